@@ -53,13 +53,44 @@ if(KBZN_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# kbzn_include_root(var name folder...)
+# Sets var to an include root of the build tree that holds, each at its own
+# path, a link to each folder given (relative to the source root): a target
+# with that root sees the headers of those folders and of no other, while
+# every include keeps its form from the source root ("net/ByteBuffer.h").
+# The compiler reads the headers through the links, so its messages and the
+# debug information name them under the root; the layer check resolves the
+# links.
+function(kbzn_include_root var name)
+  set(root ${PROJECT_BINARY_DIR}/include-roots/${name})
+  foreach(folder IN LISTS ARGN)
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endforeach()
+  set(${var} ${root} PARENT_SCOPE)
+endfunction()
+
+# kbzn_folder_root(var): the include root of the folder being configured,
+# which holds that folder alone (include-roots/engine_core/engine/core).
+function(kbzn_folder_root var)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" name ${folder})
+  kbzn_include_root(root ${name} ${folder})
+  set(${var} ${root} PARENT_SCOPE)
+endfunction()
+
 # kbzn_library(name SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
-# One library target per folder; includes are relative to the source root
-# ("net/ByteBuffer.h").
+# One library target per folder. Includes are written from the source root
+# ("net/ByteBuffer.h"), but a library exports only its own folder's root:
+# its users see its headers and those of the libraries it links publicly,
+# so an include of a library one does not link, above it or beside it,
+# fails to compile.
 function(kbzn_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  kbzn_folder_root(root)
+  target_include_directories(${name} PUBLIC ${root})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
 endfunction()
 

@@ -17,7 +17,9 @@ Two ways to look:
                                   tree BUILD was compiled with
                                   (`ninja -C BUILD -t deps`), so that an
                                   include reached through a macro or
-                                  another header counts too.
+                                  another header counts too. Headers
+                                  read through the links of the include
+                                  roots count as the files they lead to.
 --root DIR checks another source tree than this one's (the script's test).
 """
 import argparse
@@ -150,17 +152,20 @@ def read_deps(build):
 
 
 def scan_deps(layers, build):
-    build = pathlib.Path(os.path.abspath(build))
+    build = pathlib.Path(os.path.realpath(build))
     root = pathlib.Path(os.path.realpath(layers.root))
 
     def place(dependency):
         """A dependency relative to the root, a generated file by its place
-        in the build tree; None for files outside both (system headers)."""
-        path = pathlib.Path(os.path.normpath(build / dependency))
+        in the build tree; None for files outside both (system headers).
+        Each library's include root in the build tree reaches its folder
+        through a link, so a header is placed by the file the link leads
+        to, not by the path the compiler named."""
+        path = os.path.realpath(build / dependency)
         generated = relative_to(path, build)
         if generated is not None:
             return generated
-        return relative_to(os.path.realpath(path), root)
+        return relative_to(path, root)
 
     problems = []
     checked = 0

@@ -13,7 +13,8 @@ import sys
 import tempfile
 import unittest
 
-SCRIPT = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "check-layers.py"
+PROJECT = pathlib.Path(__file__).resolve().parents[2]
+SCRIPT = PROJECT / "scripts" / "check-layers.py"
 
 CMAKE_LISTS = "set(KBZN_FOLDERS\n    low high high/sub)\n"
 
@@ -69,13 +70,22 @@ class SourceScan(unittest.TestCase):
 
 @unittest.skipUnless(shutil.which("ninja") and shutil.which("c++"), "needs ninja and a compiler")
 class DependencyScan(unittest.TestCase):
-    def build(self, root, sources):
+    def build(self, root, sources, linked_roots=False):
         """Compiles sources with the compiler's dependency files, as the
-        CMake build does; returns the build tree."""
+        CMake build does; returns the build tree. With linked_roots the
+        headers are found as the CMake build finds them: each layer through
+        an include root of its own in the build tree that links to it."""
         build = root / "build"
         build.mkdir()
+        includes = f"-I{root}"
+        if linked_roots:
+            includes = ""
+            for layer in ("low", "high"):
+                (build / "roots" / layer).mkdir(parents=True)
+                (build / "roots" / layer / layer).symlink_to(root / layer)
+                includes += f" -I{build / 'roots' / layer}"
         lines = ["rule cxx",
-                 f"  command = c++ -MD -MF $out.d -I{root} -c $in -o $out",
+                 f"  command = c++ -MD -MF $out.d {includes} -c $in -o $out",
                  "  depfile = $out.d", "  deps = gcc"]
         for source in sources:
             lines.append(f"build {source}.o: cxx {root / source}")
@@ -84,22 +94,26 @@ class DependencyScan(unittest.TestCase):
         return build
 
     def test_reads_the_headers_each_object_was_built_with(self):
-        with tempfile.TemporaryDirectory() as tmp:
-            root = pathlib.Path(tmp)
-            # The upward include is made by a macro, which no reading of the
-            # text finds, and reached through a header of low's own.
-            make_tree(root, {
-                "low/Via.h": "#pragma once\n#define HIGH_HEADER <high/High.h>\n#include HIGH_HEADER\n",
-                "low/A.cpp": '#include "low/Via.h"\nint A() { return High(); }\n',
-                "high/B.cpp": "#include <low/Low.h>\nint B() { return Low(); }\n",
-            })
-            self.assertEqual(run(root).returncode, 0)
-            build = self.build(root, ["low/A.cpp", "high/B.cpp"])
-            result = run(root, "--deps", str(build))
-            self.assertEqual(result.returncode, 1, result.stdout)
-            self.assertIn("low/A.cpp", result.stderr)
-            self.assertIn("high/High.h", result.stderr)
-            self.assertNotIn("high/B.cpp", result.stderr)
+        # Found from the source root, and through linked include roots (the
+        # upward header must count as the file the link leads to, not as a
+        # file of the build tree).
+        for linked_roots in (False, True):
+            with self.subTest(linked_roots=linked_roots), tempfile.TemporaryDirectory() as tmp:
+                root = pathlib.Path(tmp)
+                # The upward include is made by a macro, which no reading of
+                # the text finds, and reached through a header of low's own.
+                make_tree(root, {
+                    "low/Via.h": "#pragma once\n#define HIGH_HEADER <high/High.h>\n#include HIGH_HEADER\n",
+                    "low/A.cpp": '#include "low/Via.h"\nint A() { return High(); }\n',
+                    "high/B.cpp": "#include <low/Low.h>\nint B() { return Low(); }\n",
+                })
+                self.assertEqual(run(root).returncode, 0)
+                build = self.build(root, ["low/A.cpp", "high/B.cpp"], linked_roots)
+                result = run(root, "--deps", str(build))
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn("low/A.cpp", result.stderr)
+                self.assertIn("includes high/High.h", result.stderr)
+                self.assertNotIn("high/B.cpp", result.stderr)
 
     def test_downward_build_passes_and_an_empty_one_fails(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -111,6 +125,58 @@ class DependencyScan(unittest.TestCase):
             self.assertIn("1 objects", result.stdout)
             os.remove(build / ".ninja_deps")
             self.assertEqual(run(root, "--deps", str(build)).returncode, 1)
+
+
+@unittest.skipUnless(shutil.which("cmake") and shutil.which("ninja") and shutil.which("c++"),
+                     "needs cmake, ninja and a compiler")
+class IncludeRoots(unittest.TestCase):
+    """The build itself refuses what the check reports: a library made by
+    the project's kbzn_library exports only its own folder, so a header of
+    a library not linked is not found. One small CMake tree, each case one
+    object built on its own."""
+
+    LISTS = {
+        "CMakeLists.txt": (
+            "cmake_minimum_required(VERSION 3.25)\nproject(Roots CXX)\n" + CMAKE_LISTS +
+            f"include({PROJECT / 'cmake' / 'Project.cmake'})\n"
+            "add_subdirectory(low)\nadd_subdirectory(high)\n"
+            "add_executable(on_low tests/OnLow.cpp)\ntarget_link_libraries(on_low PRIVATE low)\n"
+            "add_executable(on_high tests/OnHigh.cpp)\ntarget_link_libraries(on_high PRIVATE high)\n"),
+        "low/CMakeLists.txt": "kbzn_library(low SOURCES Low.cpp Up.cpp)\n",
+        "high/CMakeLists.txt": "kbzn_library(high SOURCES High.cpp PUBLIC_DEPS low)\n",
+    }
+    # (case, object, source, its text, whether it must build)
+    CASES = [
+        ("own folder", "low/CMakeFiles/low.dir/Low.cpp.o", "low/Low.cpp",
+         '#include "low/Low.h"\nint LowValue() { return Low(); }\n', True),
+        ("downward", "high/CMakeFiles/high.dir/High.cpp.o", "high/High.cpp",
+         '#include "high/High.h"\n#include "low/Low.h"\nint HighValue() { return High() + Low(); }\n', True),
+        ("upward", "low/CMakeFiles/low.dir/Up.cpp.o", "low/Up.cpp",
+         '#include "high/High.h"\nint UpValue() { return High(); }\n', False),
+        ("a program, beneath what it links", "CMakeFiles/on_low.dir/tests/OnLow.cpp.o", "tests/OnLow.cpp",
+         '#include "high/High.h"\nint main() { return High(); }\n', False),
+        ("a program, through what it links", "CMakeFiles/on_high.dir/tests/OnHigh.cpp.o", "tests/OnHigh.cpp",
+         '#include "low/Low.h"\nint main() { return Low(); }\n', True),
+    ]
+
+    def test_a_header_of_a_library_not_linked_is_not_found(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            root = pathlib.Path(tmp)
+            make_tree(root, {**self.LISTS, **{source: text for _, _, source, text, _ in self.CASES}})
+            build = root / "build"
+            subprocess.run(["cmake", "-S", str(root), "-B", str(build), "-G", "Ninja"],
+                           check=True, capture_output=True)
+            for case, obj, source, _, builds in self.CASES:
+                with self.subTest(case):
+                    result = subprocess.run(["ninja", "-C", str(build), obj], capture_output=True, text=True)
+                    self.assertEqual(result.returncode == 0, builds, result.stdout)
+                    if not builds:
+                        self.assertIn("high/High.h", result.stdout)
+            # What did build was read through the links, and is checked as
+            # the source tree's own files.
+            result = run(root, "--deps", str(build))
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertIn("2 objects", result.stdout)
 
 
 if __name__ == "__main__":
