@@ -23,18 +23,6 @@ size_t FlagOffset(int chair)
     return FriendGameData::kChairFlagsOffset + 4 * static_cast<size_t>(chair);
 }
 
-// Copies the first n bytes of the body into out; false (nothing copied)
-// when the body is shorter.
-bool CopyRecord(const uint8_t* body, size_t length, std::span<uint8_t> out, size_t n)
-{
-    const frame::WireReader reader(body, length);
-    if (!reader.Has(n) || out.size() < n)
-        return false;
-    const std::span<const uint8_t> bytes = reader.Bytes(0, n);
-    std::copy(bytes.begin(), bytes.end(), out.begin());
-    return true;
-}
-
 } // namespace
 
 FriendGameData::FriendGameData()
@@ -143,22 +131,17 @@ table::FriendResultInfo FriendGameData::GetResultRecord() const
     return result;
 }
 
-bool FriendGameData::BeginRound(const uint8_t* body, size_t length)
+void FriendGameData::BeginRound(const RoundStart& start)
 {
-    if (!frame::WireReader(body, length).Has(kStartSize))
-        return false;
     ResetFlags();
-    CopyRecord(body, length, m_tableState, kStartSize);
+    start.info.Write(m_tableState);
     m_result.fill(0);
-    return true;
 }
 
-bool FriendGameData::EndRound(const uint8_t* body, size_t length)
+void FriendGameData::EndRound(const RoundResult& result)
 {
-    if (!CopyRecord(body, length, m_result, kResultSize))
-        return false;
+    result.result.Write(m_result);
     SetStatus(0);
-    return true;
 }
 
 } // namespace game

@@ -14,6 +14,7 @@
 // User-interface thread only.
 
 #include "frame/core/GameState.h"
+#include "game/FriendGameRecords.h"
 #include "table/FriendCardRules.h"
 #include "table/FriendRecords.h"
 
@@ -110,14 +111,12 @@ public:
     std::span<uint8_t> TableInfoBuffer() { return m_tableInfo; }
     std::span<uint8_t> TableStateBuffer() { return m_tableState; }
 
-    // ---- rounds (bodies as received) ---------------------------------------
-    // 211040: ready marks cleared, the start record over the first 216 bytes
-    // of the table state, the result zeroed. False, changing nothing, for a
-    // body shorter than the start record.
-    bool BeginRound(const uint8_t* body, size_t length);
-    // 211080: no game running any more, the result kept. False, changing
-    // nothing, for a body shorter than the result.
-    bool EndRound(const uint8_t* body, size_t length);
+    // ---- rounds ------------------------------------------------------------
+    // 211040: ready marks cleared, the start record as the head of the table
+    // state, the result zeroed.
+    void BeginRound(const RoundStart& start);
+    // 211080: no game running any more, the result kept.
+    void EndRound(const RoundResult& result);
 
 private:
     void InitTable();

@@ -1,6 +1,7 @@
-// The game's notifications: each handler checks the record it reads against
-// the body and the chairs against the table before the game data, the views
-// or the application see anything.
+// The game's notifications: each handler reads its body once into its
+// record (FriendGameRecords), logs and drops a body the record refuses, and
+// hands the record to the game data, the views, the side pane and the
+// application.
 
 #include "game/FriendNotifyHandler.h"
 
@@ -8,10 +9,9 @@
 #include "engine/objects/COrbitVaneWnd.h"
 #include "frame/core/CGameFrameApp.h"
 #include "frame/core/GameFrameCalls.h"
-#include "frame/core/WireReader.h"
 #include "game/FriendGameData.h"
+#include "game/FriendGameRecords.h"
 #include "game/FriendTableCalls.h"
-#include "table/FriendRecords.h"
 
 #include <algorithm>
 #include <array>
@@ -24,6 +24,8 @@ namespace {
 constexpr uint32_t kNotifyGameAborted = 211000;
 constexpr uint32_t kNotifyPlayerLeft = 211010;
 constexpr uint32_t kNotifyQrCodeText = 211920;
+constexpr uint32_t kNotifyChatText = 201210;
+constexpr uint32_t kNotifyChatText2 = 211200;
 
 constexpr std::array kGameIds = { kNotifyRoundStart, kNotifyRoundResult, kNotifyTableState, kNotifyBonusCounts,
     kNotifyWinStreakAward, kNotifyBonusAward, kNotifyRoundsAward };
@@ -31,8 +33,6 @@ constexpr std::array kGameIds = { kNotifyRoundStart, kNotifyRoundResult, kNotify
 // The boxes of players leaving: picture head, animated.
 constexpr uint32_t kSorryFlags = frame::SIB_HEAD_PICTURE | frame::SIB_HEAD_ANIMATED;
 constexpr const char* kSorryHead = "vkf抱歉";
-
-using frame::WireReader;
 
 // The amount the player lost, as a positive number (the wire sends the
 // change). Wraps instead of overflowing for the most negative int.
@@ -59,30 +59,26 @@ void FriendNotifyHandler::Dispatch(uint32_t id, const uint8_t* body, size_t leng
 {
     if (!body)
         length = 0;
-    FriendTableCalls* view = FriendCalls();
     switch (id) {
     case kNotifyRoundStart: OnRoundStart(body, length); break;
     case kNotifyRoundResult: OnRoundResult(body, length); break;
     case kNotifyTableState: OnTableState(body, length); break;
-    case kNotifyBonusCounts:
-        if (view)
-            view->OnBonusCounts(body, length);
-        break;
-    case kNotifyWinStreakAward:
-        if (view)
-            view->OnWinStreakAward(body, length);
-        break;
-    case kNotifyBonusAward:
-        if (view)
-            view->OnBonusAward(body, length);
-        break;
-    case kNotifyRoundsAward:
-        if (view)
-            view->OnRoundsAward(body, length);
-        break;
+    case kNotifyBonusCounts: ToView<BonusCounts>(id, body, length, &FriendTableCalls::OnBonusCounts); break;
+    case kNotifyWinStreakAward: ToView<WinStreakAward>(id, body, length, &FriendTableCalls::OnWinStreakAward); break;
+    case kNotifyBonusAward: ToView<BonusAward>(id, body, length, &FriendTableCalls::OnBonusAward); break;
+    case kNotifyRoundsAward: ToView<RoundsAward>(id, body, length, &FriendTableCalls::OnRoundsAward); break;
     default: CardNotifyHandler::Dispatch(id, body, length); return;
     }
     ForwardToRecorder(id, body, length);
+}
+
+template <class Record>
+void FriendNotifyHandler::ToView(uint32_t id, const uint8_t* body, size_t length,
+    void (FriendTableCalls::*call)(const Record&))
+{
+    const auto record = Read<Record>(id, body, length);
+    if (FriendTableCalls* view = FriendCalls(); view && record)
+        (view->*call)(*record);
 }
 
 FriendTableCalls* FriendNotifyHandler::FriendCalls() const
@@ -105,11 +101,12 @@ void FriendNotifyHandler::BringMainWindowToFront() const
 
 void FriendNotifyHandler::OnRoundStart(const uint8_t* body, size_t length)
 {
-    if (!BodyHolds(kNotifyRoundStart, length, FriendGameData::kStartSize))
+    const auto start = Read<RoundStart>(kNotifyRoundStart, body, length);
+    if (!start)
         return;
     App().BeginGame();
     if (FriendGameData* data = GameData())
-        data->BeginRound(body, length);
+        data->BeginRound(*start);
     if (FriendTableCalls* view = FriendCalls())
         view->ShowRoundHeader();
 }
@@ -123,11 +120,14 @@ void FriendNotifyHandler::OnSeatPlayersTail(const uint8_t* tail, size_t length)
 
 void FriendNotifyHandler::OnRoundResult(const uint8_t* body, size_t length)
 {
-    if (!BodyHolds(kNotifyRoundResult, length, FriendGameData::kResultSize))
+    const auto result = Read<RoundResult>(kNotifyRoundResult, body, length);
+    if (!result)
         return;
     App().EndGame();
     if (FriendGameData* data = GameData())
-        data->EndRound(body, length);
+        data->EndRound(*result);
+    // The frame's seat records take the result's common part through the
+    // frame's own record of it.
     App().ApplyRoundResult(body, length);
     if (FriendTableCalls* view = FriendCalls())
         view->ShowRoundResultLines();
@@ -135,14 +135,14 @@ void FriendNotifyHandler::OnRoundResult(const uint8_t* body, size_t length)
 
 void FriendNotifyHandler::OnTableState(const uint8_t* body, size_t length)
 {
-    constexpr size_t kSize = FriendGameData::kTableStateSize;
-    if (!BodyHolds(kNotifyTableState, length, kSize))
+    const auto sent = Read<TableStateSent>(kNotifyTableState, body, length);
+    if (!sent)
         return;
     FriendTableCalls* view = FriendCalls();
     if (view)
         view->ResetRoundState();
-    const std::span<uint8_t> state = App().GetLookOnDataBuffer();
-    std::copy_n(body, std::min(kSize, state.size()), state.begin());
+    if (FriendGameData* data = GameData())
+        data->SetTableState(sent->state);
     if (auto* pane = dynamic_cast<FriendPaneCalls*>(App().GetSystemPane())) {
         if (App().IsMatchMode())
             pane->RefreshMatchList();
@@ -158,47 +158,39 @@ void FriendNotifyHandler::OnTableState(const uint8_t* body, size_t length)
 void FriendNotifyHandler::OnChatText(const uint8_t* body, size_t length)
 {
     GameNotifyHandler::OnChatText(body, length);
-    if (FriendTableCalls* view = FriendCalls())
-        view->ShowChatLine(body, length);
+    ToView<SeatChatLine>(kNotifyChatText, body, length, &FriendTableCalls::ShowChatLine);
 }
 
 void FriendNotifyHandler::OnChatText2(const uint8_t* body, size_t length)
 {
-    if (FriendTableCalls* view = FriendCalls())
-        view->OnTableChatLine(body, length);
+    ToView<TableChatLine>(kNotifyChatText2, body, length, &FriendTableCalls::OnTableChatLine);
     GameNotifyHandler::OnChatText2(body, length);
 }
 
 void FriendNotifyHandler::On211920(const uint8_t* body, size_t length)
 {
-    constexpr size_t kText = 32;
-    if (!BodyHolds(kNotifyQrCodeText, length, kText + 1))
-        return;
-    const std::string text = WireReader(body, length).Text(kText, length - kText);
-    if (text.empty())
+    const auto qr = Read<QrCodeText>(kNotifyQrCodeText, body, length);
+    if (!qr || qr->text.empty())
         return;
     if (FriendTableCalls* view = FriendCalls())
-        view->BuildQrCodePicture(text);
+        view->BuildQrCodePicture(qr->text);
 }
 
 // ---- players leaving ------------------------------------------------------------------------
 
 void FriendNotifyHandler::OnGameAborted(const uint8_t* body, size_t length)
 {
-    constexpr size_t kChair = 4, kForced = 8, kScore = 20, kSilver = 24, kSize = 28;
     // The table ends whatever the body holds; only the notice needs it.
     GameNotifyHandler::OnGameAborted(body, length);
     BringMainWindowToFront();
     // The link is closed already: the player is told even when the body
     // does not say who left (no name then) or how.
     std::string text = "已经离开，游戏结束。";
-    if (BodyHolds(kNotifyGameAborted, length, kSize)) {
-        const WireReader reader(body, length);
-        const int chair = reader.Int(kChair);
-        const std::string name = IsTableChair(kNotifyGameAborted, chair) ? App().GetChairDisplayName(chair) + " " : "";
-        text = reader.Int(kForced) != 0
-            ? name + "已经强行退出，游戏结束。(扣除" + std::to_string(Deduction(reader.Int(kSilver))) + "两,"
-                + std::to_string(Deduction(reader.Int(kScore))) + "分)"
+    if (const auto aborted = Read<GameAborted>(kNotifyGameAborted, body, length)) {
+        const std::string name = aborted->chair ? App().GetChairDisplayName(*aborted->chair) + " " : "";
+        text = aborted->forced
+            ? name + "已经强行退出，游戏结束。(扣除" + std::to_string(Deduction(aborted->silverChange)) + "两,"
+                + std::to_string(Deduction(aborted->scoreChange)) + "分)"
             : name + text;
     }
     App().ShowNoticeBox(text, 10, kSorryFlags, kSorryHead);
@@ -206,21 +198,18 @@ void FriendNotifyHandler::OnGameAborted(const uint8_t* body, size_t length)
 
 void FriendNotifyHandler::OnPlayerLeft(const uint8_t* body, size_t length)
 {
-    constexpr size_t kChair = 4, kAgreed = 32, kSize = 36;
-    if (!BodyHolds(kNotifyPlayerLeft, length, kSize))
+    const auto left = Read<PlayerLeft>(kNotifyPlayerLeft, body, length);
+    if (!left)
         return;
-    const WireReader reader(body, length);
-    const int chair = reader.Int(kChair);
-    if (!IsTableChair(kNotifyPlayerLeft, chair))
-        return;
+    const int chair = left->chair;
     frame::PlayerRecord& seat = *App().GetSeatPlayer(chair);
     if (App().IsChairOccupied(chair)) {
         if (frame::GameFrameCalls* view = App().GetMainViewCalls())
             view->OnPlayerLeave(seat);
     }
     if (FriendTableCalls* view = FriendCalls())
-        view->OnOwnExitAgreed(body, length);
-    ShowLeaveNotices(chair, reader.Int(kAgreed) != 0);
+        view->OnOwnExitAgreed(*left);
+    ShowLeaveNotices(chair, left->agreed);
     seat.Clear();
     // A leave the table did not count (repeated, or before the count
     // arrived) must not make the count negative.

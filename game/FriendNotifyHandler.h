@@ -7,9 +7,10 @@
 // left, the QR-code text, the round start behind the seat list); every
 // other id goes down to the card layer and the frame.
 //
-// Bodies come from the server: a body shorter than the record a handler
-// reads is logged and dropped and chairs outside the table are refused; the
-// card layer's records refuse a play or shown hand of more than a hand.
+// Bodies come from the server: each handler reads its body once into its
+// record (FriendGameRecords.h, beside the card layer's CardRecords.h), whose
+// rules refuse a short body and a chair outside the table; a refused body is
+// logged and dropped before anything reaches the game data or the views.
 //
 // User-interface thread only.
 
@@ -43,26 +44,27 @@ public:
 
     void Dispatch(uint32_t id, const uint8_t* body, size_t length) override;
 
+    // Each reads its record (layouts in FriendGameRecords.h) and hands it
+    // on.
     // 201210: the frame's chat line to the side pane, then the chat at the
-    // seat.
+    // seat (SeatChatLine).
     void OnChatText(const uint8_t* body, size_t length) override;
-    // 211000 (28): +4 the chair that left, +8 forced exit, +20 score change,
-    // +24 silver change. The frame ends the table; the game says why.
+    // 211000 (GameAborted): the frame ends the table; the game says why.
     void OnGameAborted(const uint8_t* body, size_t length) override;
-    // 211200: the table view's line, then the side pane's.
+    // 211200 (TableChatLine): the table view's line, then the side pane's.
     void OnChatText2(const uint8_t* body, size_t length) override;
-    // 211920 (32 + text): the text from +32 becomes a QR-code picture.
+    // 211920 (QrCodeText): a text becomes a QR-code picture.
     void On211920(const uint8_t* body, size_t length) override;
-    // 211010 (36): +4 chair, +32 agreed exit. Replaces the frame's handling.
+    // 211010 (PlayerLeft): replaces the frame's handling.
     void OnPlayerLeft(const uint8_t* body, size_t length) override;
     // The bytes behind the seat list of 211028 are a round-start record.
     void OnSeatPlayersTail(const uint8_t* tail, size_t length) override;
 
-    // 211040 (216): the round's start record.
+    // 211040 (RoundStart): the round's start record.
     virtual void OnRoundStart(const uint8_t* body, size_t length);
-    // 211080 (1408): the round's result.
+    // 211080 (RoundResult): the round's result.
     virtual void OnRoundResult(const uint8_t* body, size_t length);
-    // 211160 (5488): the whole table state.
+    // 211160 (TableStateSent): the whole table state.
     virtual void OnTableState(const uint8_t* body, size_t length);
 
 protected:
@@ -70,6 +72,10 @@ protected:
     FriendGameData* GameData() const;
 
 private:
+    // The body read into its record and, when it holds one, handed to the
+    // table view's call.
+    template <class Record>
+    void ToView(uint32_t id, const uint8_t* body, size_t length, void (FriendTableCalls::*call)(const Record&));
     void ShowLeaveNotices(int chair, bool agreed);
     void BringMainWindowToFront() const;
 };

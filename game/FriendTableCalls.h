@@ -6,14 +6,12 @@
 // none. Every default does nothing, so an implementation takes only what
 // it shows.
 //
-// Bodies arrive as received, with their length, after the handler checked
-// the fields it names below; the receiver reads them through a bounded
-// reader.
+// Each notification arrives as its record (FriendGameRecords.h), read and
+// checked by the handler; no receiver sees the bytes.
 
 #include "cards/CardTableCalls.h"
+#include "game/FriendGameRecords.h"
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 
 namespace game {
@@ -21,14 +19,13 @@ namespace game {
 class FriendTableCalls : public virtual CardTableCalls {
 public:
     // 201210: another player's chat line, shown at the seat as well.
-    virtual void ShowChatLine(const uint8_t* /*body*/, size_t /*length*/) { }
+    virtual void ShowChatLine(const SeatChatLine& /*chat*/) { }
     // 211200: a server line for the table, before the side pane gets it.
-    virtual void OnTableChatLine(const uint8_t* /*body*/, size_t /*length*/) { }
+    virtual void OnTableChatLine(const TableChatLine& /*chat*/) { }
     // 211920: the text to turn into a QR-code picture (never empty).
     virtual void BuildQrCodePicture(const std::string& /*text*/) { }
-    // 211010: a player left; the body holds the whole record and its chair
-    // is within the table.
-    virtual void OnOwnExitAgreed(const uint8_t* /*body*/, size_t /*length*/) { }
+    // 211010: a player left.
+    virtual void OnOwnExitAgreed(const PlayerLeft& /*left*/) { }
 
     // 211040 (or the tail of 211028): the game data already holds the new
     // round's start record.
@@ -41,15 +38,15 @@ public:
     // 211160: after the table state was replaced.
     virtual void RefreshSeatedBoards() { }
 
-    // The award notifications, as received.
+    // The award notifications.
     // 402000
-    virtual void OnBonusCounts(const uint8_t* /*body*/, size_t /*length*/) { }
+    virtual void OnBonusCounts(const BonusCounts& /*counts*/) { }
     // 404000
-    virtual void OnWinStreakAward(const uint8_t* /*body*/, size_t /*length*/) { }
+    virtual void OnWinStreakAward(const WinStreakAward& /*award*/) { }
     // 406001
-    virtual void OnBonusAward(const uint8_t* /*body*/, size_t /*length*/) { }
+    virtual void OnBonusAward(const BonusAward& /*award*/) { }
     // 406004
-    virtual void OnRoundsAward(const uint8_t* /*body*/, size_t /*length*/) { }
+    virtual void OnRoundsAward(const RoundsAward& /*award*/) { }
 };
 
 // The game's side pane, after a table state arrived.

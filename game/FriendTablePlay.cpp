@@ -168,7 +168,7 @@ void FriendTableView::RecordBonusCards(int chair)
     }
     table::FriendTableState state = data->GetTableState();
     AddBonusCards(state, chair, bombCards, jokers);
-    data->SetTableState(state);
+    data->SetBonusLists(state, chair);
 }
 
 void FriendTableView::CountPlayedCards(int chair, const table::PlayRecord& play)
@@ -210,15 +210,14 @@ void FriendTableView::ClearPlayRecords()
     FriendGameData* data = GetGameData();
     if (!data)
         return;
+    data->SetLastPlay(-1, table::PlayRecord());
     table::FriendTableState state = data->GetTableState();
-    state.lastPlayChair = -1;
-    state.lastPlay = table::PlayRecord();
     for (int chair = 0; chair < table::kFriendChairs; ++chair) {
         state.bombListed[chair] = 0;
         state.jokerListed[chair] = 0;
         table::FillMinusOne(state.lists[chair], table::kChairListSize);
+        data->SetBonusLists(state, chair);
     }
-    data->SetTableState(state);
 }
 
 void FriendTableView::ResetCards()

@@ -9,7 +9,6 @@
 #include "frame/core/FormatLine.h"
 #include "frame/core/FrameRecords.h"
 #include "frame/core/GameConnection.h"
-#include "frame/core/WireReader.h"
 #include "cards/CardGameApp.h"
 #include "cards/CardHand.h"
 #include "game/FriendGameData.h"
@@ -32,13 +31,6 @@ constexpr int kClockAboveStart = 45;
 // chair's bonuses.
 constexpr size_t kSeatRecordBytes = 4 * table::kChairRecordSize;
 constexpr size_t kSeatBonusWord = 56;
-// 402000: +8 + 4c the bonus count of chair c.
-constexpr size_t kBonusCountsAt = 8;
-// 211010: +4 the chair that left, +32 the other players agreed.
-constexpr size_t kLeftChair = 4;
-constexpr size_t kLeftAgreed = 32;
-constexpr size_t kLeftSize = 36;
-constexpr size_t kNameField = 32;
 constexpr char kQrPictureName[] = "QRCode_Image.bmp";
 constexpr char kQrPictureLookup[] = "QRCode_Image"; // pictures go by name without extension
 
@@ -50,13 +42,6 @@ bool IsGameChair(int chair)
 constexpr uint32_t kWhite = 0xffffff;
 constexpr uint32_t kYellow = 0x00ffff;
 constexpr uint32_t kRed = 0x0000ff;
-
-
-// A name field of an award body, cut on a character boundary.
-std::string AwardName(const frame::WireReader& reader, size_t offset)
-{
-    return frame::GbkCut(reader.Text(offset, kNameField), kNameField - 1);
-}
 
 MarqueeLine AwardLine(const std::string& name, std::initializer_list<MarqueeSegment> rest)
 {
@@ -319,12 +304,11 @@ void FriendTableView::OnPlayerLeave(engine::MessageWord record)
     data->SetChairFlags(chair, data->GetChairFlags(chair) & ~FriendGameData::kReadyBit);
 }
 
-void FriendTableView::OnOwnExitAgreed(const uint8_t* body, size_t length)
+void FriendTableView::OnOwnExitAgreed(const PlayerLeft& left)
 {
-    const frame::WireReader reader(body, length);
-    if (!reader.Has(kLeftSize) || reader.Int(kLeftChair) != MyChair() || IsLookerOn())
+    if (left.chair != MyChair() || IsLookerOn())
         return;
-    if (!IsReadyCountdownRoom() || reader.Int(kLeftAgreed) == 0)
+    if (!IsReadyCountdownRoom() || !left.agreed)
         return;
     StopReadyCountdown();
     SetShown(GetButton(kStartButton), false);
@@ -422,14 +406,11 @@ void FriendTableView::SetBonusCount(int chair, int count)
         count);
 }
 
-void FriendTableView::OnBonusCounts(const uint8_t* body, size_t length)
+void FriendTableView::OnBonusCounts(const BonusCounts& counts)
 {
-    const frame::WireReader reader(body, length);
-    if (!reader.Has(kBonusCountsAt + 4 * kGameSeats))
-        return;
     int rose = -1;
     for (int chair = 0; chair < kGameSeats; ++chair) {
-        const int count = reader.Int(kBonusCountsAt + 4 * static_cast<size_t>(chair));
+        const int count = counts.counts[static_cast<size_t>(chair)];
         if (count > GetBonusCount(chair))
             rose = chair;
         SetBonusCount(chair, count);
@@ -469,38 +450,26 @@ void FriendTableView::OnFireworksEnded()
     SetShown(m_fireworks, false);
 }
 
-void FriendTableView::OnWinStreakAward(const uint8_t* body, size_t length)
+void FriendTableView::OnWinStreakAward(const WinStreakAward& award)
 {
-    constexpr size_t kName = 0, kRounds = 32, kSize = 36;
-    const frame::WireReader reader(body, length);
-    if (!reader.Has(kSize))
-        return;
-    m_marquee.Push(AwardLine(AwardName(reader, kName),
-        { { "连赢", kWhite }, { frame::FormatLine(" %d ", reader.Int(kRounds)), kRed }, { "局", kWhite } }));
+    m_marquee.Push(AwardLine(award.name,
+        { { "连赢", kWhite }, { frame::FormatLine(" %d ", award.rounds), kRed }, { "局", kWhite } }));
 }
 
-void FriendTableView::OnBonusAward(const uint8_t* body, size_t length)
+void FriendTableView::OnBonusAward(const BonusAward& award)
 {
-    constexpr size_t kName = 4, kCount = 36, kSilver = 40, kDoubleRounds = 44, kSize = 48;
-    const frame::WireReader reader(body, length);
-    if (!reader.Has(kSize))
-        return;
-    m_marquee.Push(AwardLine(AwardName(reader, kName),
-        { { "意气风发, 已累计打出了", kWhite }, { frame::FormatLine(" %d ", reader.Int(kCount)), kRed }, { "赏, 喜得", kWhite },
-            { frame::FormatLine("%d两银子、%d局双倍积分", reader.Int(kSilver), reader.Int(kDoubleRounds)), kRed },
+    m_marquee.Push(AwardLine(award.name,
+        { { "意气风发, 已累计打出了", kWhite }, { frame::FormatLine(" %d ", award.bonuses), kRed }, { "赏, 喜得", kWhite },
+            { frame::FormatLine("%d两银子、%d局双倍积分", award.silver, award.doubleRounds), kRed },
             { "的奖励。", kWhite } }));
 }
 
-void FriendTableView::OnRoundsAward(const uint8_t* body, size_t length)
+void FriendTableView::OnRoundsAward(const RoundsAward& award)
 {
-    constexpr size_t kName = 4, kRounds = 36, kSilver = 40, kDoubleRounds = 44, kSize = 48;
-    const frame::WireReader reader(body, length);
-    if (!reader.Has(kSize))
-        return;
-    m_marquee.Push(AwardLine(AwardName(reader, kName),
-        { { "勤勤恳恳玩了", kWhite }, { frame::FormatLine(" %d ", reader.Int(kRounds)), kRed },
+    m_marquee.Push(AwardLine(award.name,
+        { { "勤勤恳恳玩了", kWhite }, { frame::FormatLine(" %d ", award.rounds), kRed },
             { "局，牌神感其诚，赏赐", kWhite },
-            { frame::FormatLine("%d两银子、%d局双倍积分", reader.Int(kSilver), reader.Int(kDoubleRounds)), kRed },
+            { frame::FormatLine("%d两银子、%d局双倍积分", award.silver, award.doubleRounds), kRed },
             { "的奖励。", kWhite } }));
 }
 

@@ -190,9 +190,9 @@ public:
     void ApplySoundSettings() override;
     // 211200: a table chat line in the speaker's board bubble, spoken when
     // it is a quick-chat phrase.
-    void OnTableChatLine(const uint8_t* body, size_t length) override;
+    void OnTableChatLine(const TableChatLine& chat) override;
     // 201210: a chat line at the speaker's seat, as text or emoticon.
-    void ShowChatLine(const uint8_t* body, size_t length) override;
+    void ShowChatLine(const SeatChatLine& chat) override;
     void ShowSeatText(int position);
     void PlaceSeatChat(int position, int width, int height);
     void CreateSeatChat(int position);
@@ -385,11 +385,11 @@ public:
     void OnWaitSolo() override;
     void PlayForMe() override;
 
-    void OnOwnExitAgreed(const uint8_t* body, size_t length) override;
-    void OnBonusCounts(const uint8_t* body, size_t length) override;
-    void OnWinStreakAward(const uint8_t* body, size_t length) override;
-    void OnBonusAward(const uint8_t* body, size_t length) override;
-    void OnRoundsAward(const uint8_t* body, size_t length) override;
+    void OnOwnExitAgreed(const PlayerLeft& left) override;
+    void OnBonusCounts(const BonusCounts& counts) override;
+    void OnWinStreakAward(const WinStreakAward& award) override;
+    void OnBonusAward(const BonusAward& award) override;
+    void OnRoundsAward(const RoundsAward& award) override;
     // The chair's bonus count: byte 56 of its seat record in the table state.
     int GetBonusCount(int chair) const;
     // Registers the text's QR code as the picture "QRCode_Image.bmp";

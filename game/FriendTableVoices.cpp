@@ -8,7 +8,6 @@
 #include "engine/objects/CanvasObject.h"
 #include "engine/objects/SpriteObject.h"
 #include "frame/core/FrameRecords.h"
-#include "frame/core/WireReader.h"
 #include "frame/ui/FaceTables.h"
 #include "game/FriendGameApp.h"
 #include "game/FriendGameData.h"
@@ -208,19 +207,17 @@ void FriendTableView::PlayPassVoice(int chair)
 
 // ---- chat -------------------------------------------------------------------------------------
 
-// 211200: +0 the sender's user id, +8 the kind, +36 the text.
-void FriendTableView::OnTableChatLine(const uint8_t* body, size_t length)
+void FriendTableView::OnTableChatLine(const TableChatLine& chat)
 {
-    const frame::WireReader reader(body, length);
     CardGameApp* app = GetApp();
-    if (!app || !reader.Has(36) || reader.Int(8) != kChatLineKind)
+    if (!app || chat.kind != kChatLineKind)
         return;
-    const int user = reader.Int(0);
+    const int user = chat.userId;
     const frame::PlayerRecord* sender = app->FindPlayer(user);
     if (!sender || app->IsLookOnUser(user))
         return;
     const int chair = app->GetUserChair(user);
-    const std::string text = CutChatVoiceText(reader.Text(36, length));
+    const std::string text = CutChatVoiceText(chat.text);
     if (text.empty())
         return;
     const auto phrases = frame::QuickChatPhrases();
@@ -231,17 +228,12 @@ void FriendTableView::OnTableChatLine(const uint8_t* body, size_t length)
         board->ShowChatBubble(text);
 }
 
-// 201210: +12 the chair, +48 the text.
-void FriendTableView::ShowChatLine(const uint8_t* body, size_t length)
+void FriendTableView::ShowChatLine(const SeatChatLine& chat)
 {
-    const frame::WireReader reader(body, length);
-    const int chair = reader.Int(12);
-    if (!reader.Has(48) || chair < 0 || chair >= kGameSeats)
-        return;
-    const int position = ChairToView(chair);
+    const int position = ChairToView(chat.chair);
     if (position < 0 || position >= kGameSeats)
         return;
-    const std::string text = reader.Text(48, length);
+    const std::string& text = chat.text;
     std::string plain;
     if (!StripMarkup(text, plain)) {
         ShowSeatEmoticonAt(position, text);

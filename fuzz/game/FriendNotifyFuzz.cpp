@@ -38,8 +38,8 @@ void Reset(FriendTestApp& app, uint8_t switches)
     app.GetRoomInfo().Clear();
     app.GetTableInfo().Clear();
     // A zero start record clears the last result; then a new table.
-    static const std::array<uint8_t, game::FriendGameData::kStartSize> zeroStart {};
-    app.Data().BeginRound(zeroStart.data(), zeroStart.size());
+    static const std::array<uint8_t, game::RoundStart::kSize> zeroStart {};
+    app.Data().BeginRound(*game::RoundStart::Parse(zeroStart.data(), zeroStart.size(), 4));
     app.Data().ResetTable();
     app.ClearExitAgreed();
     app.SetTableActive(true);

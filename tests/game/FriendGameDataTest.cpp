@@ -1,8 +1,8 @@
 // The game data over its three records: the state a new table starts from,
 // the words the frame and the card layer read at their offsets, the chairs'
 // ready marks in the table information, the start record over the head of
-// the table state, the round's result, and short bodies that change
-// nothing.
+// the table state and the round's result. (Short bodies never reach the
+// game data: the handler's tests show that they change nothing.)
 
 #include "game/FriendGameData.h"
 
@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using game::FriendGameData;
@@ -137,8 +139,7 @@ TEST(FriendGameData, NewRoundForgetsTheLastGamesExitRequests)
     FriendGameData data;
     data.RecordExitRequest(500);
     data.RecordExitRequest(900);
-    const std::vector<uint8_t> start(FriendGameData::kStartSize, 0);
-    ASSERT_TRUE(data.BeginRound(start.data(), start.size()));
+    data.BeginRound(game::RoundStart {});
     EXPECT_EQ(data.GetExitRequestCount(), 0);
     EXPECT_EQ(data.GetExitRequestTick(), 0u);
 }
@@ -157,16 +158,18 @@ TEST(FriendGameData, StartRecordReplacesTheHeadOfTheStateOnly)
     const std::vector<uint8_t> state = Pattern(FriendGameData::kTableStateSize, 3);
     LoadState(data, state);
     const std::vector<uint8_t> result = Pattern(FriendGameData::kResultSize, 9);
-    ASSERT_TRUE(data.EndRound(result.data(), result.size()));
+    data.EndRound(*game::RoundResult::Parse(result.data(), result.size(), 4));
     data.SetChairReady(0);
     data.SetChairReady(3);
 
-    // A start record with something behind it: only 216 bytes are taken.
+    // A start record with something behind it: only its 200 bytes of fields
+    // are taken, its last 16 (no field's) read as zero.
     std::vector<uint8_t> start = Pattern(FriendGameData::kStartSize + 40, 77);
     PutWord(start, 32, 5);
-    ASSERT_TRUE(data.BeginRound(start.data(), start.size()));
+    data.BeginRound(*game::RoundStart::Parse(start.data(), start.size(), 4));
 
-    std::vector<uint8_t> expected(start.begin(), start.begin() + FriendGameData::kStartSize);
+    std::vector<uint8_t> expected(start.begin(), start.begin() + 200);
+    expected.resize(FriendGameData::kStartSize, 0);
     expected.insert(expected.end(), state.begin() + FriendGameData::kStartSize, state.end());
     EXPECT_EQ(Copy(data.TableState()), expected);
     EXPECT_EQ(data.GetTableWord32(), 5);
@@ -182,32 +185,17 @@ TEST(FriendGameData, ResultKeptAndTheGameStopped)
     std::vector<uint8_t> result = Pattern(FriendGameData::kResultSize + 12, 1);
     PutWord(result, 432, 2);
     PutWord(result, 1372, 3);
-    ASSERT_TRUE(data.EndRound(result.data(), result.size()));
+    data.EndRound(*game::RoundResult::Parse(result.data(), result.size(), 4));
 
     EXPECT_EQ(data.GetStatus(), 0);
     EXPECT_FALSE(data.IsPlaying());
-    EXPECT_EQ(Copy(data.ResultRecord()), std::vector<uint8_t>(result.begin(), result.begin() + 1408));
+    // Every field as sent; the bytes no field covers read as zero.
+    std::vector<uint8_t> expected(result.begin(), result.begin() + 1408);
+    for (const auto& [gap, size] : { std::pair { 428, 4 }, { 916, 16 }, { 1376, 16 }, { 1396, 12 } })
+        std::fill_n(expected.begin() + gap, size, 0);
+    EXPECT_EQ(Copy(data.ResultRecord()), expected);
     EXPECT_EQ(data.GetResultRecord().teamResult, 2);
     EXPECT_EQ(data.GetResultRecord().friendChair, 3);
-}
-
-TEST(FriendGameData, ShortRecordsChangeNothing)
-{
-    FriendGameData data;
-    data.SetStatus(0x101);
-    data.SetChairReady(2);
-    const std::vector<uint8_t> stateBefore = Copy(data.TableState());
-    const std::vector<uint8_t> resultBefore = Copy(data.ResultRecord());
-    const std::vector<uint8_t> bytes = Pattern(FriendGameData::kResultSize, 4);
-
-    EXPECT_FALSE(data.BeginRound(bytes.data(), FriendGameData::kStartSize - 1));
-    EXPECT_FALSE(data.BeginRound(nullptr, FriendGameData::kStartSize));
-    EXPECT_FALSE(data.EndRound(bytes.data(), FriendGameData::kResultSize - 1));
-    EXPECT_FALSE(data.EndRound(nullptr, FriendGameData::kResultSize));
-
-    EXPECT_EQ(Copy(data.TableState()), stateBefore);
-    EXPECT_EQ(Copy(data.ResultRecord()), resultBefore);
-    EXPECT_TRUE(data.IsChairReady(2));
 }
 
 TEST(FriendGameData, ParsedStateWrittenBackAndResetToTheStart)

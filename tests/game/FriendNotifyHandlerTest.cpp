@@ -97,7 +97,6 @@ Body Play(int n)
 
 TEST_F(FriendNotifyHandlerTest, BodiesReachTheViewsOnlyWhenTheyHoldTheirRecords)
 {
-    const Body chat = Body(40).Int(0, 1001);
     const Case cases[] = {
         { "round start", 211040, Body(216).Int(32, 4), { "view.header round 4 ready 0 result 0" } },
         { "round start, short", 211040, Body(215).Int(32, 4), {} },
@@ -107,13 +106,24 @@ TEST_F(FriendNotifyHandlerTest, BodiesReachTheViewsOnlyWhenTheyHoldTheirRecords)
             { "view.reset banker 0", "pane.scores", "view.boards banker 3" } },
         { "table state, short", 211160, Body(5487).Int(52, 3), {} },
 
-        { "bonus counts", 402000, Body(12), { "view.bonuscounts 12" } },
-        { "win streak award", 404000, Body(0), { "view.winstreak 0" } },
-        { "bonus award", 406001, Body(7), { "view.bonus 7" } },
-        { "rounds award", 406004, Body(20), { "view.rounds 20" } },
+        { "bonus counts", 402000, Body(24).Int(8, 1).Int(20, 4), { "view.bonuscounts 1 0 0 4" } },
+        { "bonus counts, short", 402000, Body(23), {} },
+        { "win streak award", 404000, Body(36).Text(0, "南家").Int(32, 7), { "view.winstreak 南家 7" } },
+        { "win streak award, short", 404000, Body(35), {} },
+        { "bonus award", 406001, Body(48).Text(4, "西家").Int(36, 12).Int(40, 500).Int(44, 3),
+            { "view.bonus 西家 12 500 3" } },
+        { "bonus award, short", 406001, Body(47), {} },
+        { "rounds award", 406004, Body(48).Text(4, "北家").Int(36, 300).Int(40, 1000).Int(44, 5),
+            { "view.rounds 北家 300 1000 5" } },
+        { "rounds award, short", 406004, Body(47), {} },
 
-        { "chat: the pane's line, then the seat's", 201210, chat, { "pane 80000058 40", "view.chat 40" } },
-        { "table chat: the seat's line, then the pane's", 211200, chat, { "view.tablechat 40", "pane 80000059 40" } },
+        { "chat: the pane's line, then the seat's", 201210, Body(52).Int(12, 3).Text(48, "hi"),
+            { "pane 80000058 52", "view.chat 3|hi" } },
+        { "chat too short for the seat", 201210, Body(47).Int(12, 3), { "pane 80000058 47" } },
+        { "chat from a chair beyond the table", 201210, Body(52).Int(12, 4).Text(48, "hi"), { "pane 80000058 52" } },
+        { "table chat: the seat's line, then the pane's", 211200, Body(40).Int(0, 1001).Int(8, 8).Text(36, "好"),
+            { "view.tablechat 1001 kind 8|好", "pane 80000059 40" } },
+        { "table chat too short for the seat", 211200, Body(35).Int(0, 1001), { "pane 80000059 35" } },
         { "QR text", 211920, Body(48).Text(32, "http://q.cn/7"), { "view.qr|http://q.cn/7" } },
         { "QR text to the end of the body", 211920, Body(35).Text(32, "abc"), { "view.qr|abc" } },
         { "QR text empty", 211920, Body(48), {} },
@@ -146,7 +156,7 @@ TEST_F(FriendNotifyHandlerTest, WhileTheRoomRecordsEveryNotificationReachesTheRe
     } cases[] = {
         { 211040, Body(216).Int(32, 4), "view.header round 4 ready 0 result 0" },
         { 211080, Body(1408).Int(432, 2), "view.result playing 0 kind 2" },
-        { 402000, Body(12), "view.bonuscounts 12" },
+        { 402000, Body(24), "view.bonuscounts 0 0 0 0" },
         { 223100, Body(36).Int(8, 1), "view.passed 1" },
         { 221170, Play(3), "view.thrown 2 3" },
     };
@@ -186,6 +196,30 @@ TEST_F(FriendNotifyHandlerTest, RoundStartClearsReadyMarksAndTheLastResultFirst)
     EXPECT_TRUE(Data().IsPlaying());
 }
 
+// A round's start, result or table state too short for its record changes
+// nothing the game data holds.
+TEST_F(FriendNotifyHandlerTest, ShortRecordsChangeNothing)
+{
+    Data().SetStatus(0x101);
+    Data().SetChairReady(2);
+    const std::vector<uint8_t> stateBefore(Data().TableState().begin(), Data().TableState().end());
+    const std::vector<uint8_t> resultBefore(Data().ResultRecord().begin(), Data().ResultRecord().end());
+
+    for (const auto& [id, size] : { std::pair { 211040u, 215 }, { 211080u, 1407 }, { 211160u, 5487 } }) {
+        SCOPED_TRACE(id);
+        Body body(static_cast<size_t>(size));
+        for (size_t at = 0; at + 4 <= body.Size(); at += 4)
+            body.Int(at, static_cast<int32_t>(at) + 1);
+        EXPECT_EQ(Dispatch(id, body), Log {});
+        m_handler.Dispatch(id, nullptr, static_cast<size_t>(size) + 1);
+        EXPECT_EQ(m_app.TakeLog(), Log {});
+    }
+    EXPECT_EQ(std::vector<uint8_t>(Data().TableState().begin(), Data().TableState().end()), stateBefore);
+    EXPECT_EQ(std::vector<uint8_t>(Data().ResultRecord().begin(), Data().ResultRecord().end()), resultBefore);
+    EXPECT_TRUE(Data().IsChairReady(2));
+    EXPECT_TRUE(Data().IsPlaying());
+}
+
 // The result lines are written when the game has stopped; the seats take
 // the round's score.
 TEST_F(FriendNotifyHandlerTest, RoundResultStopsTheGameBeforeTheLines)
@@ -218,8 +252,9 @@ TEST_F(FriendNotifyHandlerTest, RoundStartBehindTheSeatList)
     }
 }
 
-// 211160 copies the whole table state, unchanged, between the view's reset
-// and its boards; the pane refreshes the match list in match mode.
+// 211160 takes every field of the table state, unchanged, between the
+// view's reset and its boards; the three 16-byte gaps that no field covers
+// are not kept. The pane refreshes the match list in match mode.
 TEST_F(FriendNotifyHandlerTest, TableStateRoundTripsThroughTheBody)
 {
     std::string bytes(5488, '\0');
@@ -227,8 +262,11 @@ TEST_F(FriendNotifyHandlerTest, TableStateRoundTripsThroughTheBody)
         bytes[i] = static_cast<char>(i * 13 + (i >> 7));
     m_handler.Dispatch(211160, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     m_app.TakeLog();
+    std::string expected = bytes;
+    for (size_t gap : { 200, 5024, 5472 })
+        expected.replace(gap, 16, 16, '\0');
     const std::span<const uint8_t> state = Data().TableState();
-    EXPECT_EQ(std::string(state.begin(), state.end()), bytes);
+    EXPECT_EQ(std::string(state.begin(), state.end()), expected);
 
     m_app.SetMatchMode(true);
     EXPECT_EQ(Dispatch(211160, Body(5500).Int(52, 2)),
@@ -300,7 +338,7 @@ TEST_F(FriendNotifyHandlerTest, PlayerLeftNoticesByChairRoomAndAgreement)
         m_app.GetRoomInfo().SetOptionsB(c.options);
         const int userId = 1001 + c.chair;
         Log expected = { "view.OnPlayerLeave " + std::to_string(userId) + "@" + std::to_string(c.chair),
-            "view.exitagreed 36" };
+            "view.exitagreed " + std::to_string(userId) + "@" + std::to_string(c.chair) + (c.agreed ? " agreed" : "") };
         expected.insert(expected.end(), c.notices.begin(), c.notices.end());
 
         EXPECT_EQ(Dispatch(211010, Left(c.chair, c.agreed)), expected);
@@ -312,13 +350,13 @@ TEST_F(FriendNotifyHandlerTest, PlayerLeftNoticesByChairRoomAndAgreement)
 
 TEST_F(FriendNotifyHandlerTest, PlayerCountNeverFallsBelowZero)
 {
-    EXPECT_EQ(Dispatch(211010, Left(0, false)), (Log { "view.OnPlayerLeave 1001@0", "view.exitagreed 36" }));
+    EXPECT_EQ(Dispatch(211010, Left(0, false)), (Log { "view.OnPlayerLeave 1001@0", "view.exitagreed 1001@0" }));
     EXPECT_EQ(m_app.GetTablePlayerCount(), 1);
     Dispatch(211010, Left(3, false));
     EXPECT_EQ(m_app.GetTablePlayerCount(), 0);
     // Repeated leaves of empty chairs: the view hears of no player, the
     // count stays at zero.
-    EXPECT_EQ(Dispatch(211010, Left(3, false)), Log { "view.exitagreed 36" });
+    EXPECT_EQ(Dispatch(211010, Left(3, false)), Log { "view.exitagreed 1004@3" });
     Dispatch(211010, Left(0, false));
     EXPECT_EQ(m_app.GetTablePlayerCount(), 0);
 

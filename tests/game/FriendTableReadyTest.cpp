@@ -7,6 +7,8 @@
 
 #include "game/FriendTableView.h"
 
+#include "game/FriendNotifyHandler.h"
+
 #include "engine/controls/widgets/ImageButton.h"
 #include "engine/controls/widgets/ImageNumber.h"
 #include "engine/core/NameKey.h"
@@ -147,6 +149,7 @@ protected:
     }
 
     TestApp app;
+    game::FriendNotifyHandler handler { app };
     ReadyView* view = nullptr;
 };
 
@@ -383,7 +386,7 @@ TEST_F(ReadyHost, AgreedExitStopsTheCountdownOnlyForTheOwnChair)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         view->ShowStartButton();
-        view->OnOwnExitAgreed(c.body.data(), c.body.size());
+        handler.Dispatch(211010, c.body.data(), c.body.size());
         EXPECT_EQ(view->IsReadyCountdownRunning(), !c.stops);
         EXPECT_EQ(StartShown(), !c.stops);
     }
@@ -514,7 +517,7 @@ std::vector<uint8_t> BonusBody(std::array<int, 4> counts)
 TEST_F(ReadyHost, ARisingBonusCountFiresAtThatChairsBadge)
 {
     const auto first = BonusBody({ 0, 2, 0, 1 });
-    view->OnBonusCounts(first.data(), first.size());
+    handler.Dispatch(402000, first.data(), first.size());
     // The counts live in the chairs' seat records of the table state.
     const int counts[] = { 0, 2, 0, 1 };
     for (int chair = 0; chair < 4; ++chair)
@@ -536,12 +539,12 @@ TEST_F(ReadyHost, ARisingBonusCountFiresAtThatChairsBadge)
 
     // No count rose: nothing fires.
     const auto same = BonusBody({ 0, 2, 0, 0 });
-    view->OnBonusCounts(same.data(), same.size());
+    handler.Dispatch(402000, same.data(), same.size());
     EXPECT_FALSE(fireworks->IsShown());
     EXPECT_EQ(view->GetBonusCount(3), 0);
     // A short body changes nothing.
     const auto rise = BonusBody({ 5, 5, 5, 5 });
-    view->OnBonusCounts(rise.data(), 23);
+    handler.Dispatch(402000, rise.data(), 23);
     EXPECT_EQ(view->GetBonusCount(0), 0);
     EXPECT_FALSE(fireworks->IsShown());
 }
@@ -571,23 +574,23 @@ TEST_F(ReadyHost, AwardsBecomeColouredMarqueeLines)
     game::AwardMarquee& marquee = view->GetMarquee();
     struct Case {
         const char* what;
-        void (game::FriendTableView::*call)(const uint8_t*, size_t);
+        uint32_t id;
         std::vector<uint8_t> body;
         std::string text;       // empty: refused
         uint32_t countColour;   // of the third segment
     };
     const std::string longName(40, 'A');
     const Case cases[] = {
-        { "win streak", &game::FriendTableView::OnWinStreakAward, AwardBody(0, "南家老王", { 7 }, 36),
+        { "win streak", game::kNotifyWinStreakAward, AwardBody(0, "南家老王", { 7 }, 36),
             "恭喜手机玩家 南家老王 连赢 7 局", 0x0000ff },
-        { "win streak, short", &game::FriendTableView::OnWinStreakAward, AwardBody(0, "南家老王", { 7 }, 35), "", 0 },
-        { "bonus", &game::FriendTableView::OnBonusAward, AwardBody(4, "西家", { 12, 500, 3 }, 48),
+        { "win streak, short", game::kNotifyWinStreakAward, AwardBody(0, "南家老王", { 7 }, 35), "", 0 },
+        { "bonus", game::kNotifyBonusAward, AwardBody(4, "西家", { 12, 500, 3 }, 48),
             "恭喜手机玩家 西家 意气风发, 已累计打出了 12 赏, 喜得500两银子、3局双倍积分的奖励。", 0x0000ff },
-        { "bonus, short", &game::FriendTableView::OnBonusAward, AwardBody(4, "西家", { 12, 500, 3 }, 47), "", 0 },
-        { "rounds", &game::FriendTableView::OnRoundsAward, AwardBody(4, "北家", { 300, 1000, 5 }, 48),
+        { "bonus, short", game::kNotifyBonusAward, AwardBody(4, "西家", { 12, 500, 3 }, 47), "", 0 },
+        { "rounds", game::kNotifyRoundsAward, AwardBody(4, "北家", { 300, 1000, 5 }, 48),
             "恭喜手机玩家 北家 勤勤恳恳玩了 300 局，牌神感其诚，赏赐1000两银子、5局双倍积分的奖励。", 0x0000ff },
         // A name without its zero stops at its field's 31 bytes.
-        { "rounds, unterminated name", &game::FriendTableView::OnRoundsAward,
+        { "rounds, unterminated name", game::kNotifyRoundsAward,
             AwardBody(4, longName, { 1, 2, 3 }, 48),
             "恭喜手机玩家 " + std::string(31, 'A') + " 勤勤恳恳玩了 1 局，牌神感其诚，赏赐2两银子、3局双倍积分的奖励。",
             0x0000ff },
@@ -597,7 +600,7 @@ TEST_F(ReadyHost, AwardsBecomeColouredMarqueeLines)
         // Each line queues behind the one on the marquee; the newest is last.
         const size_t before = marquee.GetWaiting();
         const game::MarqueeLine current = marquee.GetCurrent();
-        (view->*c.call)(c.body.data(), c.body.size());
+        handler.Dispatch(c.id, c.body.data(), c.body.size());
         const bool added = marquee.GetWaiting() > before || LineText(marquee.GetCurrent()) != LineText(current);
         EXPECT_EQ(added, !c.text.empty());
         if (!added)

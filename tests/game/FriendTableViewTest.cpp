@@ -160,9 +160,7 @@ protected:
             for (int i = 0; i < 27; ++i)
                 result.cardsLeft[c][i] = -1;
         }
-        std::vector<uint8_t> body(table::FriendResultInfo::kWireSize);
-        result.Write(body);
-        ASSERT_TRUE(app.data.EndRound(body.data(), body.size()));
+        app.data.EndRound(game::RoundResult { result });
     }
     // A round: banker, flip card and the place at which the banker gets it,
     // the own hand 27 ids from `firstOwnId`.
@@ -560,9 +558,7 @@ TEST_F(FriendTableHost, ResultFiguresShowTheLargeFigureWhileThePointerIsOnThem)
     Picture("Character0Type3", 135, 270);
     Make();
     SetRound(2, 0, 6, 3);
-    std::vector<uint8_t> body(table::FriendResultInfo::kWireSize);
-    table::FriendResultInfo().Write(body);
-    ASSERT_TRUE(app.data.EndRound(body.data(), body.size()));
+    app.data.EndRound(game::RoundResult {});
     view->ShowRoundResultLines();
     Frame();
     const engine::EngineObject* panel = view->GetResultPanel();
@@ -588,9 +584,7 @@ TEST_F(FriendTableHost, MatchProgramsClearTheTableAfterTheResultsSeconds)
     SetRound(2, 0, 6, 3);
     table::FriendResultInfo result;
     result.constant5 = 3; // seconds before the table is cleared
-    std::vector<uint8_t> body(table::FriendResultInfo::kWireSize);
-    result.Write(body);
-    ASSERT_TRUE(app.data.EndRound(body.data(), body.size()));
+    app.data.EndRound(game::RoundResult { result });
     view->ShowRoundResultLines();
     ASSERT_TRUE(view->GetResultPanel()->IsShown());
     Run(2900);
@@ -616,9 +610,7 @@ TEST_F(FriendTableHost, MatchResultsHoldTheMatchPanelsUntilTheTableIsCleared)
     SetRound(2, 0, 6, 3);
     table::FriendResultInfo result;
     result.constant5 = 3;
-    std::vector<uint8_t> body(table::FriendResultInfo::kWireSize);
-    result.Write(body);
-    ASSERT_TRUE(app.data.EndRound(body.data(), body.size()));
+    app.data.EndRound(game::RoundResult { result });
     view->ShowRoundResultLines();
     queue->Post(view->GetId(), 1, nullptr, 0);
     EXPECT_EQ(queue->QueuedCount(), 1u);

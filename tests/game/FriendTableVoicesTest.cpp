@@ -167,12 +167,12 @@ protected:
     void TableChat(int user, const std::string& text, int kind = 8)
     {
         const std::vector<uint8_t> body = TableChatBody(user, kind, text);
-        view->OnTableChatLine(body.data(), body.size());
+        app.GetNotifyHandler()->Dispatch(211200, body.data(), body.size());
     }
     void SeatChat(int chair, const std::string& text)
     {
         const std::vector<uint8_t> body = SeatChatBody(chair, text);
-        view->ShowChatLine(body.data(), body.size());
+        app.GetNotifyHandler()->Dispatch(201210, body.data(), body.size());
     }
     bool BubbleShown(int chair)
     {
@@ -369,7 +369,7 @@ TEST_F(FriendVoices, TableChatFromLookersOnOtherKindsOrEmptyCutsShowsNothing)
         EXPECT_FALSE(BubbleShown(chair)) << chair;
     // A body too short for its text field is refused.
     const std::vector<uint8_t> body = TableChatBody(kFirstUser, 8, "");
-    view->OnTableChatLine(body.data(), 20);
+    app.GetNotifyHandler()->Dispatch(211200, body.data(), 20);
     EXPECT_FALSE(BubbleShown(0));
 }
 

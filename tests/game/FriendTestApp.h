@@ -23,11 +23,6 @@ namespace friendtest {
 using notifytest::Hex;
 using notifytest::Log;
 
-inline std::string Sized(const char* call, size_t length)
-{
-    return std::string(call) + " " + std::to_string(length);
-}
-
 class MainView : public notifytest::RecordingMainView {
 public:
     explicit MainView(Log& log)
@@ -68,10 +63,21 @@ public:
         m_log.push_back("view.thrown " + std::to_string(thrown.chair) + " " + std::to_string(thrown.play.count));
     }
 
-    void ShowChatLine(const uint8_t*, size_t length) override { m_log.push_back(Sized("view.chat", length)); }
-    void OnTableChatLine(const uint8_t*, size_t length) override { m_log.push_back(Sized("view.tablechat", length)); }
+    void ShowChatLine(const game::SeatChatLine& chat) override
+    {
+        m_log.push_back("view.chat " + std::to_string(chat.chair) + "|" + chat.text);
+    }
+    void OnTableChatLine(const game::TableChatLine& chat) override
+    {
+        m_log.push_back("view.tablechat " + std::to_string(chat.userId) + " kind " + std::to_string(chat.kind) + "|"
+            + chat.text);
+    }
     void BuildQrCodePicture(const std::string& text) override { m_log.push_back("view.qr|" + text); }
-    void OnOwnExitAgreed(const uint8_t*, size_t length) override { m_log.push_back(Sized("view.exitagreed", length)); }
+    void OnOwnExitAgreed(const game::PlayerLeft& left) override
+    {
+        m_log.push_back("view.exitagreed " + std::to_string(left.userId) + "@" + std::to_string(left.chair)
+            + (left.agreed ? " agreed" : ""));
+    }
     void ShowRoundHeader() override
     {
         int ready = 0;
@@ -90,10 +96,27 @@ public:
     {
         m_log.push_back("view.boards banker " + std::to_string(m_data.GetTableWord52()));
     }
-    void OnBonusCounts(const uint8_t*, size_t length) override { m_log.push_back(Sized("view.bonuscounts", length)); }
-    void OnWinStreakAward(const uint8_t*, size_t length) override { m_log.push_back(Sized("view.winstreak", length)); }
-    void OnBonusAward(const uint8_t*, size_t length) override { m_log.push_back(Sized("view.bonus", length)); }
-    void OnRoundsAward(const uint8_t*, size_t length) override { m_log.push_back(Sized("view.rounds", length)); }
+    void OnBonusCounts(const game::BonusCounts& counts) override
+    {
+        std::string line = "view.bonuscounts";
+        for (const int count : counts.counts)
+            line += " " + std::to_string(count);
+        m_log.push_back(line);
+    }
+    void OnWinStreakAward(const game::WinStreakAward& award) override
+    {
+        m_log.push_back("view.winstreak " + award.name + " " + std::to_string(award.rounds));
+    }
+    void OnBonusAward(const game::BonusAward& award) override
+    {
+        m_log.push_back("view.bonus " + award.name + " " + std::to_string(award.bonuses) + " "
+            + std::to_string(award.silver) + " " + std::to_string(award.doubleRounds));
+    }
+    void OnRoundsAward(const game::RoundsAward& award) override
+    {
+        m_log.push_back("view.rounds " + award.name + " " + std::to_string(award.rounds) + " "
+            + std::to_string(award.silver) + " " + std::to_string(award.doubleRounds));
+    }
     void OnServerNotify(uint32_t id, const uint8_t*, size_t length) override
     {
         m_log.push_back("view.record " + std::to_string(id) + " " + std::to_string(length));

@@ -123,9 +123,7 @@ void SetResult(game::FriendGameData& data)
     result.friendChair = 0;
     result.baseAmount = 25;
     result.base.doubledMask = 1 << kBanker;
-    std::vector<uint8_t> body(table::FriendResultInfo::kWireSize);
-    result.Write(body);
-    data.EndRound(body.data(), body.size());
+    data.EndRound(game::RoundResult { result });
 }
 
 // Leaves each chair a few cards in hand, as when the round ends.
@@ -142,11 +140,6 @@ void ThinHands(game::FriendTableView& view, const int (&keep)[4])
             card->Update();
         }
     }
-}
-
-void Put(std::vector<uint8_t>& body, size_t at, int value)
-{
-    std::memcpy(body.data() + at, &value, 4);
 }
 
 // 221170: the chair plays, and the next one has its seconds.
@@ -199,18 +192,15 @@ void SetSecondRound(game::FriendGameData& data)
         29, 42, 1, 14 };
     for (int i = 0; i < 27; ++i)
         state.header.cards[i] = hand[i];
-    std::vector<uint8_t> start(table::FriendTableState::kWireSize);
-    state.Write(start);
-    data.BeginRound(start.data(), game::FriendGameData::kStartSize);
+    data.BeginRound(game::RoundStart { state.header });
 }
 
 // 402000: the bonus counts of the four chairs.
 void ShowBonusCounts(game::FriendTableView& view, const int (&counts)[4])
 {
-    std::vector<uint8_t> body(24, 0);
-    for (size_t c = 0; c < 4; ++c)
-        Put(body, 8 + 4 * c, counts[c]);
-    view.OnBonusCounts(body.data(), body.size());
+    game::BonusCounts record;
+    std::copy(std::begin(counts), std::end(counts), record.counts.begin());
+    view.OnBonusCounts(record);
 }
 
 // The second round's end: chair 0 keeps four 9s and a small joker, the own
@@ -236,9 +226,7 @@ void SetSecondResult(game::FriendGameData& data)
     result.teamResult = 1;
     result.friendChair = kOwn;
     result.baseAmount = 25;
-    std::vector<uint8_t> body(table::FriendResultInfo::kWireSize);
-    result.Write(body);
-    data.EndRound(body.data(), body.size());
+    data.EndRound(game::RoundResult { result });
 }
 
 } // namespace
