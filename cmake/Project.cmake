@@ -95,29 +95,49 @@ function(kbzn_library name)
 endfunction()
 
 # kbzn_test(name LABEL label SOURCES ... [DEPS ...] [PROPERTIES ...])
-# A GoogleTest program whose tests CTest discovers and labels by subsystem;
-# PROPERTIES are further test properties of every test it holds (a fixture
+# A GoogleTest program, labelled by subsystem, that CTest runs once for each
+# of its test suites: the CTest test is named after the suite and runs the
+# suite's tests in one process (a process start under the sanitizers costs
+# more than most tests). The suites are listed when the program is linked.
+# PROPERTIES are further test properties of every suite it holds (a fixture
 # they need, its environment). The logs of the programs under test stay in
 # the build tree, out of the user's state directory (set as a modification,
-# so that an ENVIRONMENT among the PROPERTIES does not replace it). A
-# parametrised test's CTest name is its GoogleTest name (the case's name),
-# never the printed parameter, whose bytes hold addresses that change from
-# build to build.
+# so that an ENVIRONMENT among the PROPERTIES does not replace it). A suite
+# whose every test skipped reports itself skipped (tests/support/TestMain.cpp).
 function(kbzn_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock kbzn_test_main)
   # Under the sanitizers the test code itself is compiled for speed of
   # compiling (the GoogleTest macros make large functions that -O2 works hard
   # on for little gain); the code under test keeps its own flags.
   if(KBZN_SANITIZE OR KBZN_TSAN)
     target_compile_options(${name} PRIVATE -Og)
   endif()
-  gtest_discover_tests(${name}
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 600
-      ENVIRONMENT_MODIFICATION "XDG_STATE_HOME=set:${PROJECT_BINARY_DIR}/test-state" ${ARG_PROPERTIES}
-    NO_PRETTY_VALUES
-    DISCOVERY_TIMEOUT 60)
+
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${name}> -D CTEST_FILE=${base}_suites.cmake
+      -P ${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake
+    BYPRODUCTS ${base}_suites.cmake
+    VERBATIM)
+  set(properties LABELS ${ARG_LABEL} TIMEOUT 600
+    ENVIRONMENT_MODIFICATION "XDG_STATE_HOME=set:${PROJECT_BINARY_DIR}/test-state" ${ARG_PROPERTIES})
+  set(quoted "")
+  foreach(item IN LISTS properties)
+    string(APPEND quoted " [==[${item}]==]")
+  endforeach()
+  file(GENERATE OUTPUT ${base}_include.cmake CONTENT
+"if(EXISTS [==[${base}_suites.cmake]==])
+  include([==[${base}_suites.cmake]==])
+  foreach(suite IN LISTS kbzn_suites)
+    add_test(\"\${suite}\" [==[$<TARGET_FILE:${name}>]==] \"--gtest_filter=\${suite}.*\")
+    set_tests_properties(\"\${suite}\" PROPERTIES WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+      SKIP_RETURN_CODE 77${quoted})
+  endforeach()
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
 # kbzn_fuzz(name LABEL label SOURCES ... DEPS ...)
