@@ -117,11 +117,28 @@ void InvertUnderBgra(const BlitParams& p)
     if (p.opacity == 0.0)
         return;
     const size_t stride = static_cast<size_t>(p.rowLength) * 4;
-    WalkRotated1024(p, [&](int sx, int sy, uint8_t* d) {
+    const bool upright = p.angle == 0.0;
+    WalkRotatedRuns1024(p, [&](uint8_t* d, int n, auto&& at) {
+        int sx, sy;
+        at(0, sx, sy);
         const uint8_t* s = p.source + static_cast<size_t>(p.sourceY + sy) * stride + static_cast<size_t>(p.sourceX + sx) * 4;
-        if (s[3] == 0)
-            return;
-        Store(d, (~Load(d) & 0xFFFFFF) | 0xFF000000u);
+        if (upright) {
+            // An upright run reads one source row: most of a selection
+            // layer is transparent, and such a run changes nothing.
+            uint32_t alphas = 0;
+            for (int j = 0; j < n; ++j)
+                alphas |= Load(s + static_cast<size_t>(j) * 4);
+            if ((alphas & 0xFF000000u) == 0)
+                return;
+        }
+        for (int j = 0; j < n; ++j, d += 4) {
+            if (j > 0) {
+                at(j, sx, sy);
+                s = p.source + static_cast<size_t>(p.sourceY + sy) * stride + static_cast<size_t>(p.sourceX + sx) * 4;
+            }
+            if (s[3] != 0)
+                Store(d, (~Load(d) & 0xFFFFFF) | 0xFF000000u);
+        }
     });
 }
 
