@@ -202,6 +202,20 @@ __attribute__((target("avx2"))) int CompositeBgraAvx2(const uint8_t* s, uint8_t*
     return j;
 }
 
+__attribute__((target("avx2"))) size_t KeyOutAvx2(uint8_t* pixels, size_t n, uint32_t rgb)
+{
+    const __m256i colourMask = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i key = _mm256_set1_epi32(static_cast<int>(rgb));
+    size_t j = 0;
+    for (; j + 8 <= n; j += 8, pixels += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
+        const __m256i colour = _mm256_and_si256(v, colourMask);
+        const __m256i keyed = _mm256_cmpeq_epi32(colour, key);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels), _mm256_blendv_epi8(v, colour, keyed));
+    }
+    return j;
+}
+
 // Asked once, at static initialisation (hence the explicit init).
 const bool kHasAvx2 = [] {
     __builtin_cpu_init();
@@ -210,6 +224,24 @@ const bool kHasAvx2 = [] {
 #endif
 
 } // namespace
+
+void KeyOutPixels(uint8_t* pixels, size_t n, uint32_t rgb)
+{
+    size_t j = 0;
+#ifdef KBZN_HAVE_AVX2_PATH
+    if (kHasAvx2) {
+        j = KeyOutAvx2(pixels, n, rgb);
+        pixels += j * 4;
+    }
+#endif
+    // Whole pixels compared and stored unconditionally, which the compiler
+    // runs several at a time.
+    for (; j < n; ++j, pixels += 4) {
+        uint32_t v = Load(pixels);
+        v = (v & 0xFFFFFFu) == rgb ? v & 0xFFFFFFu : v;
+        Store(pixels, v);
+    }
+}
 
 void CompositeBgraRow(const uint8_t* s, uint8_t* d, int n)
 {

@@ -5,6 +5,7 @@
 #include "engine/text/TextRenderer.h"
 #include "engine/objects/ObjectKinds.h"
 #include "engine/modules/Blitters.h"
+#include "engine/modules/PixelOps.h"
 #include "engine/modules/Rasteriser.h"
 #include "platform/Gbk.h"
 
@@ -306,18 +307,10 @@ void CanvasObject::KeyOutColour()
     const uint8_t blue = (key >> 16) & 0xff;
     const uint8_t green = (key >> 8) & 0xff;
     const uint8_t red = key & 0xff;
-    // Whole pixels compared and stored unconditionally, so the loop runs
-    // several pixels at a time: it covers the canvas after every picture
+    // Several pixels at a time: this covers the canvas after every picture
     // drawn onto it.
     const uint32_t keyed = (static_cast<uint32_t>(red) << 16) | (static_cast<uint32_t>(green) << 8) | blue;
-    uint8_t* p = m_record->pixels.data();
-    const size_t count = m_record->pixels.size() / 4;
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t v;
-        std::memcpy(&v, p + i * 4, 4);
-        v = (v & 0xFFFFFFu) == keyed ? v & 0xFFFFFFu : v;
-        std::memcpy(p + i * 4, &v, 4);
-    }
+    pixel::KeyOutPixels(m_record->pixels.data(), m_record->pixels.size() / 4, keyed);
     MarkChanged();
     Invalidate();
 }
