@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -364,8 +365,19 @@ bool Window::Present(const uint8_t* pixels, int width, int height, int strideByt
     uint8_t* dst = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(r.top) * surface->pitch
         + static_cast<size_t>(r.left) * surface->format->BytesPerPixel;
     // ARGB8888 words on a little-endian machine are the bytes B, G, R, A.
-    int converted = SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_ARGB8888, src, strideBytes,
-        surface->format->format, dst, surface->pitch);
+    // A window of 32-bit pixels (an X window of depth 24 holds them as
+    // XRGB8888, its top byte padding) takes the rows as they are: SDL's
+    // general conversion costs more than all the drawing of a frame.
+    const uint32_t format = surface->format->format;
+    int converted = 0;
+    if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_XRGB8888) {
+        for (int y = 0; y < r.Height(); ++y)
+            std::memcpy(dst + static_cast<size_t>(y) * surface->pitch, src + static_cast<size_t>(y) * strideBytes,
+                static_cast<size_t>(r.Width()) * 4);
+    } else {
+        converted = SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_ARGB8888, src, strideBytes, format, dst,
+            surface->pitch);
+    }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
     if (converted != 0)

@@ -8,6 +8,12 @@
 //                            dealt and fly, on a W x H screen: CPU and wall
 //                            time (the client's test switch KBZN_FRAME_TIMES
 //                            writes them), p50, p95 and max of the run
+//   BM_EntryAndResult/W/H    two quick deals on a W x H screen: the CPU of
+//                            the window's thread until its first frame, the
+//                            dearest frame until the deal starts (alone and
+//                            with the messages and timers handled before
+//                            it), and the wake where the first deal's
+//                            result and the second deal arrive together
 //   BM_IdleAtTable           the client seated, no deal running: CPU time
 //                            of all its threads per second (% of a core) and
 //                            their wake-ups (context switches) per second
@@ -349,6 +355,38 @@ double Percentile(std::vector<double> values, double p)
     return values[at];
 }
 
+// One line of the client's frame times: when the frame started
+// (monotonic ms), its CPU and wall time with the paint that showed it, and
+// the thread's CPU since the frame shown before it (messages, timers).
+struct FrameTime {
+    long long at = 0;
+    double cpuMs = 0;
+    double wallMs = 0;
+    double beforeMs = 0;
+};
+
+std::vector<FrameTime> ReadFrameTimes(const std::string& path)
+{
+    std::vector<FrameTime> frames;
+    std::istringstream lines(ReadAll(path));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        long long cpuUs = 0;
+        long long wallUs = 0;
+        long long beforeUs = 0;
+        FrameTime frame;
+        if (!(fields >> frame.at >> cpuUs >> wallUs))
+            continue;
+        fields >> beforeUs; // absent from older clients
+        frame.cpuMs = static_cast<double>(cpuUs) / 1000.0;
+        frame.wallMs = static_cast<double>(wallUs) / 1000.0;
+        frame.beforeMs = static_cast<double>(beforeUs) / 1000.0;
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
 void Fail(benchmark::State& state, const std::exception& error)
 {
     state.SkipWithError(error.what());
@@ -394,15 +432,11 @@ void BM_DealFrames(benchmark::State& state)
             // log took to show it) to the end of its show.
             std::vector<double> cpu;
             std::vector<double> wall;
-            std::istringstream lines(ReadAll(table.FrameTimesPath()));
-            long long at = 0;
-            long long cpuUs = 0;
-            long long wallUs = 0;
-            while (lines >> at >> cpuUs >> wallUs) {
-                if (at + 5 < *dealt || at > *dealt + kDealShowMs)
+            for (const FrameTime& frame : ReadFrameTimes(table.FrameTimesPath())) {
+                if (frame.at + 5 < *dealt || frame.at > *dealt + kDealShowMs)
                     continue;
-                cpu.push_back(static_cast<double>(cpuUs) / 1000.0);
-                wall.push_back(static_cast<double>(wallUs) / 1000.0);
+                cpu.push_back(frame.cpuMs);
+                wall.push_back(frame.wallMs);
             }
             if (cpu.empty())
                 throw std::runtime_error("no frame times (is this a client with the KBZN_FRAME_TIMES switch?)");
@@ -416,6 +450,63 @@ void BM_DealFrames(benchmark::State& state)
             state.counters["wall_max_ms"] = *std::max_element(wall.begin(), wall.end());
             state.counters["over_4ms"] = static_cast<double>(std::count_if(cpu.begin(), cpu.end(),
                 [](double ms) { return ms > 4.0; }));
+        } catch (const std::exception& error) {
+            Fail(state, error);
+            return;
+        }
+    }
+}
+
+void BM_EntryAndResult(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    constexpr long long kWakeMs = 1000;
+    for (auto _ : state) {
+        try {
+            Table table(width, height,
+                { "--auto-start", "1", "--deals", "2", "--keep-open", "1", "--turn-seconds", "1", "--grace", "0",
+                    "--robot-delay", "20", "--deal-show", "1000" },
+                true);
+            table.StartClient();
+            const std::optional<int64_t> dealt = table.WaitForServer("deal 1 starts", 60s, 1ms);
+            if (!dealt)
+                throw std::runtime_error("no deal started");
+            const std::optional<int64_t> over = table.WaitForServer("deal 1 over", 300s, 1ms);
+            if (!over || !table.WaitForServer("deal 2 starts", 10s, 1ms))
+                throw std::runtime_error("the first deal did not end in the second");
+            std::this_thread::sleep_for(std::chrono::milliseconds(kWakeMs + 200));
+            const std::vector<FrameTime> frames = ReadFrameTimes(table.FrameTimesPath());
+            if (frames.empty())
+                throw std::runtime_error("no frame times (is this a client with the KBZN_FRAME_TIMES switch?)");
+            // The entry: the dearest frame until the deal starts, and the
+            // dearest with what was handled before it (after the first
+            // frame, whose "before" is the whole start-up). The wake: the
+            // dearest frame from just before the result was seen to a second
+            // after, with what was handled before it.
+            double entryFrame = 0;
+            double entryWake = 0;
+            double wake = 0;
+            double wakeFrame = 0;
+            for (size_t i = 0; i < frames.size(); ++i) {
+                const FrameTime& frame = frames[i];
+                if (frame.at <= *dealt) {
+                    entryFrame = std::max(entryFrame, frame.cpuMs);
+                    entryWake = std::max(entryWake, i == 0 ? frame.cpuMs : frame.cpuMs + frame.beforeMs);
+                }
+                if (frame.at + 20 < *over || frame.at > *over + kWakeMs)
+                    continue;
+                if (frame.cpuMs + frame.beforeMs > wake) {
+                    wake = frame.cpuMs + frame.beforeMs;
+                    wakeFrame = frame.cpuMs;
+                }
+            }
+            state.SetIterationTime(wake / 1000.0);
+            state.counters["startup_cpu_ms"] = frames.front().beforeMs;
+            state.counters["entry_frame_ms"] = entryFrame;
+            state.counters["entry_wake_ms"] = entryWake;
+            state.counters["result_wake_ms"] = wake;
+            state.counters["result_wake_frame_ms"] = wakeFrame;
         } catch (const std::exception& error) {
             Fail(state, error);
             return;
@@ -500,6 +591,8 @@ int main(int argc, char** argv)
     const int runs = Repetitions("KBZN_BENCH_RUNS", 3);
     Spread(benchmark::RegisterBenchmark("BM_StartToSeated", BM_StartToSeated), Repetitions("KBZN_BENCH_START_RUNS", 5));
     Spread(benchmark::RegisterBenchmark("BM_DealFrames", BM_DealFrames)->Args({ 1024, 768 })->Args({ 1920, 1080 }),
+        runs);
+    Spread(benchmark::RegisterBenchmark("BM_EntryAndResult", BM_EntryAndResult)->Args({ 1024, 768 })->Args({ 1920, 1080 }),
         runs);
     Spread(benchmark::RegisterBenchmark("BM_IdleAtTable", BM_IdleAtTable), runs);
     Spread(benchmark::RegisterBenchmark("BM_MemoryAfterFiveDeals", BM_MemoryAfterFiveDeals),

@@ -50,6 +50,7 @@ PictureData CardPicture(uint32_t seed)
 void BM_RecomposeTableFrame(benchmark::State& state)
 {
     const bool someRotated = state.range(0) != 0;
+    const bool oneCard = state.range(0) == 2;
     GameCore core;
     core.LoadModule(std::make_unique<ResourceModule>(), true, false);
     auto module = std::make_unique<GdiPaintModule>();
@@ -80,7 +81,7 @@ void BM_RecomposeTableFrame(benchmark::State& state)
         g.y = hand % 2 == 0 ? (hand == 0 ? 680 : 90) : 150 + k * 32;
         g.width = kCardW;
         g.height = kCardH;
-        g.angle = someRotated && hand % 2 == 1 ? 90.0 + (k - 7) * 2.0 : 0.0;
+        g.angle = someRotated && hand % 2 == 1 ? (oneCard ? 90.0 : 90.0 + (k - 7) * 2.0) : 0.0;
         g.opacity = 1.0;
     }
     MemoryPool pool;
@@ -91,9 +92,12 @@ void BM_RecomposeTableFrame(benchmark::State& state)
         list->viewCentreX = kWidth / 2;
         list->viewCentreY = kHeight / 2;
         list->itemPool = &pool;
-        list->rects.push_back(Rect { 0, 0, kWidth, kHeight });
+        // A pass that shows the whole frame, or one card of a side hand
+        // with that hand's cards, which all touch it.
+        list->rects.push_back(oneCard ? Rect { 900 - kCardH, 150 + 7 * 32 - kCardH, 900 + kCardH, 150 + 7 * 32 + kCardH }
+                                      : Rect { 0, 0, kWidth, kHeight });
         DrawItem** tail = &list->first;
-        for (size_t i = 0; i < refs.size(); ++i) {
+        for (size_t i = oneCard ? 15 : 0; i < (oneCard ? 30 : refs.size()); ++i) {
             auto* item = new (pool.Alloc(sizeof(DrawItem))) DrawItem {};
             item->geometry = geometry[i];
             item->picture = &refs[i];
@@ -104,8 +108,9 @@ void BM_RecomposeTableFrame(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-// 0: every card upright; 1: the side hands turned by 76 to 104 degrees.
-BENCHMARK(BM_RecomposeTableFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// 0: every card upright; 1: the side hands turned by 76 to 104 degrees;
+// 2: the side hands turned by 90 degrees, one card's square shown.
+BENCHMARK(BM_RecomposeTableFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

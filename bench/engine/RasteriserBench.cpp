@@ -2,6 +2,9 @@
 // 256 x 256 32-bit picture onto a surface (pixman's OVER), and rotated and
 // scaled drawing with nearest and bilinear sampling (pixman's transformed
 // composite). Each pair runs in one program so the figures sit side by side.
+// Two cases of the table on their own: a card turned on its side (a side
+// player's hand) and the inverting draw of an empty selection layer (the
+// chat's, drawn whenever the chat is).
 #include "engine/modules/Blitters.h"
 #include "engine/modules/Rasteriser.h"
 
@@ -144,6 +147,39 @@ constexpr uint32_t kNearest = 0;
 constexpr uint32_t kBilinear = DrawFlags::kBilinear;
 constexpr uint32_t kPrecise = DrawFlags::kPrecise;
 
+// A transparent colour-keyed 600 x 400 layer drawn inverting: nothing under
+// it changes, but every pixel is looked at.
+void BM_InvertEmptyLayer(benchmark::State& state)
+{
+    constexpr int kWidth = 600;
+    constexpr int kHeight = 400;
+    PictureData layer;
+    layer.frameWidth = kWidth;
+    layer.frameHeight = kHeight;
+    layer.frameCount = 1;
+    layer.flags = kPictureColourKey | kPictureAlpha;
+    layer.colourKey = 0xFF00FF;
+    layer.pixels.assign(static_cast<size_t>(kWidth) * kHeight * 4, 0);
+    for (size_t i = 0; i < layer.pixels.size(); i += 4) {
+        layer.pixels[i] = 0xFF;
+        layer.pixels[i + 2] = 0xFF;
+    }
+    std::vector<uint32_t> dest(static_cast<size_t>(kSurface) * 2 * kSurface, 0xFF336699);
+    DrawSurface s { reinterpret_cast<uint8_t*>(dest.data()), kSurface * 2, kSurface, 4, kNoColourKey };
+    for (auto _ : state) {
+        DrawRequest r;
+        r.centreX = kSurface;
+        r.centreY = kSurface / 2;
+        r.width = kWidth;
+        r.height = kHeight;
+        r.flags = DrawFlags::kInvert;
+        DrawPicture(s, r, layer, 0, 0, kWidth, kHeight, 1.0, kNoMatte);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
+}
+BENCHMARK(BM_InvertEmptyLayer)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 // Unrotated alpha blend, 256 x 256.
@@ -157,6 +193,10 @@ BENCHMARK_CAPTURE(Pixman, rotate30_nearest, false, 30.0, kPicture, PIXMAN_FILTER
 BENCHMARK_CAPTURE(Ours, rotate30_bilinear, false, 30.0, kPicture, kPrecise);
 BENCHMARK_CAPTURE(Pixman, rotate30_bilinear, false, 30.0, kPicture, PIXMAN_FILTER_BILINEAR);
 // Scaled to 384 x 384.
+// A 256 x 256 picture turned by 90 degrees, as the side hands' cards are.
+BENCHMARK_CAPTURE(Ours, rotate90_nearest, false, 90.0, kPicture, kNearest);
+BENCHMARK_CAPTURE(Pixman, rotate90_nearest, false, 90.0, kPicture, PIXMAN_FILTER_NEAREST);
+
 BENCHMARK_CAPTURE(Ours, scale384_nearest, false, 0.0, 384, kNearest);
 BENCHMARK_CAPTURE(Pixman, scale384_nearest, false, 0.0, 384, PIXMAN_FILTER_NEAREST);
 BENCHMARK_CAPTURE(Ours, scale384_bilinear, false, 0.0, 384, kBilinear);

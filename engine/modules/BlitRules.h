@@ -265,10 +265,11 @@ inline void WalkTiles(const RotatedSquare& sq, MakeRun&& makeRun, RunFn&& run)
 // The x1024 rotation: for u = dx - r, v = r - dy,
 //   sx = hw + ((u c + v s) >> 10), sy = hh - ((v c - u s) >> 10),
 // drawn where 0 <= sx < w and 0 <= sy < h and the destination pixel lies in
-// the clip box. pixel(source column, source row, destination pixel), the
-// source coordinates relative to the rectangle.
-template <typename PixelFn>
-inline void WalkRotated1024(const BlitParams& p, PixelFn&& pixel)
+// the clip box. run(d, n, at) for each run of at most kRotateTile pixels of
+// one destination row: d its first destination pixel, at(j) the source
+// column and row of its pixel j, relative to the rectangle.
+template <typename RunFn>
+inline void WalkRotatedRuns1024(const BlitParams& p, RunFn&& run)
 {
     RotatedSquare sq;
     if (!sq.Init(p))
@@ -290,11 +291,27 @@ inline void WalkRotated1024(const BlitParams& p, PixelFn&& pixel)
         return run;
     };
     WalkTiles(sq, makeRun, [&](long long dy, long long lo, long long hi, long long x0, long long y0) {
-        long long X = x0 + lo * cs;
-        long long Y = y0 - lo * sn;
+        const long long X = x0 + lo * cs;
+        const long long Y = y0 - lo * sn;
         uint8_t* d = p.dest + static_cast<size_t>(p.destTop + dy) * destStride + static_cast<size_t>(p.destLeft + lo) * 4;
-        for (long long dx = lo; dx < hi; ++dx, X += cs, Y -= sn, d += 4)
-            pixel(static_cast<int>(hw + (X >> 10)), static_cast<int>(hh - (Y >> 10)), d);
+        run(d, static_cast<int>(hi - lo), [=](int j, int& sx, int& sy) {
+            sx = static_cast<int>(hw + ((X + j * static_cast<long long>(cs)) >> 10));
+            sy = static_cast<int>(hh - ((Y - j * static_cast<long long>(sn)) >> 10));
+        });
+    });
+}
+
+// The same walk a pixel at a time: pixel(source column, source row,
+// destination pixel).
+template <typename PixelFn>
+inline void WalkRotated1024(const BlitParams& p, PixelFn&& pixel)
+{
+    WalkRotatedRuns1024(p, [&](uint8_t* d, int n, auto&& at) {
+        for (int j = 0; j < n; ++j, d += 4) {
+            int sx, sy;
+            at(j, sx, sy);
+            pixel(sx, sy, d);
+        }
     });
 }
 

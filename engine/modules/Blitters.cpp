@@ -117,11 +117,28 @@ void InvertUnderBgra(const BlitParams& p)
     if (p.opacity == 0.0)
         return;
     const size_t stride = static_cast<size_t>(p.rowLength) * 4;
-    WalkRotated1024(p, [&](int sx, int sy, uint8_t* d) {
+    const bool upright = p.angle == 0.0;
+    WalkRotatedRuns1024(p, [&](uint8_t* d, int n, auto&& at) {
+        int sx, sy;
+        at(0, sx, sy);
         const uint8_t* s = p.source + static_cast<size_t>(p.sourceY + sy) * stride + static_cast<size_t>(p.sourceX + sx) * 4;
-        if (s[3] == 0)
-            return;
-        Store(d, (~Load(d) & 0xFFFFFF) | 0xFF000000u);
+        if (upright) {
+            // An upright run reads one source row: most of a selection
+            // layer is transparent, and such a run changes nothing.
+            uint32_t alphas = 0;
+            for (int j = 0; j < n; ++j)
+                alphas |= Load(s + static_cast<size_t>(j) * 4);
+            if ((alphas & 0xFF000000u) == 0)
+                return;
+        }
+        for (int j = 0; j < n; ++j, d += 4) {
+            if (j > 0) {
+                at(j, sx, sy);
+                s = p.source + static_cast<size_t>(p.sourceY + sy) * stride + static_cast<size_t>(p.sourceX + sx) * 4;
+            }
+            if (s[3] != 0)
+                Store(d, (~Load(d) & 0xFFFFFF) | 0xFF000000u);
+        }
     });
 }
 
@@ -185,6 +202,20 @@ __attribute__((target("avx2"))) int CompositeBgraAvx2(const uint8_t* s, uint8_t*
     return j;
 }
 
+__attribute__((target("avx2"))) size_t KeyOutAvx2(uint8_t* pixels, size_t n, uint32_t rgb)
+{
+    const __m256i colourMask = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i key = _mm256_set1_epi32(static_cast<int>(rgb));
+    size_t j = 0;
+    for (; j + 8 <= n; j += 8, pixels += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
+        const __m256i colour = _mm256_and_si256(v, colourMask);
+        const __m256i keyed = _mm256_cmpeq_epi32(colour, key);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels), _mm256_blendv_epi8(v, colour, keyed));
+    }
+    return j;
+}
+
 // Asked once, at static initialisation (hence the explicit init).
 const bool kHasAvx2 = [] {
     __builtin_cpu_init();
@@ -193,6 +224,24 @@ const bool kHasAvx2 = [] {
 #endif
 
 } // namespace
+
+void KeyOutPixels(uint8_t* pixels, size_t n, uint32_t rgb)
+{
+    size_t j = 0;
+#ifdef KBZN_HAVE_AVX2_PATH
+    if (kHasAvx2) {
+        j = KeyOutAvx2(pixels, n, rgb);
+        pixels += j * 4;
+    }
+#endif
+    // Whole pixels compared and stored unconditionally, which the compiler
+    // runs several at a time.
+    for (; j < n; ++j, pixels += 4) {
+        uint32_t v = Load(pixels);
+        v = (v & 0xFFFFFFu) == rgb ? v & 0xFFFFFFu : v;
+        Store(pixels, v);
+    }
+}
 
 void CompositeBgraRow(const uint8_t* s, uint8_t* d, int n)
 {

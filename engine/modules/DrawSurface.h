@@ -43,6 +43,9 @@ struct DrawRequest {
     int radius = 0; // half the diagonal of width x height; 0 until computed
     uint32_t flags = 0;
     Rect clip; // the object's hit rectangle, scene coordinates
+    // The destination pixels the draw may change, when not empty: a pass
+    // that shows only some rectangles of the frame need not draw the rest.
+    Rect limit;
 };
 
 } // namespace engine

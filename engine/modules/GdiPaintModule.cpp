@@ -99,8 +99,12 @@ void GdiPaintModule::RenderDirty(std::unique_ptr<RenderList> list)
     m_viewCentreY = list->viewCentreY;
     for (Rect& r : list->rects)
         CopyDirtyRect(r, m_background, m_composition);
+    // Only the dirty rectangles reach the finished frame: the items, which
+    // touch them, are drawn only as far as they do.
+    m_passRects = &list->rects;
     for (const DrawItem* item = list->first; item; item = item->next)
         DrawObject(*item, item->picture);
+    m_passRects = nullptr;
     for (Rect& r : list->rects)
         CopyDirtyRect(r, m_composition, m_finished);
     ConvertAndBlit();
@@ -153,8 +157,34 @@ void GdiPaintModule::DrawSprite(const DrawItem& item, PictureRef* picture)
     const long long sourceY = desc.sourceY + static_cast<long long>(desc.frame) * desc.record->frameHeight;
     if (sourceY < 0 || sourceY > INT32_MAX)
         return;
+    if (m_passRects) {
+        request.limit = PassLimit(RequestBounds(request));
+        if (IsRectEmpty(request.limit))
+            return;
+    }
     DrawPicture(surface, request, *desc.record, desc.sourceX, static_cast<int>(sourceY), desc.width, desc.height,
         item.geometry.opacity, desc.matteColour);
+}
+
+Rect GdiPaintModule::PassLimit(const Rect& bounds) const
+{
+    // A margin of two pixels for the rounding of turned and scaled draws.
+    const Rect reach { bounds.left - 2, bounds.top - 2, bounds.right + 2, bounds.bottom + 2 };
+    Rect limit {};
+    for (const Rect& r : *m_passRects) {
+        Rect part;
+        if (!IntersectRect(part, reach, r))
+            continue;
+        if (IsRectEmpty(limit)) {
+            limit = part;
+            continue;
+        }
+        limit.left = std::min(limit.left, part.left);
+        limit.top = std::min(limit.top, part.top);
+        limit.right = std::max(limit.right, part.right);
+        limit.bottom = std::max(limit.bottom, part.bottom);
+    }
+    return limit;
 }
 
 void GdiPaintModule::DrawImage(const PictureDesc& desc, int x, int y, int width, int height, double angle)

@@ -70,12 +70,15 @@ private:
     void CopyDirtyRect(Rect& r, const std::vector<uint32_t>& from, std::vector<uint32_t>& to) const;
     void FreeLayers();
     DrawSurface SurfaceOf(std::vector<uint32_t>& layer);
+    // The box of the pass's rectangles met by a draw's bounds (empty: none).
+    Rect PassLimit(const Rect& bounds) const;
 
     std::vector<uint32_t> m_background;
     std::vector<uint32_t> m_composition;
     std::vector<uint32_t> m_finished;
     std::vector<uint8_t> m_screen; // only when the depth is not 32
     std::vector<Rect> m_invalidated;
+    const std::vector<Rect>* m_passRects = nullptr; // during RenderDirty: its rectangles
 };
 
 } // namespace engine

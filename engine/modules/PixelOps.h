@@ -43,6 +43,10 @@ inline uint32_t Blend(uint32_t x, uint32_t y, uint32_t k)
 // weight and the alpha becomes the larger of the two.
 void CompositeBgraRow(const uint8_t* s, uint8_t* d, int n);
 
+// Every one of the n 32-bit pixels whose colour is rgb (0x00RRGGBB) gets
+// alpha 0; the others are left as they are.
+void KeyOutPixels(uint8_t* pixels, size_t n, uint32_t rgb);
+
 // The 2 x 2 mix with weights from the fractions fx8, fy8 (0..255): blue with
 // red and green with alpha in two packed sums.
 inline uint32_t Mix4(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uint32_t fx8, uint32_t fy8)

@@ -159,6 +159,14 @@ void DrawPicture(const DrawSurface& surface, DrawRequest& request, const Picture
     } else {
         p.clip = Rect { 0, 0, surface.width, surface.height };
     }
+    if (!IsRectEmpty(request.limit)) {
+        // Each pixel's value depends only on its own position, so a draw cut
+        // short gives the pixels it still covers exactly as a whole one.
+        const Rect whole = p.clip;
+        IntersectRect(p.clip, whole, request.limit);
+        if (IsRectEmpty(p.clip))
+            return;
+    }
 
     const bool precise = request.flags & DrawFlags::kPrecise;
     const bool masked = request.flags & DrawFlags::kMask;

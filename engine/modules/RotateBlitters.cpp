@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -79,15 +80,31 @@ void RotateBgra(const BlitParams& p)
     const size_t stride = static_cast<size_t>(p.rowLength) * 4;
     const uint8_t* origin = p.source + static_cast<size_t>(p.sourceY) * stride + static_cast<size_t>(p.sourceX) * 4;
     if (rule.kind == AlphaRule::Kind::Composite) {
-        // The common case, with the rule's choice taken out of the loop.
-        WalkRotated1024(p, [origin, stride](int sx, int sy, uint8_t* d) {
-            const uint32_t sv = Load(origin + static_cast<size_t>(sy) * stride + static_cast<size_t>(sx) * 4);
-            const uint32_t a = Alpha(sv);
-            if (a == 0)
-                return;
-            const uint32_t dv = Load(d);
-            const uint32_t da = Alpha(dv);
-            Store(d, da == 0 ? sv : Blend(sv, dv, a) | (std::max(a, da) << 24));
+        // The common case (a hand's cards turned on their side): each run's
+        // source pixels are gathered into a row, which is then composited a
+        // group of pixels at a time like an unrotated draw.
+        // A quarter turn steps through the source by whole pixels.
+        int cs, sn;
+        RotationTerms(p.angle, 1024, cs, sn);
+        const bool quarter = cs % 1024 == 0 && sn % 1024 == 0;
+        const ptrdiff_t step = static_cast<ptrdiff_t>(cs / 1024) * 4 + static_cast<ptrdiff_t>(sn / 1024) * static_cast<ptrdiff_t>(stride);
+        WalkRotatedRuns1024(p, [origin, stride, quarter, step](uint8_t* d, int n, auto&& at) {
+            uint8_t row[kRotateTile * 4];
+            if (quarter) {
+                int sx, sy;
+                at(0, sx, sy);
+                const uint8_t* s = origin + static_cast<size_t>(sy) * stride + static_cast<size_t>(sx) * 4;
+                for (int j = 0; j < n; ++j, s += step)
+                    std::memcpy(row + static_cast<size_t>(j) * 4, s, 4);
+            } else {
+                for (int j = 0; j < n; ++j) {
+                    int sx, sy;
+                    at(j, sx, sy);
+                    std::memcpy(row + static_cast<size_t>(j) * 4,
+                        origin + static_cast<size_t>(sy) * stride + static_cast<size_t>(sx) * 4, 4);
+                }
+            }
+            CompositeBgraRow(row, d, n);
         });
         return;
     }

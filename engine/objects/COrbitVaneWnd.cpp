@@ -149,6 +149,7 @@ void COrbitVaneWnd::SetFrameTimer(uint32_t intervalMs)
         }
         m_frameStartNs = NowNs(CLOCK_MONOTONIC);
         const int64_t cpu = NowNs(CLOCK_THREAD_CPUTIME_ID);
+        m_frameBeforeNs = cpu - m_shownCpuNs;
         RunFrame();
         ScheduleNextFrame();
         m_frameCpuNs = NowNs(CLOCK_THREAD_CPUTIME_ID) - cpu;
@@ -220,11 +221,13 @@ void COrbitVaneWnd::OnPaint()
     const int64_t cpu = NowNs(CLOCK_THREAD_CPUTIME_ID);
     const int64_t wall = NowNs(CLOCK_MONOTONIC);
     m_core.SendModuleMessage(MODULE_PAINT, MODMSG_PAINT_PRESENT, area ? ToWord(&*area) : 0, 0);
-    char line[96];
-    const int n = std::snprintf(line, sizeof line, "%lld %lld %lld\n",
+    char line[128];
+    m_shownCpuNs = NowNs(CLOCK_THREAD_CPUTIME_ID);
+    const int n = std::snprintf(line, sizeof line, "%lld %lld %lld %lld\n",
         static_cast<long long>(m_frameStartNs / 1000000),
-        static_cast<long long>((m_frameCpuNs + NowNs(CLOCK_THREAD_CPUTIME_ID) - cpu) / 1000),
-        static_cast<long long>((m_frameWallNs + NowNs(CLOCK_MONOTONIC) - wall) / 1000));
+        static_cast<long long>((m_frameCpuNs + m_shownCpuNs - cpu) / 1000),
+        static_cast<long long>((m_frameWallNs + NowNs(CLOCK_MONOTONIC) - wall) / 1000),
+        static_cast<long long>(m_frameBeforeNs / 1000));
     if (n > 0 && ::write(m_frameTimes, line, static_cast<size_t>(n)) < 0) {
         ::close(m_frameTimes); // the benchmark went: stop recording
         m_frameTimes = -1;

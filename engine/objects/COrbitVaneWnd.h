@@ -129,12 +129,17 @@ private:
     uint32_t m_timerId = 0;
     uint32_t m_frameInterval = 0; // 0: no frame timer
     // Test switch: with KBZN_FRAME_TIMES naming a file, each frame that
-    // drew appends "<monotonic ms> <cpu us> <wall us>" (the frame and the
-    // paint that showed it) for the benchmarks. -1: off.
+    // drew appends "<monotonic ms> <cpu us> <wall us> <before us>" (the
+    // frame and the paint that showed it; "before": this thread's CPU since
+    // the last frame shown, the messages, timers and frames that drew
+    // nothing, which the frame shows the work of; for the first frame,
+    // since the thread started) for the benchmarks. -1: off.
     int m_frameTimes = -1;
     int64_t m_frameCpuNs = 0;
     int64_t m_frameWallNs = 0;
     int64_t m_frameStartNs = 0;
+    int64_t m_frameBeforeNs = 0;
+    int64_t m_shownCpuNs = 0; // thread CPU when the last frame was shown, 0 before
     std::optional<Rect> m_paintArea; // of the kWmPaint being handled
     int m_clientWidth = 0;
     int m_clientHeight = 0;

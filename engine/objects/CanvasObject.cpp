@@ -5,6 +5,7 @@
 #include "engine/text/TextRenderer.h"
 #include "engine/objects/ObjectKinds.h"
 #include "engine/modules/Blitters.h"
+#include "engine/modules/PixelOps.h"
 #include "engine/modules/Rasteriser.h"
 #include "platform/Gbk.h"
 
@@ -306,10 +307,10 @@ void CanvasObject::KeyOutColour()
     const uint8_t blue = (key >> 16) & 0xff;
     const uint8_t green = (key >> 8) & 0xff;
     const uint8_t red = key & 0xff;
-    uint8_t* p = m_record->pixels.data();
-    for (size_t i = 0; i + 4 <= m_record->pixels.size(); i += 4)
-        if (p[i] == blue && p[i + 1] == green && p[i + 2] == red)
-            p[i + 3] = 0;
+    // Several pixels at a time: this covers the canvas after every picture
+    // drawn onto it.
+    const uint32_t keyed = (static_cast<uint32_t>(red) << 16) | (static_cast<uint32_t>(green) << 8) | blue;
+    pixel::KeyOutPixels(m_record->pixels.data(), m_record->pixels.size() / 4, keyed);
     MarkChanged();
     Invalidate();
 }

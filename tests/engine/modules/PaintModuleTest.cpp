@@ -133,6 +133,7 @@ TEST_F(PaintFixture, OnlyDirtyRectanglesChangeAndTheyMatchAFullRecompose)
         { At(60, 50, 24, 24, 30.0), &rb },
         { At(100, 80, 16, 28, 0.0, 0.5), &rc },
         { At(130, 30, 32, 20, 0.0, 1.0, DrawFlags::kBilinear), &rb },
+        { At(96, 70, 30, 40, 90.0), &ra }, // crossed by two dirty rectangles
     };
     core.SendModuleMessage(MODULE_PAINT, MODMSG_PAINT_RENDER, ToWord(List({ Rect { 0, 0, W, H } }, before).release()), 0);
     const std::vector<uint32_t> first = paint->FinishedFrame();

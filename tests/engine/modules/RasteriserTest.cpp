@@ -2,10 +2,12 @@
 
 #include "engine/core/EngineDailyLog.h"
 #include "engine/modules/Blitters.h"
+#include "engine/modules/PixelOps.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <iterator>
 #include <cstring>
 #include <random>
 #include <string>
@@ -547,6 +549,14 @@ TEST(Rasteriser, RotatedRunsMatchThePerPixelMapping)
             }
         ASSERT_EQ(got.words, want.words) << "x1024, iteration " << iteration << ", angle " << b.angle;
 
+        // The compositing member gathers each run's source pixels (a
+        // quarter turn by a fixed step): onto a transparent destination
+        // its opaque pixels land exactly where the per-pixel mapping says.
+        Surface composited(dw, dh, 0);
+        b.dest = reinterpret_cast<uint8_t*>(composited.words.data());
+        RotateBgra(b);
+        ASSERT_EQ(composited.words, want.words) << "composited, iteration " << iteration << ", angle " << b.angle;
+
         // 16.16: the covered set (a uniform picture, so every covered pixel
         // has the same value).
         PictureData flat = Bgra(pw + 3, ph + 2, std::vector<uint32_t>(static_cast<size_t>(pw + 3) * (ph + 2), 0xFF406080), 0);
@@ -570,6 +580,27 @@ TEST(Rasteriser, RotatedRunsMatchThePerPixelMapping)
             }
         ASSERT_EQ(gotPrecise.words, wantPrecise.words) << "16.16, iteration " << iteration << ", angle " << b.angle;
     }
+}
+
+// Keying out a colour, the vector groups and the pixels after them: every
+// length and start, with the key at several alphas and near-misses of it.
+TEST(Rasteriser, KeyOutClearsTheAlphaOfTheKeyColourOnly)
+{
+    const uint32_t key = 0xFF00FF;
+    const uint32_t kinds[] = { 0xFFFF00FFu, 0x80FF00FFu, 0x00FF00FFu, 0xFFFE00FFu, 0xFFFF01FFu, 0x12345678u, 0xFF000000u };
+    std::mt19937 rng(5);
+    for (int start = 0; start < 3; ++start)
+        for (int n = 0; n <= 40; ++n) {
+            std::vector<uint32_t> px(static_cast<size_t>(start + n));
+            for (uint32_t& v : px)
+                v = kinds[rng() % std::size(kinds)];
+            std::vector<uint32_t> want = px;
+            for (size_t i = static_cast<size_t>(start); i < want.size(); ++i)
+                if ((want[i] & 0xFFFFFF) == key)
+                    want[i] &= 0xFFFFFF;
+            pixel::KeyOutPixels(reinterpret_cast<uint8_t*>(px.data() + start), static_cast<size_t>(n), key);
+            ASSERT_EQ(px, want) << "start " << start << ", " << n << " pixels";
+        }
 }
 
 TEST(Rasteriser, UnrotatedThresholdDiffersByFormat)
