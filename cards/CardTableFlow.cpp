@@ -691,6 +691,12 @@ uint64_t CardTableView::RepeatViewEvent(int code, uint32_t intervalMs)
     return RepeatEvent(intervalMs, -1, &event);
 }
 
+uint64_t CardTableView::DelayViewEvent(int code, uint32_t delayMs)
+{
+    const engine::EngineEvent event(GetId(), code, 0, 0);
+    return Delay(delayMs, &event);
+}
+
 void CardTableView::CancelViewAction(uint64_t action)
 {
     CancelAction(action);

@@ -433,6 +433,7 @@ private:
     void PlaceCornerButtons(const Area& a);
     void PlaceInfoBox(const Area& a);
     uint64_t RepeatViewEvent(int code, uint32_t intervalMs) override;
+    uint64_t DelayViewEvent(int code, uint32_t delayMs) override;
     void CancelViewAction(uint64_t action) override;
     uint32_t ViewTime() override;
 

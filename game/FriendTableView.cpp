@@ -17,6 +17,7 @@
 #include "table/FriendRecords.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace game {
@@ -239,12 +240,12 @@ int FriendTableView::OnEvent(const engine::EngineEvent& event)
     case EVT_DEAL_STEP: DealStep(); break;
     case EVT_TOGGLE_CARD_COUNTER: ToggleCardCounter(); break;
     case EVT_BEGIN_PLAY:
-        m_beginPlayAction = 0;
+        m_deal.PlayFired();
         BeginPlay();
         break;
     case EVT_SEAT_CHAT_ENDED: OnSeatChatEnded(param); break;
     case EVT_DEAL_END:
-        m_dealEndAction = 0;
+        m_deal.EndFired();
         EndDeal();
         break;
     case EVT_FIREWORKS_ENDED: OnFireworksEnded(); break;
@@ -627,53 +628,43 @@ void FriendTableView::BeginDeal()
         m_flipCard->order = firstRound ? kFlipPileOrder : 0;
         m_flipCard->Update();
     }
-    m_dealCount = 0;
-    SetDealing(true);
-    m_dealStartChair = FirstDealChair(TableWord(FriendGameData::kRoundNumber), Banker());
-    m_dealChair = m_dealStartChair;
-    if (m_dealAction)
-        CancelAction(m_dealAction);
-    const engine::EngineEvent step(GetId(), EVT_DEAL_STEP, 0, 0);
-    m_dealAction = RepeatEvent(kDealStepMs, -1, &step);
+    ShowDealingOnBoards(true);
+    m_deal.Begin(FirstDealChair(TableWord(FriendGameData::kRoundNumber), Banker()));
 }
 
 void FriendTableView::DealStep()
 {
-    const int k = m_dealCount;
-    FriendCardSprite* card = GetGameCard(k);
-    if (!m_dealing || !card)
+    const std::optional<DealSequence::Card> next = m_deal.Next();
+    FriendCardSprite* card = next ? GetGameCard(next->index) : nullptr;
+    if (!card)
         return;
+    const int chair = next->chair;
     PlayTableSound("Snd_DealCard");
-    card->ownerChair = m_dealChair;
-    card->seat = ChairToView(m_dealChair);
+    card->ownerChair = chair;
+    card->seat = ChairToView(chair);
     card->state = kCardInHand;
-    card->order = k / kGameSeats;
+    card->order = next->order;
     card->faceUp = 0;
     card->cardId = -1;
     card->selected = 0;
     const int banker = Banker();
-    if (IsBankerShowStep(k, m_dealChair, banker, TableWord(kFlipPlace))) {
+    if (IsBankerShowStep(next->index, chair, banker, TableWord(kFlipPlace))) {
         AddChatLine(BankerLine(TableWord(FriendGameData::kRoundNumber) == 1, ChairName(banker), FlipCard()));
         PlaceFlipCard();
     }
-    if (m_dealChair == MyChair() && !IsLookerOn()) {
+    if (chair == MyChair() && !IsLookerOn()) {
         card->faceUp = 1;
-        card->cardId = TableWord(kOwnHand + 4 * static_cast<size_t>(k / kGameSeats));
+        card->cardId = TableWord(kOwnHand + 4 * static_cast<size_t>(next->order));
     }
     card->Update();
-    LayoutDealtCards(m_dealChair);
+    LayoutDealtCards(chair);
     SortOwnHand();
-    ++m_dealCount;
-    m_dealChair = PrevChair(m_dealChair);
-    if (m_dealCount < kGameCards)
+    if (!m_deal.Dealt())
         return;
-    CancelAction(m_dealAction);
-    m_dealAction = 0;
-    SetDealing(false);
+    ShowDealingOnBoards(false);
     ClearGroups();
     SortOwnHand();
-    const engine::EngineEvent end(GetId(), EVT_DEAL_END, 0, 0);
-    m_dealEndAction = Delay(kDealPauseMs, &end);
+    m_deal.PauseBeforeEnd();
 }
 
 void FriendTableView::EndDeal()
@@ -689,35 +680,24 @@ void FriendTableView::FinishDeal(bool withTurn)
     // that seeks or steps back plays the records past the deal at once):
     // the rest of the deal, its end and the banker's turn come now, before
     // the news, or the deal's timers would deal over the plays later.
-    while (m_dealing && m_dealCount < kGameCards && GetGameCard(m_dealCount))
+    for (std::optional<DealSequence::Card> next = m_deal.Next(); next && GetGameCard(next->index);
+         next = m_deal.Next())
         DealStep();
-    if (m_dealEndAction) {
-        CancelAction(m_dealEndAction);
-        m_dealEndAction = 0;
+    if (m_deal.TakeEnd())
         EndDeal();
-    }
-    if (m_beginPlayAction) {
-        CancelAction(m_beginPlayAction);
-        m_beginPlayAction = 0;
-        if (withTurn)
-            BeginPlay();
-    }
+    if (m_deal.TakePlay() && withTurn)
+        BeginPlay();
 }
 
 void FriendTableView::CancelDeal()
 {
-    for (uint64_t* action : { &m_dealAction, &m_dealEndAction, &m_beginPlayAction }) {
-        if (*action)
-            CancelAction(*action);
-        *action = 0;
-    }
-    SetDealing(false);
+    m_deal.Cancel();
+    ShowDealingOnBoards(false);
 }
 
-void FriendTableView::SetDealing(bool dealing)
+void FriendTableView::ShowDealingOnBoards(bool dealing)
 {
     // The boards keep their remaining-card numbers hidden while dealing.
-    m_dealing = dealing;
     for (int position = 0; position < kGameSeats; ++position)
         if (FriendPlayerBoard* board = GetGameBoard(position))
             board->SetDealing(dealing);
@@ -760,8 +740,7 @@ void FriendTableView::OnDealFinished()
         if (m_cardCounter->IsShown())
             m_cardCounter->Redraw();
     }
-    const engine::EngineEvent begin(GetId(), EVT_BEGIN_PLAY, 0, 0);
-    m_beginPlayAction = Delay(kDealPauseMs, &begin);
+    m_deal.PauseBeforePlay();
 }
 
 void FriendTableView::BeginPlay()

@@ -20,6 +20,7 @@
 #include "cards/CardCounterPanel.h"
 #include "cards/CardTableView.h"
 #include "game/ClockWatchdog.h"
+#include "game/DealSequence.h"
 #include "game/FriendTableCalls.h"
 #include "game/ReadyCountdown.h"
 
@@ -65,8 +66,6 @@ inline constexpr int EVT_MARQUEE_STEP = 80000175;
 
 inline constexpr int kGameCards = 108;
 inline constexpr int kGameSeats = 4;
-inline constexpr uint32_t kDealStepMs = 15;
-inline constexpr uint32_t kDealPauseMs = 1000;
 inline constexpr uint32_t kBonusFramesMs = 5000;
 inline constexpr int kInfoBoxWidth = 220;
 inline constexpr int kInfoBoxHeight = 150;
@@ -163,7 +162,7 @@ public:
     void ArrangeSelected();
     void RestoreArrangement();
     void ClearGroups();
-    bool IsDealing() const { return m_dealing; }
+    bool IsDealing() const { return m_deal.IsDealing(); }
 
     // ---- access ----------------------------------------------------------------------
     FriendGameData* GetGameData() const;
@@ -180,10 +179,10 @@ public:
     engine::ImageButton* GetResultOkButton() const { return m_resultOk; }
     engine::ImageButton* GetResultContinueButton() const { return m_resultContinue; }
     AwardMarquee& GetMarquee() { return m_marquee; }
-    int GetDealCount() const { return m_dealCount; }
-    int GetDealChair() const { return m_dealChair; }
-    int GetDealStartChair() const { return m_dealStartChair; }
-    uint64_t GetDealAction() const { return m_dealAction; }
+    int GetDealCount() const { return m_deal.Count(); }
+    int GetDealChair() const { return m_deal.Chair(); }
+    int GetDealStartChair() const { return m_deal.FirstChair(); }
+    uint64_t GetDealAction() const { return m_deal.Action(); }
 
     // ---- sounds, voices and chat at the seats ---------------------------------------
     // Effects mute, background music on or off, from the player's settings.
@@ -258,7 +257,7 @@ private:
     int FlipCard() const;
     bool IsSilverRoom() const;
     void SortOwnHand();
-    void SetDealing(bool dealing);
+    void ShowDealingOnBoards(bool dealing);
     void SyncClockInUse();
     void PlaceGameButton(GameButton which, int x, int y);
     void PlaceClockInUse(const Area& a);
@@ -279,7 +278,11 @@ private:
     void RestoreReplayTable();
     bool ShowReplayHands();
 
+    // The view's parts, each with its own state and rules; the operations
+    // named after them forward to them.
     AwardMarquee m_marquee;
+    DealSequence m_deal { *this, kGameCards, kGameSeats, { EVT_DEAL_STEP, EVT_DEAL_END, EVT_BEGIN_PLAY } };
+
     AppCounterSeats m_counterSeats;
     std::array<FriendCardSprite*, kGameCards> m_gameCards {};
     std::array<engine::ImageButton*, kGameButtonCount> m_gameButtons {};
@@ -298,13 +301,6 @@ private:
     engine::ImageButton* m_resultClose = nullptr;
     std::array<engine::CanvasObject*, kGameSeats> m_figureSpots {};
     bool m_continueShown = false;
-    bool m_dealing = false;
-    int m_dealCount = 0;
-    int m_dealStartChair = 0;
-    int m_dealChair = 0;
-    uint64_t m_dealAction = 0;
-    uint64_t m_dealEndAction = 0;
-    uint64_t m_beginPlayAction = 0;
     uint64_t m_bonusFrameAction = 0;
 
     // ---- plays, turns and hints --------------------------------------------------

@@ -14,6 +14,7 @@ namespace {
 class Clock : public game::CardTableLinks {
 public:
     uint64_t RepeatViewEvent(int, uint32_t) override { return 0; }
+    uint64_t DelayViewEvent(int, uint32_t) override { return 0; }
     void CancelViewAction(uint64_t) override { }
     uint32_t ViewTime() override { return now; }
     uint32_t now = 0;

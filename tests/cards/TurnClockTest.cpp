@@ -27,6 +27,7 @@ public:
         repeats.push_back({ code, intervalMs });
         return ++lastId;
     }
+    uint64_t DelayViewEvent(int, uint32_t) override { return 0; }
     void CancelViewAction(uint64_t action) override { cancelled.push_back(action); }
     uint32_t ViewTime() override { return 0; }
     std::vector<Repeat> repeats;

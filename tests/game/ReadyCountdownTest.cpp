@@ -23,6 +23,7 @@ public:
         EXPECT_EQ(intervalMs, 1000u);
         return ++lastId;
     }
+    uint64_t DelayViewEvent(int, uint32_t) override { return 0; }
     void CancelViewAction(uint64_t action) override { cancelled.push_back(action); }
     uint32_t ViewTime() override { return 0; }
     std::vector<int> codes;

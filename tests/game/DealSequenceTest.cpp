@@ -1,0 +1,171 @@
+// The deal as a live table runs it: a round's start record (211040) through
+// the game's notification handler deals the cards on the engine's clock, one
+// a turn of the deal's action to the chair before the last in play order,
+// then ends (the start sound) and gives the banker his turn (the play
+// phase), a second apart. Whatever overtakes a deal still being shown either
+// catches it up at once (a play, a pass, the round's result) or stops it
+// (the table's reset, a new round's start), and nothing of the old deal
+// comes later.
+
+#include "game/FriendTableView.h"
+
+#include "game/FriendCardSprite.h"
+#include "game/FriendGameData.h"
+#include "game/FriendNotifyHandler.h"
+#include "table/Cards.h"
+#include "table/FriendRecords.h"
+#include "tests/game/FriendBodies.h"
+#include "tests/game/LiveTableTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int kBanker = 2;
+constexpr int kPlayPhase = 0x101;
+
+// A round's start with the banker at chair 2; no own card is the friend's.
+std::vector<uint8_t> StartBody(int round)
+{
+    return friendtest::StartBody(round, kBanker, 100, 5, 27);
+}
+
+// 211080: places in chair order, the friend at chair 3, no cards left.
+std::vector<uint8_t> ResultBody()
+{
+    table::FriendResultInfo result;
+    result.teamResult = 2;
+    result.friendChair = 3;
+    for (int c = 0; c < 4; ++c) {
+        result.place[c] = c + 1;
+        for (int i = 0; i < 27; ++i)
+            result.cardsLeft[c][i] = -1;
+    }
+    std::vector<uint8_t> body(table::FriendResultInfo::kWireSize);
+    result.Write(body);
+    return body;
+}
+
+class Deal : public friendtest::LiveTableTest {
+protected:
+    void SetUp() override
+    {
+        LiveTableTest::SetUp();
+        if (!IsSkipped())
+            Make();
+    }
+    int InHand() const
+    {
+        int n = 0;
+        for (int i = 0; i < game::kGameCards; ++i)
+            n += view->GetGameCard(i)->state == game::kCardInHand;
+        return n;
+    }
+    bool PlayPhase() { return app.GetGameData().GetStatus() == kPlayPhase; }
+};
+
+TEST_F(Deal, CardAfterCardThenTheEndAndTheBankersTurnEachASecondLater)
+{
+    Notify(game::kNotifyRoundStart, StartBody(3));
+    // From the banker after a table's first round.
+    EXPECT_EQ(view->GetDealStartChair(), kBanker);
+    EXPECT_EQ(view->GetDealCount(), 0) << "nothing before the engine runs";
+    int dealtAt = 0;
+    int endedAt = 0;
+    int turnAt = 0;
+    for (int frame = 1; frame <= 300 && !turnAt; ++frame) {
+        Frame(30);
+        dealtAt = dealtAt || view->IsDealing() ? dealtAt : frame;
+        endedAt = endedAt || !Sounded("Snd_Start") ? endedAt : frame;
+        turnAt = PlayPhase() ? frame : 0;
+    }
+    ASSERT_NE(turnAt, 0);
+    EXPECT_EQ(view->GetDealCount(), 108);
+    EXPECT_EQ(view->GetDealAction(), 0u);
+    EXPECT_EQ(Sounded("Snd_DealCard"), 108);
+    // A second is 33 1/3 frames of 30 ms.
+    EXPECT_GE(endedAt - dealtAt, 33);
+    EXPECT_LE(endedAt - dealtAt, 36);
+    EXPECT_GE(turnAt - endedAt, 33);
+    EXPECT_LE(turnAt - endedAt, 36);
+    EXPECT_EQ(app.GetGameData().GetTableWord56(), kBanker);
+    // Each card went to the chair before the last one's.
+    for (int k = 0; k < 108; ++k)
+        ASSERT_EQ(view->GetGameCard(k)->ownerChair, (kBanker - k % 4 + 4) % 4) << k;
+
+    Run(3000);
+    EXPECT_EQ(Sounded("Snd_DealCard"), 108);
+    EXPECT_EQ(Sounded("Snd_Start"), 1);
+}
+
+TEST_F(Deal, WhatOvertakesTheDealCatchesItUpOrStopsIt)
+{
+    struct Case {
+        const char* what;
+        uint32_t id; // 0: the frame's table reset
+        std::vector<uint8_t> body;
+        bool caughtUp;   // every card dealt and the deal ended at once
+        bool bankerTurn; // the banker's turn came with it
+    };
+    const Case cases[] = {
+        { "the banker's play", 221170, friendtest::Play(kBanker, kOwn, table::CT_SINGLE, { 5 }), true, true },
+        { "a pass", 223100, friendtest::Pass(kBanker, kOwn, false), true, true },
+        { "the round's result", game::kNotifyRoundResult, ResultBody(), true, false },
+        { "the table's reset", 0, {}, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sounds().clear();
+        Notify(game::kNotifyRoundStart, StartBody(2));
+        Run(600);
+        ASSERT_TRUE(view->IsDealing());
+        const int dealt = view->GetDealCount();
+        ASSERT_GT(dealt, 0);
+        ASSERT_LT(dealt, 108);
+
+        if (c.id)
+            Notify(c.id, c.body);
+        else
+            view->OnEvent(engine::EngineEvent(0, game::EVT_TABLE_RESET, 0, 0));
+        EXPECT_FALSE(view->IsDealing());
+        EXPECT_EQ(Sounded("Snd_DealCard"), c.caughtUp ? 108 : dealt);
+        EXPECT_EQ(Sounded("Snd_Start"), c.caughtUp ? 1 : 0);
+        EXPECT_EQ(PlayPhase(), c.bankerTurn);
+        const int inHand = InHand();
+        if (!c.caughtUp) {
+            EXPECT_EQ(inHand, 0) << "the reset took the dealt cards away";
+        }
+
+        // Nothing of the deal comes later.
+        Run(3000);
+        EXPECT_EQ(Sounded("Snd_DealCard"), c.caughtUp ? 108 : dealt);
+        EXPECT_EQ(Sounded("Snd_Start"), c.caughtUp ? 1 : 0);
+        EXPECT_EQ(PlayPhase(), c.bankerTurn);
+        EXPECT_EQ(InHand(), inHand);
+    }
+}
+
+TEST_F(Deal, ANewRoundsStartDealsAgainFromItsFirstChair)
+{
+    Notify(game::kNotifyRoundStart, StartBody(2));
+    Run(600);
+    const int dealt = view->GetDealCount();
+    ASSERT_GT(dealt, 0);
+
+    // A table's first round deals from chair 0; the old deal's steps, end
+    // and turn are gone with it.
+    Notify(game::kNotifyRoundStart, StartBody(1));
+    EXPECT_EQ(view->GetDealStartChair(), 0);
+    EXPECT_EQ(view->GetDealCount(), 0);
+    Run(108 * 30 + 3000);
+    EXPECT_EQ(Sounded("Snd_DealCard"), dealt + 108);
+    EXPECT_EQ(Sounded("Snd_Start"), 1);
+    EXPECT_EQ(InHand(), 108);
+    for (int k = 0; k < 108; ++k)
+        ASSERT_EQ(view->GetGameCard(k)->ownerChair, (4 - k % 4) % 4) << k;
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#pragma once
+// The game's application with its table view on the headless host, reached
+// as the program reaches it: the server's notification bodies go through
+// the game's notification handler, the engine runs frame by frame on the
+// settable clock, and every sound the view asks for is kept.
+
+#include "engine/modules/MusicModule.h"
+#include "game/FriendGameApp.h"
+#include "game/FriendGameData.h"
+#include "game/FriendNotifyHandler.h"
+#include "game/FriendTableView.h"
+#include "table/FriendRecords.h"
+#include "tests/game/ViewHostTest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace friendtest {
+
+class LiveTableApp : public game::FriendGameApp {
+public:
+    engine::EngineObject* GetTableView() const override { return view; }
+    engine::EngineObject* GetSystemPane() const override { return &pane; }
+    engine::EngineObject* view = nullptr;
+    mutable ChatPane pane;
+};
+
+// 211040: a round's start. The own hand holds the 27 ids from `firstOwnId`;
+// the banker gets his (place + 1)-th card as the one he shows.
+inline std::vector<uint8_t> StartBody(int round, int banker, int flipCard, int place, int firstOwnId)
+{
+    table::FriendTableState state;
+    table::InitTableState(&state);
+    state.header.roundCount = round;
+    state.header.banker = banker;
+    state.header.currentChair = banker;
+    state.header.baseScore = 20;
+    state.header.calledCard = flipCard;
+    state.header.calledRound = place;
+    state.header.constant20 = 20;
+    for (int i = 0; i < table::kFriendHandSize; ++i)
+        state.header.cards[i] = firstOwnId + i;
+    std::vector<uint8_t> bytes(table::FriendTableState::kWireSize);
+    state.Write(bytes);
+    bytes.resize(game::FriendGameData::kStartSize);
+    return bytes;
+}
+
+class LiveTableTest : public ViewHostTest {
+protected:
+    static constexpr int kOwn = 1;
+
+    void SetUp() override
+    {
+        Sounds().clear();
+        host.SetMusicModule([] { return std::make_unique<engine::MusicModule>(); }, RecordingSounds());
+        if (!StartHost("livetable"))
+            GTEST_SKIP() << "no video driver";
+        app.SetOwnChair(kOwn);
+        SeatPlayers(app, 7000);
+        CardPictures();
+        TableButtonPictures();
+        ClockPictures();
+        ResultBoxPictures();
+    }
+    void TearDown() override
+    {
+        ViewHostTest::TearDown();
+        app.view = nullptr;
+    }
+    void Make(int width = 1280, int height = 860)
+    {
+        view = AddTableView(width, height);
+        ASSERT_NE(view, nullptr);
+        app.view = view;
+        Frame(30);
+    }
+    void Notify(uint32_t id, const std::vector<uint8_t>& body)
+    {
+        app.GetFriendNotifyHandler().Dispatch(id, body.data(), body.size());
+    }
+    // How often the view asked for the sound.
+    static int Sounded(std::string_view name)
+    {
+        return static_cast<int>(std::count(Sounds().begin(), Sounds().end(), name));
+    }
+    static std::vector<std::string>& Sounds()
+    {
+        static std::vector<std::string> log;
+        return log;
+    }
+
+    LiveTableApp app;
+    game::FriendTableView* view = nullptr;
+
+private:
+    static engine::SoundCalls RecordingSounds()
+    {
+        engine::SoundCalls calls;
+        calls.playSound = [](engine::ModuleBase&, std::string_view name, int, const engine::EngineEvent*) {
+            Sounds().emplace_back(name);
+            return 1;
+        };
+        return calls;
+    }
+};
+
+} // namespace friendtest
