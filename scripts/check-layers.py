@@ -170,15 +170,15 @@ def scan_deps(layers, build):
     problems = []
     checked = 0
     for obj, dependencies in read_deps(build).items():
-        if not dependencies:
-            continue
-        source = place(dependencies[0])
+        # The source comes first, after what the compiler read of its own
+        # (clang's sanitizers list their ignore list before it).
+        placed = [place(dependency) for dependency in dependencies]
+        source = next((found for found in placed if found is not None), None)
         layer = layers.owner(source) if source else None
         if layer is None or layer == "above":
             continue
         checked += 1
-        for dependency in dependencies[1:]:
-            target = place(dependency)
+        for target in placed[placed.index(source) + 1:]:
             if target is None:
                 continue
             problem = layers.upward(layer, target)

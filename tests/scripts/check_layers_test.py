@@ -70,7 +70,7 @@ class SourceScan(unittest.TestCase):
 
 @unittest.skipUnless(shutil.which("ninja") and shutil.which("c++"), "needs ninja and a compiler")
 class DependencyScan(unittest.TestCase):
-    def build(self, root, sources, linked_roots=False):
+    def build(self, root, sources, linked_roots=False, compiler="c++"):
         """Compiles sources with the compiler's dependency files, as the
         CMake build does; returns the build tree. With linked_roots the
         headers are found as the CMake build finds them: each layer through
@@ -85,7 +85,7 @@ class DependencyScan(unittest.TestCase):
                 (build / "roots" / layer / layer).symlink_to(root / layer)
                 includes += f" -I{build / 'roots' / layer}"
         lines = ["rule cxx",
-                 f"  command = c++ -MD -MF $out.d {includes} -c $in -o $out",
+                 f"  command = {compiler} -MD -MF $out.d {includes} -c $in -o $out",
                  "  depfile = $out.d", "  deps = gcc"]
         for source in sources:
             lines.append(f"build {source}.o: cxx {root / source}")
@@ -125,6 +125,18 @@ class DependencyScan(unittest.TestCase):
             self.assertIn("1 objects", result.stdout)
             os.remove(build / ".ninja_deps")
             self.assertEqual(run(root, "--deps", str(build)).returncode, 1)
+
+    @unittest.skipUnless(shutil.which("clang++"), "needs clang")
+    def test_a_file_the_compiler_reads_before_the_source(self):
+        # clang's sanitizers name their ignore list ahead of the source, as
+        # in the fuzzing build.
+        with tempfile.TemporaryDirectory() as tmp:
+            root = pathlib.Path(tmp)
+            make_tree(root, {"low/A.cpp": "#include <high/High.h>\nint A() { return High(); }\n"})
+            build = self.build(root, ["low/A.cpp"], compiler="clang++ -fsanitize=address")
+            result = run(root, "--deps", str(build))
+            self.assertEqual(result.returncode, 1, result.stdout)
+            self.assertIn("low/A.cpp", result.stderr)
 
 
 @unittest.skipUnless(shutil.which("cmake") and shutil.which("ninja") and shutil.which("c++"),
