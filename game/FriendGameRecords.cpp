@@ -93,27 +93,14 @@ Parsed<WinStreakAward> WinStreakAward::Parse(const uint8_t* body, size_t length,
     return record;
 }
 
-Parsed<BonusAward> BonusAward::Parse(const uint8_t* body, size_t length, int /*chairs*/)
+Parsed<SilverAward> SilverAward::Parse(const uint8_t* body, size_t length, int /*chairs*/)
 {
     const WireReader reader(body, length);
     if (!reader.Has(kSize))
         return Short(reader.Size(), kSize);
-    BonusAward record;
+    SilverAward record;
     record.name = AwardName(reader, 4);
-    record.bonuses = reader.Int(36);
-    record.silver = reader.Int(40);
-    record.doubleRounds = reader.Int(44);
-    return record;
-}
-
-Parsed<RoundsAward> RoundsAward::Parse(const uint8_t* body, size_t length, int /*chairs*/)
-{
-    const WireReader reader(body, length);
-    if (!reader.Has(kSize))
-        return Short(reader.Size(), kSize);
-    RoundsAward record;
-    record.name = AwardName(reader, 4);
-    record.rounds = reader.Int(36);
+    record.count = reader.Int(36);
     record.silver = reader.Int(40);
     record.doubleRounds = reader.Int(44);
     return record;

@@ -64,26 +64,15 @@ struct WinStreakAward {
     static Parsed<WinStreakAward> Parse(const uint8_t* body, size_t length, int chairs);
 };
 
-// 406001 (48): +4 name, +36 bonuses played, +40 silver, +44 rounds of
-// double score.
-struct BonusAward {
+// 406001 and 406004 (48): +4 name, +36 the count the award is for (bonuses
+// played, or rounds played), +40 silver, +44 rounds of double score.
+struct SilverAward {
     static constexpr size_t kSize = 48;
     std::string name;
-    int bonuses = 0;
+    int count = 0;
     int silver = 0;
     int doubleRounds = 0;
-    static Parsed<BonusAward> Parse(const uint8_t* body, size_t length, int chairs);
-};
-
-// 406004 (48): +4 name, +36 rounds played, +40 silver, +44 rounds of double
-// score.
-struct RoundsAward {
-    static constexpr size_t kSize = 48;
-    std::string name;
-    int rounds = 0;
-    int silver = 0;
-    int doubleRounds = 0;
-    static Parsed<RoundsAward> Parse(const uint8_t* body, size_t length, int chairs);
+    static Parsed<SilverAward> Parse(const uint8_t* body, size_t length, int chairs);
 };
 
 // 201210 (48 + text): +12 the chair that spoke, a chair of the table; +48

@@ -65,8 +65,8 @@ void FriendNotifyHandler::Dispatch(uint32_t id, const uint8_t* body, size_t leng
     case kNotifyTableState: OnTableState(body, length); break;
     case kNotifyBonusCounts: ToView<BonusCounts>(id, body, length, &FriendTableCalls::OnBonusCounts); break;
     case kNotifyWinStreakAward: ToView<WinStreakAward>(id, body, length, &FriendTableCalls::OnWinStreakAward); break;
-    case kNotifyBonusAward: ToView<BonusAward>(id, body, length, &FriendTableCalls::OnBonusAward); break;
-    case kNotifyRoundsAward: ToView<RoundsAward>(id, body, length, &FriendTableCalls::OnRoundsAward); break;
+    case kNotifyBonusAward: ToView<SilverAward>(id, body, length, &FriendTableCalls::OnBonusAward); break;
+    case kNotifyRoundsAward: ToView<SilverAward>(id, body, length, &FriendTableCalls::OnRoundsAward); break;
     default: CardNotifyHandler::Dispatch(id, body, length); return;
     }
     ForwardToRecorder(id, body, length);

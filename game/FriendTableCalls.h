@@ -44,9 +44,9 @@ public:
     // 404000
     virtual void OnWinStreakAward(const WinStreakAward& /*award*/) { }
     // 406001
-    virtual void OnBonusAward(const BonusAward& /*award*/) { }
+    virtual void OnBonusAward(const SilverAward& /*award*/) { }
     // 406004
-    virtual void OnRoundsAward(const RoundsAward& /*award*/) { }
+    virtual void OnRoundsAward(const SilverAward& /*award*/) { }
 };
 
 // The game's side pane, after a table state arrived.

@@ -456,18 +456,18 @@ void FriendTableView::OnWinStreakAward(const WinStreakAward& award)
         { { "连赢", kWhite }, { frame::FormatLine(" %d ", award.rounds), kRed }, { "局", kWhite } }));
 }
 
-void FriendTableView::OnBonusAward(const BonusAward& award)
+void FriendTableView::OnBonusAward(const SilverAward& award)
 {
     m_marquee.Push(AwardLine(award.name,
-        { { "意气风发, 已累计打出了", kWhite }, { frame::FormatLine(" %d ", award.bonuses), kRed }, { "赏, 喜得", kWhite },
+        { { "意气风发, 已累计打出了", kWhite }, { frame::FormatLine(" %d ", award.count), kRed }, { "赏, 喜得", kWhite },
             { frame::FormatLine("%d两银子、%d局双倍积分", award.silver, award.doubleRounds), kRed },
             { "的奖励。", kWhite } }));
 }
 
-void FriendTableView::OnRoundsAward(const RoundsAward& award)
+void FriendTableView::OnRoundsAward(const SilverAward& award)
 {
     m_marquee.Push(AwardLine(award.name,
-        { { "勤勤恳恳玩了", kWhite }, { frame::FormatLine(" %d ", award.rounds), kRed },
+        { { "勤勤恳恳玩了", kWhite }, { frame::FormatLine(" %d ", award.count), kRed },
             { "局，牌神感其诚，赏赐", kWhite },
             { frame::FormatLine("%d两银子、%d局双倍积分", award.silver, award.doubleRounds), kRed },
             { "的奖励。", kWhite } }));

@@ -384,8 +384,8 @@ public:
     void OnOwnExitAgreed(const PlayerLeft& left) override;
     void OnBonusCounts(const BonusCounts& counts) override;
     void OnWinStreakAward(const WinStreakAward& award) override;
-    void OnBonusAward(const BonusAward& award) override;
-    void OnRoundsAward(const RoundsAward& award) override;
+    void OnBonusAward(const SilverAward& award) override;
+    void OnRoundsAward(const SilverAward& award) override;
     // The chair's bonus count: byte 56 of its seat record in the table state.
     int GetBonusCount(int chair) const;
     // Registers the text's QR code as the picture "QRCode_Image.bmp";

@@ -118,23 +118,16 @@ TEST(FriendGameRecords, AwardsCutTheirNamesToTheField)
     // A name without its zero stops at 31 bytes; one whose 31st byte would
     // split a two-byte character stops before it.
     const std::string split = std::string(30, 'A') + "王";
-    Check<game::BonusAward>(
+    Check<game::SilverAward>(
         {
-            { "bonus", Body(48).Text(4, "西家").Int(36, 12).Int(40, 500).Int(44, 3), "西家 12 500 3" },
+            { "award", Body(48).Text(4, "西家").Int(36, 12).Int(40, 500).Int(44, 3), "西家 12 500 3" },
+            { "longer", Body(52).Text(4, "北家").Int(36, 300).Int(40, 1000).Int(44, 5), "北家 300 1000 5" },
             { "unterminated name", Body(48).Text(4, std::string(32, 'A')).Int(36, 1), std::string(31, 'A') + " 1 0 0" },
             { "name split at the field's end", Body(48).Text(4, split), std::string(30, 'A') + " 0 0 0" },
             { "short", Body(47), "refused: 47 bytes, 48 needed" },
         },
-        std::function([](const game::BonusAward& r) {
-            return r.name + " " + N(r.bonuses) + " " + N(r.silver) + " " + N(r.doubleRounds);
-        }));
-    Check<game::RoundsAward>(
-        {
-            { "rounds", Body(52).Text(4, "北家").Int(36, 300).Int(40, 1000).Int(44, 5), "北家 300 1000 5" },
-            { "short", Body(47), "refused: 47 bytes, 48 needed" },
-        },
-        std::function([](const game::RoundsAward& r) {
-            return r.name + " " + N(r.rounds) + " " + N(r.silver) + " " + N(r.doubleRounds);
+        std::function([](const game::SilverAward& r) {
+            return r.name + " " + N(r.count) + " " + N(r.silver) + " " + N(r.doubleRounds);
         }));
 }
 

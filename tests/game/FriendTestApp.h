@@ -107,22 +107,20 @@ public:
     {
         m_log.push_back("view.winstreak " + award.name + " " + std::to_string(award.rounds));
     }
-    void OnBonusAward(const game::BonusAward& award) override
-    {
-        m_log.push_back("view.bonus " + award.name + " " + std::to_string(award.bonuses) + " "
-            + std::to_string(award.silver) + " " + std::to_string(award.doubleRounds));
-    }
-    void OnRoundsAward(const game::RoundsAward& award) override
-    {
-        m_log.push_back("view.rounds " + award.name + " " + std::to_string(award.rounds) + " "
-            + std::to_string(award.silver) + " " + std::to_string(award.doubleRounds));
-    }
+    void OnBonusAward(const game::SilverAward& award) override { m_log.push_back("view.bonus " + Award(award)); }
+    void OnRoundsAward(const game::SilverAward& award) override { m_log.push_back("view.rounds " + Award(award)); }
     void OnServerNotify(uint32_t id, const uint8_t*, size_t length) override
     {
         m_log.push_back("view.record " + std::to_string(id) + " " + std::to_string(length));
     }
 
 private:
+    static std::string Award(const game::SilverAward& award)
+    {
+        return award.name + " " + std::to_string(award.count) + " " + std::to_string(award.silver) + " "
+            + std::to_string(award.doubleRounds);
+    }
+
     Log& m_log;
     const game::FriendGameData& m_data;
 };
