@@ -96,7 +96,8 @@ endfunction()
 
 # kbzn_test(name LABEL label SOURCES ... [DEPS ...] [PROPERTIES ...])
 # A GoogleTest program, labelled by subsystem, that CTest runs once for each
-# of its test suites: the CTest test is named after the suite and runs the
+# of its test suites: the CTest test is named after the program and the
+# suite (net_tests.Aes; suite names repeat across programs) and runs the
 # suite's tests in one process (a process start under the sanitizers costs
 # more than most tests). The suites are listed when the program is linked.
 # PROPERTIES are further test properties of every suite it holds (a fixture
@@ -131,8 +132,8 @@ function(kbzn_test name)
 "if(EXISTS [==[${base}_suites.cmake]==])
   include([==[${base}_suites.cmake]==])
   foreach(suite IN LISTS kbzn_suites)
-    add_test(\"\${suite}\" [==[$<TARGET_FILE:${name}>]==] \"--gtest_filter=\${suite}.*\")
-    set_tests_properties(\"\${suite}\" PROPERTIES WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+    add_test(\"${name}.\${suite}\" [==[$<TARGET_FILE:${name}>]==] \"--gtest_filter=\${suite}.*\")
+    set_tests_properties(\"${name}.\${suite}\" PROPERTIES WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]
       SKIP_RETURN_CODE 77${quoted})
   endforeach()
 endif()
