@@ -23,6 +23,20 @@ bool IntersectRect(Rect& out, const Rect& a, const Rect& b)
     return true;
 }
 
+void GrowRect(Rect& box, const Rect& r)
+{
+    if (IsRectEmpty(r))
+        return;
+    if (IsRectEmpty(box)) {
+        box = r;
+        return;
+    }
+    box.left = std::min(box.left, r.left);
+    box.top = std::min(box.top, r.top);
+    box.right = std::max(box.right, r.right);
+    box.bottom = std::max(box.bottom, r.bottom);
+}
+
 bool PtInRect(const Rect& r, Point p)
 {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;

@@ -27,6 +27,9 @@ bool IsRectEmpty(const Rect& r);
 // The common part of two rectangles; false (and out empty) when they do not
 // overlap.
 bool IntersectRect(Rect& out, const Rect& a, const Rect& b);
+// Grows box to hold r as well; an empty box becomes r, an empty r changes
+// nothing.
+void GrowRect(Rect& box, const Rect& r);
 bool PtInRect(const Rect& r, Point p);
 
 // ObjectFlags bits.

@@ -173,16 +173,8 @@ Rect GdiPaintModule::PassLimit(const Rect& bounds) const
     Rect limit {};
     for (const Rect& r : *m_passRects) {
         Rect part;
-        if (!IntersectRect(part, reach, r))
-            continue;
-        if (IsRectEmpty(limit)) {
-            limit = part;
-            continue;
-        }
-        limit.left = std::min(limit.left, part.left);
-        limit.top = std::min(limit.top, part.top);
-        limit.right = std::max(limit.right, part.right);
-        limit.bottom = std::max(limit.bottom, part.bottom);
+        if (IntersectRect(part, reach, r))
+            GrowRect(limit, part);
     }
     return limit;
 }

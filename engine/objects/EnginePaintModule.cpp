@@ -2,7 +2,7 @@
 
 #include "platform/Window.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace engine {
 
@@ -17,23 +17,11 @@ void EnginePaintModule::RenderDirty(std::unique_ptr<RenderList> list)
     if (!m_window)
         return;
     // The window shows again only the part of the frame this pass changed.
-    bool any = false;
-    platform::Rect changed;
-    for (const Rect& r : LastInvalidated()) {
-        if (r.right <= r.left || r.bottom <= r.top)
-            continue;
-        if (!any) {
-            changed = platform::Rect { r.left, r.top, r.right, r.bottom };
-            any = true;
-            continue;
-        }
-        changed.left = std::min(changed.left, r.left);
-        changed.top = std::min(changed.top, r.top);
-        changed.right = std::max(changed.right, r.right);
-        changed.bottom = std::max(changed.bottom, r.bottom);
-    }
-    if (any)
-        m_window->Invalidate(changed);
+    Rect changed {};
+    for (const Rect& r : LastInvalidated())
+        GrowRect(changed, r);
+    if (!IsRectEmpty(changed))
+        m_window->Invalidate(platform::Rect { changed.left, changed.top, changed.right, changed.bottom });
 }
 
 void EnginePaintModule::Present(void* context)
