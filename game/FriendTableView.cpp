@@ -42,7 +42,6 @@ constexpr uint32_t kRestoreLink = 0x180A2;
 constexpr uint32_t kSloganLink = 0x1980A2;
 constexpr int kWideTable = 1200;
 constexpr double kFireworksDepth = 52000.0;
-constexpr int kFlipPileOrder = 54;
 
 struct GameButtonSpec {
     FriendTableView::GameButton which;
@@ -201,12 +200,13 @@ void FriendTableView::CreateCards()
             m_gameCards[static_cast<size_t>(i)] = dynamic_cast<FriendCardSprite*>(card);
             card->Invalidate();
         }
-    if (!m_flipCard) {
-        m_flipCard = static_cast<FriendCardSprite*>(RegisterObject(std::make_unique<FriendCardSprite>()));
-        if (m_flipCard) {
-            m_flipCard->state = kCardHidden;
-            m_flipCard->Hide();
+    if (!m_reveal.FlipCard()) {
+        auto* flip = static_cast<FriendCardSprite*>(RegisterObject(std::make_unique<FriendCardSprite>()));
+        if (flip) {
+            flip->state = kCardHidden;
+            flip->Hide();
         }
+        m_reveal.SetFlipCard(flip);
     }
 }
 
@@ -407,7 +407,7 @@ void FriendTableView::OnRectChanged()
         m_cardCounter->PlaceAll();
     if (GetWaitSolo() && GetResultPanel())
         Place(GetWaitSolo(), static_cast<int>(GetResultPanel()->GetX()), static_cast<int>(GetResultPanel()->GetY()));
-    if (m_flipCard && m_flipCard->IsShown())
+    if (m_reveal.IsFlipCardShown())
         PlaceFlipCard();
     m_marquee.OnResize();
     RedrawAll();
@@ -620,14 +620,7 @@ void FriendTableView::BeginDeal()
     const bool firstRound = TableWord(FriendGameData::kRoundNumber) == 1;
     if (firstRound)
         AddChatLine(SystemLine("第一局，翻牌决定庄家"));
-    if (m_flipCard) {
-        m_flipCard->LoadImages();
-        m_flipCard->faceUp = firstRound ? 1 : 0;
-        m_flipCard->state = kCardInPile;
-        m_flipCard->cardId = FlipCard();
-        m_flipCard->order = firstRound ? kFlipPileOrder : 0;
-        m_flipCard->Update();
-    }
+    m_reveal.PileFlipCard(FlipCard(), firstRound);
     ShowDealingOnBoards(true);
     m_deal.Begin(FirstDealChair(TableWord(FriendGameData::kRoundNumber), Banker()));
 }
@@ -785,59 +778,24 @@ void FriendTableView::SyncClockInUse()
 
 void FriendTableView::PlaceFlipCard()
 {
-    if (!m_flipCard)
-        return;
-    // Beside the banker's hand, measured from the table's edges.
     const Area a = ViewArea();
-    const int l = a.left;
-    const int t = a.top;
-    const int w = a.width;
-    const int h = a.height;
-    const int cw = m_flipCard->GetSmallWidth();
-    const int ch = m_flipCard->GetSmallHeight();
-    CardPoint at;
-    switch (ChairToView(Banker())) {
-    case 1: at = { l + cw / 2 + ch + 85, t + h / 2 }; break;
-    case 2: at = { l + w / 2, t + ch / 2 + ch + 40 }; break;
-    case 3: at = { l + w - cw / 2 - ch - 85, t + h / 2 }; break;
-    default: at = { l + w / 2, t + h - ch / 2 - ch - 100 }; break;
-    }
-    m_flipCard->MoveTo(at.x, at.y);
-    if (!m_flipCard->faceUp) {
-        m_flipCard->faceUp = 1;
-        m_flipCard->RefreshPilePicture();
-    }
-    m_flipCard->Show();
-    m_flipCard->Invalidate();
+    m_reveal.ShowFlipCard({ a.left, a.top, a.width, a.height }, ChairToView(Banker()));
 }
 
 void FriendTableView::HideFlipCard()
 {
-    if (!m_flipCard)
-        return;
-    m_flipCard->state = kCardHidden;
-    m_flipCard->Update();
+    m_reveal.HideFlipCard();
 }
 
 void FriendTableView::MarkFriendCards()
 {
-    if (IsLookerOn())
-        return;
-    const int flip = FlipCard();
-    for (FriendCardSprite* card : m_gameCards) {
-        if (!card || card->state != kCardInHand || card->ownerChair != MyChair())
-            continue;
-        const bool copy = flip >= 0 && card->cardId >= 0 && table::CallCardSuit(card->cardId) == table::CallCardSuit(flip)
-            && table::CallCardFace(card->cardId) == table::CallCardFace(flip);
-        card->SetEdgeMark(copy);
-    }
+    if (!IsLookerOn())
+        m_reveal.MarkCopies(MyChair(), FlipCard());
 }
 
 void FriendTableView::ClearFriendMarks()
 {
-    for (FriendCardSprite* card : m_gameCards)
-        if (card)
-            card->SetEdgeMark(false);
+    m_reveal.ClearMarks();
 }
 
 void FriendTableView::SetTeamMark(int chair)

@@ -21,6 +21,7 @@
 #include "cards/CardTableView.h"
 #include "game/ClockWatchdog.h"
 #include "game/DealSequence.h"
+#include "game/FriendReveal.h"
 #include "game/FriendTableCalls.h"
 #include "game/ReadyCountdown.h"
 
@@ -167,7 +168,7 @@ public:
     // ---- access ----------------------------------------------------------------------
     FriendGameData* GetGameData() const;
     FriendCardSprite* GetGameCard(int index) const;
-    FriendCardSprite* GetFlipCard() const { return m_flipCard; }
+    FriendCardSprite* GetFlipCard() const { return m_reveal.FlipCard(); }
     FriendPlayerBoard* GetGameBoard(int position) const;
     FriendPlayerBoard* GetGameChairBoard(int chair) const;
     engine::ImageButton* GetGameButton(GameButton which) const { return m_gameButtons[which]; }
@@ -282,9 +283,10 @@ private:
     // named after them forward to them.
     AwardMarquee m_marquee;
     DealSequence m_deal { *this, kGameCards, kGameSeats, { EVT_DEAL_STEP, EVT_DEAL_END, EVT_BEGIN_PLAY } };
+    std::array<FriendCardSprite*, kGameCards> m_gameCards {};
+    FriendReveal m_reveal { m_gameCards };
 
     AppCounterSeats m_counterSeats;
-    std::array<FriendCardSprite*, kGameCards> m_gameCards {};
     std::array<engine::ImageButton*, kGameButtonCount> m_gameButtons {};
     std::array<engine::CanvasObject*, kGameSeats> m_bonusFrames {};
     engine::ImageNumber* m_bigClock = nullptr;
@@ -294,7 +296,6 @@ private:
     engine::SpriteObject* m_fireworks = nullptr;
     engine::SpriteObject* m_slogan = nullptr;
     CardCounterPanel* m_cardCounter = nullptr;
-    FriendCardSprite* m_flipCard = nullptr;
     engine::CanvasObject* m_resultCanvas = nullptr;
     engine::ImageButton* m_resultOk = nullptr;
     engine::ImageButton* m_resultContinue = nullptr;
