@@ -52,7 +52,7 @@ public:
     GameState* GetGameState() override { return &data; }
     engine::EngineObject* GetTableView() const override { return view; }
     std::span<uint8_t> GetEnterDataBuffer() override { return data.TableInfoBuffer(); }
-    std::span<uint8_t> GetLookOnDataBuffer() override { return data.TableStateBuffer(); }
+    size_t LoadLookOnData(std::span<const uint8_t> bytes) override { return data.LoadTableState(bytes); }
     game::FriendGameData data;
     engine::EngineObject* view = nullptr;
 };

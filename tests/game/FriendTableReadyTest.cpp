@@ -85,7 +85,7 @@ public:
     GameConnection* GetConnection() override { return &connection; }
     engine::EngineObject* GetTableView() const override { return view; }
     std::span<uint8_t> GetEnterDataBuffer() override { return data.TableInfoBuffer(); }
-    std::span<uint8_t> GetLookOnDataBuffer() override { return data.TableStateBuffer(); }
+    size_t LoadLookOnData(std::span<const uint8_t> bytes) override { return data.LoadTableState(bytes); }
     engine::EngineObject* GetSystemPane() const override { return &pane; }
     FriendGameData data;
     StartConnection connection;
