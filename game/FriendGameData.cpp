@@ -109,13 +109,6 @@ std::vector<uint8_t> FriendGameData::TableStateBytes() const
     return bytes;
 }
 
-std::vector<uint8_t> FriendGameData::ResultBytes() const
-{
-    std::vector<uint8_t> bytes(kResultSize);
-    m_result.Write(bytes);
-    return bytes;
-}
-
 size_t FriendGameData::LoadTableState(std::span<const uint8_t> bytes)
 {
     const size_t n = std::min(bytes.size(), kTableStateSize);

@@ -110,7 +110,6 @@ public:
     // The records as bytes.
     std::span<const uint8_t> TableInfo() const { return m_tableInfo; }
     std::vector<uint8_t> TableStateBytes() const;
-    std::vector<uint8_t> ResultBytes() const;
 
     // Where the enter reply's table information goes (the application hands
     // it out).

@@ -59,9 +59,9 @@ void FriendTableView::ShowRoundHeader()
         AddChatLine(KnockoutHeaderLine(knockout));
     else if (app && !app->IsReplayMode()) {
         const FriendGameData* data = GetGameData();
-        const table::FriendStartInfo header = data ? data->GetTableState().header : table::FriendStartInfo {};
-        AddChatLine(RoundHeaderLine(data ? header.roundCount : 0, IsSilverRoom(), data ? header.baseSilver : 0,
-            data ? header.baseScore : 0));
+        const table::FriendStartInfo* header = data ? &data->GetTableState().header : nullptr;
+        AddChatLine(RoundHeaderLine(header ? header->roundCount : 0, IsSilverRoom(), header ? header->baseSilver : 0,
+            header ? header->baseScore : 0));
     }
     ResetRoundState();
     if (app && app->IsMatchMode())

@@ -39,6 +39,13 @@ std::vector<uint8_t> Copy(std::span<const uint8_t> bytes)
     return { bytes.begin(), bytes.end() };
 }
 
+std::vector<uint8_t> ResultBytes(const FriendGameData& data)
+{
+    std::vector<uint8_t> bytes(FriendGameData::kResultSize);
+    data.GetResultRecord().Write(bytes);
+    return bytes;
+}
+
 void LoadState(FriendGameData& data, const std::vector<uint8_t>& state)
 {
     data.LoadTableState(state);
@@ -53,7 +60,7 @@ TEST(FriendGameData, NewTableIsTheInitialisedStateWithNoResult)
     expected->Write(bytes);
 
     EXPECT_EQ(data.TableStateBytes(), bytes);
-    EXPECT_EQ(data.ResultBytes(), std::vector<uint8_t>(FriendGameData::kResultSize, 0));
+    EXPECT_EQ(ResultBytes(data), std::vector<uint8_t>(FriendGameData::kResultSize, 0));
     EXPECT_EQ(Copy(data.TableInfo()), std::vector<uint8_t>(FriendGameData::kTableInfoSize, 0));
     EXPECT_FALSE(data.IsPlaying());
     EXPECT_EQ(data.GetTableState().lastPlayChair, -1);
@@ -176,7 +183,7 @@ TEST(FriendGameData, StartRecordReplacesTheHeadOfTheStateOnly)
         std::fill_n(expected.begin() + static_cast<std::ptrdiff_t>(gap), 16, uint8_t { 0 });
     EXPECT_EQ(data.TableStateBytes(), expected);
     EXPECT_EQ(data.GetTableWord32(), 5);
-    EXPECT_EQ(data.ResultBytes(), std::vector<uint8_t>(FriendGameData::kResultSize, 0));
+    EXPECT_EQ(ResultBytes(data), std::vector<uint8_t>(FriendGameData::kResultSize, 0));
     EXPECT_FALSE(data.IsChairReady(0));
     EXPECT_FALSE(data.IsChairReady(3));
 }
@@ -196,7 +203,7 @@ TEST(FriendGameData, ResultKeptAndTheGameStopped)
     std::vector<uint8_t> expected(result.begin(), result.begin() + 1408);
     for (const auto& [gap, size] : { std::pair { 428, 4 }, { 916, 16 }, { 1376, 16 }, { 1396, 12 } })
         std::fill_n(expected.begin() + gap, size, 0);
-    EXPECT_EQ(data.ResultBytes(), expected);
+    EXPECT_EQ(ResultBytes(data), expected);
     EXPECT_EQ(data.GetResultRecord().teamResult, 2);
     EXPECT_EQ(data.GetResultRecord().friendChair, 3);
 }

@@ -203,7 +203,7 @@ TEST_F(FriendNotifyHandlerTest, ShortRecordsChangeNothing)
     Data().SetStatus(0x101);
     Data().SetChairReady(2);
     const std::vector<uint8_t> stateBefore = Data().TableStateBytes();
-    const std::vector<uint8_t> resultBefore = Data().ResultBytes();
+    const table::FriendResultInfo resultBefore = Data().GetResultRecord();
 
     for (const auto& [id, size] : { std::pair { 211040u, 215 }, { 211080u, 1407 }, { 211160u, 5487 } }) {
         SCOPED_TRACE(id);
@@ -215,7 +215,11 @@ TEST_F(FriendNotifyHandlerTest, ShortRecordsChangeNothing)
         EXPECT_EQ(m_app.TakeLog(), Log {});
     }
     EXPECT_EQ(Data().TableStateBytes(), stateBefore);
-    EXPECT_EQ(Data().ResultBytes(), resultBefore);
+    std::vector<uint8_t> before(game::FriendGameData::kResultSize);
+    std::vector<uint8_t> after(game::FriendGameData::kResultSize);
+    resultBefore.Write(before);
+    Data().GetResultRecord().Write(after);
+    EXPECT_EQ(after, before);
     EXPECT_TRUE(Data().IsChairReady(2));
     EXPECT_TRUE(Data().IsPlaying());
 }

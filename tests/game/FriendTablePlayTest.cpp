@@ -232,7 +232,7 @@ TEST_F(FriendPlayHost, ANewRoundAndAClearedTableForgetThePlays)
     const std::vector<uint8_t> bomb = Play(2, 1, table::CT_BOMB, Cards("7a2 7b2 7c2 7d2 SJ2 BJ2"));
     view->OnCardsThrown(cardtest::Read<game::ThrownPlay>(bomb));
     view->StartTurnClock();
-    app.data.SetTableWord(TS::kFriendRevealedOffset, 2);
+    app.data.GetTableState().friendRevealed = 2;
     // The next round's start record covers only the state's first bytes:
     // the view itself forgets the last round's plays, and its friend (else
     // the new round's friend would never be revealed).

@@ -521,7 +521,7 @@ TEST_F(ReadyHost, ARisingBonusCountFiresAtThatChairsBadge)
     // The counts live in the chairs' seat records of the table state.
     const int counts[] = { 0, 2, 0, 1 };
     for (int chair = 0; chair < 4; ++chair)
-        EXPECT_EQ(app.data.TableWord(table::FriendTableState::kChairRecordsOffset + 108 * chair + 56), counts[chair]);
+        EXPECT_EQ(app.data.GetTableState().chair[chair][table::kChairScore], counts[chair]);
     engine::SpriteObject* fireworks = view->GetFireworks();
     ASSERT_NE(fireworks, nullptr);
     EXPECT_TRUE(fireworks->IsShown());
