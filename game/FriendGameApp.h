@@ -44,7 +44,7 @@ public:
     // Reply 210200's data fill the table information, 210210's and
     // 210220's the table state.
     std::span<uint8_t> GetEnterDataBuffer() override { return m_data.TableInfoBuffer(); }
-    std::span<uint8_t> GetLookOnDataBuffer() override { return m_data.TableStateBuffer(); }
+    size_t LoadLookOnData(std::span<const uint8_t> bytes) override { return m_data.LoadTableState(bytes); }
     GameState* GetGameState() override { return &m_data; }
     int IsSoundOn() const override { return m_settings.soundEffect; }
     int FilterChatText(const std::string& /*text*/) override { return 0; }

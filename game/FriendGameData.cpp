@@ -1,13 +1,12 @@
-// The game's records kept as received bytes; every field goes through the
-// little-endian word helpers, every body is checked against its record's
-// size before a byte of it is kept.
+// The game's records kept typed; bytes go in and out only through the
+// records' bounded readers and writers.
 
 #include "game/FriendGameData.h"
 
 #include "frame/core/WireReader.h"
 
 #include <algorithm>
-#include <memory>
+#include <iterator>
 
 namespace game {
 
@@ -23,9 +22,19 @@ size_t FlagOffset(int chair)
     return FriendGameData::kChairFlagsOffset + 4 * static_cast<size_t>(chair);
 }
 
+// The result a table holds before any round ended: every word zero.
+table::FriendResultInfo NoResult()
+{
+    const std::array<uint8_t, FriendGameData::kResultSize> zero {};
+    table::FriendResultInfo result;
+    table::FriendResultInfo::Read(zero, result);
+    return result;
+}
+
 } // namespace
 
 FriendGameData::FriendGameData()
+    : m_result(NoResult())
 {
     InitTable();
 }
@@ -34,10 +43,7 @@ FriendGameData::~FriendGameData() = default;
 
 void FriendGameData::InitTable()
 {
-    // The parsed state is large; keep it off the stack.
-    auto state = std::make_unique<table::FriendTableState>();
-    table::InitTableState(state.get());
-    SetTableState(*state);
+    table::InitTableState(&m_state);
 }
 
 bool FriendGameData::IsPlaying() const
@@ -52,7 +58,6 @@ bool FriendGameData::IsChairReady(int chair) const
 
 void FriendGameData::ResetTable()
 {
-    m_tableState.fill(0);
     InitTable();
 }
 
@@ -84,63 +89,62 @@ void FriendGameData::SetChairFlags(int chair, int value)
 
 int FriendGameData::TableWord(size_t offset) const
 {
-    return frame::WireReader(m_tableState.data(), m_tableState.size()).Int(offset);
+    const std::vector<uint8_t> bytes = TableStateBytes();
+    return frame::WireReader(bytes.data(), bytes.size()).Int(offset);
 }
 
 void FriendGameData::SetTableWord(size_t offset, int value)
 {
-    if (frame::WireReader(m_tableState.data(), m_tableState.size()).Has(offset, 4))
-        frame::StoreLe32(m_tableState.data() + offset, static_cast<uint32_t>(value));
+    std::vector<uint8_t> bytes = TableStateBytes();
+    if (!frame::WireReader(bytes.data(), bytes.size()).Has(offset, 4))
+        return;
+    frame::StoreLe32(bytes.data() + offset, static_cast<uint32_t>(value));
+    table::FriendTableState::Read(bytes, m_state);
 }
 
-table::FriendTableState FriendGameData::GetTableState() const
+std::vector<uint8_t> FriendGameData::TableStateBytes() const
 {
-    table::FriendTableState state;
-    table::FriendTableState::Read(m_tableState, state);
-    return state;
+    std::vector<uint8_t> bytes(kTableStateSize);
+    m_state.Write(bytes);
+    return bytes;
 }
 
-void FriendGameData::SetTableState(const table::FriendTableState& state)
+size_t FriendGameData::LoadTableState(std::span<const uint8_t> bytes)
 {
-    state.Write(m_tableState);
+    const size_t n = std::min(bytes.size(), kTableStateSize);
+    if (n == 0)
+        return 0;
+    std::vector<uint8_t> state = TableStateBytes();
+    std::copy_n(bytes.begin(), n, state.begin());
+    table::FriendTableState::Read(state, m_state);
+    return n;
 }
 
 void FriendGameData::SetLastPlay(int chair, const table::PlayRecord& play)
 {
-    using TS = table::FriendTableState;
-    SetTableWord(TS::kLastPlayChairOffset, chair);
-    play.Write(std::span(m_tableState).subspan(TS::kLastPlayOffset));
+    m_state.lastPlayChair = chair;
+    m_state.lastPlay = play;
 }
 
 void FriendGameData::SetBonusLists(const table::FriendTableState& state, int chair)
 {
-    using TS = table::FriendTableState;
     if (chair < 0 || chair >= table::kFriendChairs)
         return;
-    const size_t c = static_cast<size_t>(chair);
-    SetTableWord(TS::kBombListedOffset + 4 * c, state.bombListed[chair]);
-    SetTableWord(TS::kJokerListedOffset + 4 * c, state.jokerListed[chair]);
-    for (size_t i = 0; i < static_cast<size_t>(table::kChairListSize); ++i)
-        SetTableWord(TS::kListsOffset + 4 * (c * table::kChairListSize + i), state.lists[chair][i]);
-}
-
-table::FriendResultInfo FriendGameData::GetResultRecord() const
-{
-    table::FriendResultInfo result;
-    table::FriendResultInfo::Read(m_result, result);
-    return result;
+    m_state.bombListed[chair] = state.bombListed[chair];
+    m_state.jokerListed[chair] = state.jokerListed[chair];
+    std::copy(std::begin(state.lists[chair]), std::end(state.lists[chair]), std::begin(m_state.lists[chair]));
 }
 
 void FriendGameData::BeginRound(const RoundStart& start)
 {
     ResetFlags();
-    start.info.Write(m_tableState);
-    m_result.fill(0);
+    m_state.header = start.info;
+    m_result = NoResult();
 }
 
 void FriendGameData::EndRound(const RoundResult& result)
 {
-    result.result.Write(m_result);
+    m_result = result.result;
     SetStatus(0);
 }
 

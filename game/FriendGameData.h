@@ -2,14 +2,15 @@
 // This game's state at the table, as the frame, the card layer and the
 // game's table view read it: the table information of the enter reply
 // (1096 bytes, with the chairs' flag words), the table state
-// (table::FriendTableState, 5488 bytes, whose first 216 bytes are each
-// round's start record) and the last round's result
-// (table::FriendResultInfo, 1408 bytes).
+// (table::FriendTableState, 5488 bytes on the wire, whose first 216 bytes
+// are each round's start record) and the last round's result
+// (table::FriendResultInfo, 1408 bytes on the wire).
 //
-// All three are kept as the bytes the server sent, so that the enter
-// replies can be copied straight into them (the application hands out the
-// two buffers) and a table state survives a round trip unchanged. Fields are
-// read and written word by word at their offsets, never by casting.
+// The table state and the result are kept typed; their bytes are produced
+// only where bytes are wanted (the recorder, the replay snapshot), and bytes
+// from outside are loaded through the records' bounded readers. The table
+// information stays the bytes of the enter reply, which the application
+// copies straight in.
 //
 // User-interface thread only.
 
@@ -22,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace game {
 
@@ -38,7 +40,7 @@ public:
     static constexpr int kChairFlagWords = 8;
     static constexpr int kReadyBit = 0x2;
 
-    // Words of the table state.
+    // Words of the table state, by their byte offsets.
     static constexpr size_t kRoundNumber = 32;
     static constexpr size_t kBaseSilver = 36;
     static constexpr size_t kBaseScore = 40;
@@ -59,18 +61,18 @@ public:
 
     // ---- the frame's and the card layer's view ---------------------------
     bool IsPlaying() const override;
-    int GetTableWord48() const override { return TableWord(kWord48); }
+    int GetTableWord48() const override { return m_state.header.allFlag4000; }
     bool IsChairReady(int chair) const override;
-    int GetStatus() const override { return TableWord(kStatus); }
-    void SetStatus(int value) override { SetTableWord(kStatus, value); }
-    int GetTableWord32() const override { return TableWord(kRoundNumber); }
-    int GetTableWord36() const override { return TableWord(kBaseSilver); }
-    int GetTableWord40() const override { return TableWord(kBaseScore); }
-    int GetTableWord56() const override { return TableWord(kTurnChair); }
-    int GetTableWord52() const override { return TableWord(kBanker); }
+    int GetStatus() const override { return m_state.header.status; }
+    void SetStatus(int value) override { m_state.header.status = value; }
+    int GetTableWord32() const override { return m_state.header.roundCount; }
+    int GetTableWord36() const override { return m_state.header.baseSilver; }
+    int GetTableWord40() const override { return m_state.header.baseScore; }
+    int GetTableWord56() const override { return m_state.header.currentChair; }
+    int GetTableWord52() const override { return m_state.header.banker; }
     // The table state zeroed and initialised again.
     void ResetTable() override;
-    void SetTableWord56(int value) override { SetTableWord(kTurnChair, value); }
+    void SetTableWord56(int value) override { m_state.header.currentChair = value; }
     // A chair outside the 8 flag words is ignored.
     void SetChairReady(int chair) override;
     // Forgets the exit requests (they count within one game, and a player
@@ -79,37 +81,43 @@ public:
     void ResetFlags() override;
 
     // ---- the game's view -------------------------------------------------
-    int GetTableWord68() const { return TableWord(kWord68); }
-    int GetTableWord72() const { return TableWord(kWord72); }
+    int GetTableWord68() const { return m_state.header.constant90; }
+    int GetTableWord72() const { return m_state.header.constant3; }
     int GetLevelRank() const { return 1; }
-    int GetTurnSeconds() const { return TableWord(kTurnSeconds); }
+    int GetTurnSeconds() const { return m_state.header.constant20; }
 
     // A chair's flag word (0 outside the 8 words); the application sets the
     // four of notification 211700.
     int GetChairFlags(int chair) const;
     void SetChairFlags(int chair, int value);
 
-    // Any word of the table state by its byte offset: 0 (and no change)
-    // where the word does not lie inside the state.
+    // Any word of the table state by its byte offset, through the state's
+    // bytes: 0 (and no change) where the word does not lie inside the state.
+    // Fields are read and written by name wherever the name is known.
     int TableWord(size_t offset) const;
     void SetTableWord(size_t offset, int value);
 
-    // The records as bytes, and parsed.
-    std::span<const uint8_t> TableInfo() const { return m_tableInfo; }
-    std::span<const uint8_t> TableState() const { return m_tableState; }
-    std::span<const uint8_t> ResultRecord() const { return m_result; }
-    table::FriendTableState GetTableState() const;
-    void SetTableState(const table::FriendTableState& state);
+    // The records, typed.
+    const table::FriendTableState& GetTableState() const { return m_state; }
+    table::FriendTableState& GetTableState() { return m_state; }
+    void SetTableState(const table::FriendTableState& state) { m_state = state; }
+    const table::FriendResultInfo& GetResultRecord() const { return m_result; }
     // The trick's last play (chair -1: none), and a chair's bomb and joker
-    // lists as `state` holds them: each written over its own bytes of the
-    // table state only, as a play changes nothing else.
+    // lists as `state` holds them: a play changes nothing else.
     void SetLastPlay(int chair, const table::PlayRecord& play);
     void SetBonusLists(const table::FriendTableState& state, int chair);
-    table::FriendResultInfo GetResultRecord() const;
 
-    // Where the enter replies' data go (the application hands them out).
+    // The records as bytes.
+    std::span<const uint8_t> TableInfo() const { return m_tableInfo; }
+    std::vector<uint8_t> TableStateBytes() const;
+
+    // Where the enter reply's table information goes (the application hands
+    // it out).
     std::span<uint8_t> TableInfoBuffer() { return m_tableInfo; }
-    std::span<uint8_t> TableStateBuffer() { return m_tableState; }
+    // A table state from outside laid over the state's leading bytes (a
+    // shorter one leaves the rest as it was, a longer one is cut); the bytes
+    // taken.
+    size_t LoadTableState(std::span<const uint8_t> bytes);
 
     // ---- rounds ------------------------------------------------------------
     // 211040: ready marks cleared, the start record as the head of the table
@@ -122,8 +130,8 @@ private:
     void InitTable();
 
     std::array<uint8_t, kTableInfoSize> m_tableInfo {};
-    std::array<uint8_t, kTableStateSize> m_tableState {};
-    std::array<uint8_t, kResultSize> m_result {};
+    table::FriendTableState m_state;
+    table::FriendResultInfo m_result;
 };
 
 } // namespace game

@@ -27,10 +27,6 @@ namespace game {
 namespace {
 
 constexpr int kClockAboveStart = 45;
-// The chair's seat record in the table state; its word at 56 counts the
-// chair's bonuses.
-constexpr size_t kSeatRecordBytes = 4 * table::kChairRecordSize;
-constexpr size_t kSeatBonusWord = 56;
 constexpr char kQrPictureName[] = "QRCode_Image.bmp";
 constexpr char kQrPictureLookup[] = "QRCode_Image"; // pictures go by name without extension
 
@@ -396,14 +392,15 @@ int FriendTableView::GetBonusCount(int chair) const
 {
     if (chair < 0 || chair >= kGameSeats)
         return 0;
-    return TableWord(table::FriendTableState::kChairRecordsOffset + static_cast<size_t>(chair) * kSeatRecordBytes + kSeatBonusWord);
+    const FriendGameData* data = GetGameData();
+    return data ? data->GetTableState().chair[chair][table::kChairScore] : 0;
 }
 
 void FriendTableView::SetBonusCount(int chair, int count)
 {
-    SetTableWord(table::FriendTableState::kChairRecordsOffset + static_cast<size_t>(chair) * kSeatRecordBytes
-            + kSeatBonusWord,
-        count);
+    FriendGameData* data = GetGameData();
+    if (data && chair >= 0 && chair < kGameSeats)
+        data->GetTableState().chair[chair][table::kChairScore] = count;
 }
 
 void FriendTableView::OnBonusCounts(const BonusCounts& counts)

@@ -26,42 +26,16 @@ namespace {
 
 using TS = table::FriendTableState;
 
-// Fields of the result record (byte offsets; c = chair).
-constexpr size_t kScoreChange = 160;  // + 4c
-constexpr size_t kSilverChange = 192; // + 4c
-constexpr size_t kNextBaseSilver = 416;
-constexpr size_t kMobileBits = 424;
-constexpr size_t kResultKind = 432;
-constexpr size_t kPlaces = 436;       // + 4c
-constexpr size_t kCardsLeft = 452;    // + 108c, 27 ids
-constexpr size_t kBonusCount = 900;   // + 4c
-constexpr size_t kClearSeconds = 932;
-constexpr size_t kNextBaseScore = 936;
-constexpr size_t kResultFriend = 1372;
-constexpr size_t kNoResult = 1392;
-
 constexpr uint32_t kColourKey = 0xff00ff;
 constexpr uint32_t kOwnSideColour = 0x1CFFB;
 constexpr uint32_t kOtherSideColour = 0xD9ECE0;
-constexpr int kHandIds = table::kFriendHandSize;
 constexpr int kCornerFrames = 54;
-
-int Word(const FriendGameData& data, size_t offset)
-{
-    const auto bytes = data.ResultRecord();
-    return frame::WireReader(bytes.data(), bytes.size()).Int(offset);
-}
 
 // The knockout round of a match program (the match table's word at 224).
 int KnockoutRound(const CardGameApp& app)
 {
     const auto& bytes = app.GetMatchRoomInfo().Bytes();
     return frame::WireReader(bytes.data(), bytes.size()).Int(224);
-}
-
-int ChairWord(const FriendGameData& data, size_t offset, int chair)
-{
-    return Word(data, offset + 4 * static_cast<size_t>(chair));
 }
 
 } // namespace
@@ -83,9 +57,12 @@ void FriendTableView::ShowRoundHeader()
     const int knockout = app ? KnockoutRound(*app) : 0;
     if (app && !app->IsReplayMode() && app->IsMatchMode() && knockout > 0)
         AddChatLine(KnockoutHeaderLine(knockout));
-    else if (app && !app->IsReplayMode())
-        AddChatLine(RoundHeaderLine(TableWord(FriendGameData::kRoundNumber), IsSilverRoom(),
-            TableWord(FriendGameData::kBaseSilver), TableWord(FriendGameData::kBaseScore)));
+    else if (app && !app->IsReplayMode()) {
+        const FriendGameData* data = GetGameData();
+        const table::FriendStartInfo* header = data ? &data->GetTableState().header : nullptr;
+        AddChatLine(RoundHeaderLine(header ? header->roundCount : 0, IsSilverRoom(), header ? header->baseSilver : 0,
+            header ? header->baseScore : 0));
+    }
     ResetRoundState();
     if (app && app->IsMatchMode())
         ShowMatchInfoBox();
@@ -115,13 +92,15 @@ void FriendTableView::ResetRoundState()
     ClearPlayRecords();
     // The start record leaves the last round's friend in the state; left
     // there it would keep this round's friend from being revealed.
-    SetTableWord(TS::kFriendRevealedOffset, -1);
-    // Each chair's seat record starts the round with its words at 12 and 56
-    // (the bonus count) at 0, so the round's first bonus counts as a rise.
-    for (int chair = 0; chair < kGameSeats; ++chair) {
-        const size_t seat = TS::kChairRecordsOffset + static_cast<size_t>(chair) * 4 * table::kChairRecordSize;
-        SetTableWord(seat + 12, 0);
-        SetTableWord(seat + 56, 0);
+    // Each chair's seat record starts the round with its hand count and its
+    // bonus count at 0, so the round's first bonus counts as a rise.
+    if (FriendGameData* data = GetGameData()) {
+        TS& state = data->GetTableState();
+        state.friendRevealed = -1;
+        for (int chair = 0; chair < kGameSeats; ++chair) {
+            state.chair[chair][table::kCardsInHand] = 0;
+            state.chair[chair][table::kChairScore] = 0;
+        }
     }
     ClearFriendMarks();
     ClearGroups();
@@ -140,21 +119,22 @@ void FriendTableView::ShowRoundResultLines()
     CancelAction(m_bonusFrameAction);
     m_bonusFrameAction = 0;
     FinishDeal(false);
-    const FriendGameData* data = GetGameData();
+    FriendGameData* data = GetGameData();
     if (!data)
         return;
     // Tables that start on their own give the seated players 30 seconds.
     if (const CardGameApp* app = GetApp(); app && app->IsRoomOptionB40() && app->IsRoomOptionB80() && !IsLookerOn())
         StartReadyCountdown(30);
-    if (Word(*data, kNoResult) == 1) {
+    const table::FriendResultInfo& result = data->GetResultRecord();
+    if (result.prepared == 1) {
         CloseResultPanel();
         return;
     }
     const int banker = Banker();
-    if (TableWord(TS::kFriendRevealedOffset) == -1) {
-        const int friendChair = Word(*data, kResultFriend);
+    if (data->GetTableState().friendRevealed == -1) {
+        const int friendChair = result.friendChair;
         if (friendChair >= 0 && friendChair < kGameSeats) {
-            SetTableWord(TS::kFriendRevealedOffset, friendChair);
+            data->GetTableState().friendRevealed = friendChair;
             SetTeamMark(friendChair);
             AddChatLine(FriendLine(ChairName(banker), ChairName(friendChair), true));
         }
@@ -168,13 +148,10 @@ void FriendTableView::ShowRoundResultLines()
     AddChatLine("\r\n");
     AddChatLine(" <c=0><size=14>======本局结束======\r\n");
     const bool silver = IsSilverRoom();
-    const auto result = data->ResultRecord();
-    const frame::WireReader reader(result.data(), result.size());
     for (int chair = 0; chair < kGameSeats; ++chair) {
         std::vector<int> ids;
-        for (int i = 0; i < kHandIds; ++i)
-            if (const int id = reader.Int(kCardsLeft + 108 * static_cast<size_t>(chair) + 4 * static_cast<size_t>(i));
-                id >= 0 && id < kGameCards)
+        for (const int id : result.cardsLeft[chair])
+            if (id >= 0 && id < kGameCards)
                 ids.push_back(id);
         ShowChairCards(chair, ids);
         if (FriendPlayerBoard* board = GetGameChairBoard(chair)) {
@@ -182,8 +159,8 @@ void FriendTableView::ShowRoundResultLines()
             if (silver)
                 board->PlaceSilver();
         }
-        AddChatLine(ResultLine(ChairName(chair), chair == MyChair(), ChairWord(*data, kScoreChange, chair), silver,
-            ChairWord(*data, kSilverChange, chair)));
+        AddChatLine(ResultLine(ChairName(chair), chair == MyChair(), result.base.scoreChange[chair], silver,
+            result.base.silverChange[chair]));
     }
     AddChatLine("\r\n");
     ShowBonusFramesAtEnd();
@@ -203,7 +180,7 @@ void FriendTableView::ShowRoundResultLines()
     if (app && app->IsMatchMode() && !app->IsReplayMode() && !IsLookerOn()) {
         if (engine::EventSequencer* queue = GetViewEventQueue())
             queue->Stop();
-        const int seconds = std::clamp(Word(*data, kClearSeconds), 0, 3600);
+        const int seconds = std::clamp(result.constant5, 0, 3600);
         const engine::EngineEvent clear(GetId(), EVT_ROUND_CLEARED, 0, 0);
         Delay(static_cast<uint32_t>(seconds) * 1000, &clear);
     }
@@ -233,7 +210,8 @@ void FriendTableView::PlayResultSound()
     const FriendGameData* data = GetGameData();
     if (!data)
         return;
-    if (Word(*data, kResultKind) == 3) {
+    const table::FriendResultInfo& result = data->GetResultRecord();
+    if (result.teamResult == 3) {
         // A draw sounds its own tune, then the win's, one after the other.
         BeginActionGroup();
         PlaySoundLater("Snd_GameResultPeace", 1, nullptr);
@@ -244,7 +222,7 @@ void FriendTableView::PlayResultSound()
         return;
     }
     const int own = MyChair();
-    const bool lost = own >= 0 && own < kGameSeats && ChairWord(*data, kScoreChange, own) < 0;
+    const bool lost = own >= 0 && own < kGameSeats && result.base.scoreChange[own] < 0;
     PlayTableSound(lost ? "Snd_GameLose" : "Snd_GameWin");
 }
 
@@ -329,9 +307,10 @@ void FriendTableView::ShowResultBox()
     LookupPicture(&background, silver ? "结算框_有银子" : "结算框", 0);
     m_resultCanvas->BlitPicture(background, 0, 0, background.width, background.height, 0, 1.0);
     const int banker = Banker();
-    int friendChair = TableWord(TS::kFriendRevealedOffset);
+    const table::FriendResultInfo& result = data->GetResultRecord();
+    int friendChair = data->GetTableState().friendRevealed;
     if (friendChair < 0 || friendChair >= kGameSeats)
-        friendChair = Word(*data, kResultFriend);
+        friendChair = result.friendChair;
     const auto rows = ResultRowOrder(IsLookerOn() ? -1 : MyChair(), banker, friendChair);
     for (int row = 0; row < kGameSeats; ++row)
         DrawResultRow(row, rows[static_cast<size_t>(row)], friendChair);
@@ -341,9 +320,9 @@ void FriendTableView::ShowResultBox()
         m_resultCanvas->BlitPicture(picture, x, y, picture.width, picture.height, 0, 1.0);
     };
     blit(silver ? "下局基础银" : "下局基础分", 0, 20, 245);
-    DrawDigits("digit_Pen2", 115, 246, std::to_string(Word(*data, silver ? kNextBaseSilver : kNextBaseScore)));
+    DrawDigits("digit_Pen2", 115, 246, std::to_string(silver ? result.base.baseSilverRecomputed : result.baseAmount));
     const int width = static_cast<int>(m_resultCanvas->GetWidth());
-    switch (Word(*data, kResultKind)) {
+    switch (result.teamResult) {
     case 1: blit("关两家", 0, width - 100, 237); break;
     case 2: blit("关一家", 0, width - 100, 237); break;
     case 3: blit("平手", 0, width - 100, 237); break;
@@ -366,8 +345,9 @@ void FriendTableView::DrawResultRow(int row, int chair, int friendChair)
         LookupPicture(&picture, name, frame);
         m_resultCanvas->BlitPicture(picture, x, top, w ? w : picture.width, h ? h : picture.height, 0, 1.0);
     };
-    const int place = ChairWord(*data, kPlaces, chair);
-    if (Word(*data, kNoResult) == 0 && place >= 1 && place <= kGameSeats)
+    const table::FriendResultInfo& result = data->GetResultRecord();
+    const int place = result.place[chair];
+    if (result.prepared == 0 && place >= 1 && place <= kGameSeats)
         blit("结果框名次", place - 1, 16, y - 2, 0, 0);
     if (engine::CanvasObject* spot = m_figureSpots[static_cast<size_t>(row)]) {
         const double left = m_resultCanvas->GetX() - m_resultCanvas->GetWidth() / 2;
@@ -381,19 +361,19 @@ void FriendTableView::DrawResultRow(int row, int chair, int friendChair)
     m_resultCanvas->SetFont(14, own ? 700 : 400, "宋体");
     m_resultCanvas->SetPen(own || ownSide ? kOwnSideColour : kOtherSideColour, 1.0);
     m_resultCanvas->DrawText(x0, y, ChairName(chair));
-    if (const int bonus = ChairWord(*data, kBonusCount, chair); bonus >= 1) {
+    if (const int bonus = result.bonus[chair]; bonus >= 1) {
         if (FriendPlayerBoard* board = GetGameChairBoard(chair))
             board->SetBombCount(bonus);
         blit("炸弹图标", 0, silver ? 230 : 250, y - 7, 50, 30);
         DrawDigits("digit_Pen", silver ? 280 : 300, y, std::to_string(bonus));
     }
     if (silver) {
-        const std::string text = SignedDigits(ChairWord(*data, kSilverChange, chair));
+        const std::string text = SignedDigits(result.base.silverChange[chair]);
         DrawDigits("digit_Pen", 349 - 4 * static_cast<int>(text.size()), y, text);
     }
-    const std::string score = SignedDigits(ChairWord(*data, kScoreChange, chair));
+    const std::string score = SignedDigits(result.base.scoreChange[chair]);
     DrawDigits("digit_Pen", width - 4 * static_cast<int>(score.size()) - (silver ? 71 : 86), y, score);
-    if (Word(*data, kMobileBits) & (1 << chair))
+    if (result.base.doubledMask & (1 << chair))
         blit("手机奖励", 0, width - 25 - (silver ? 0 : 15), y - 8, 0, 0);
 }
 

@@ -17,6 +17,7 @@
 #include "table/FriendRecords.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -28,11 +29,8 @@ using TS = table::FriendTableState;
 
 // Words of the table state read here (byte offsets).
 constexpr size_t kOwnHand = 80;
-constexpr size_t kFlipCard = 188;
 constexpr size_t kFlipPlace = 192;
 constexpr size_t kFriendChair = 196;
-constexpr size_t kChairStatus = 500;
-constexpr size_t kUsedSeconds = 4540;
 constexpr int kPlayPhaseStatus = 0x101;
 constexpr int kAutoPlayFlag = 0x10;
 constexpr int kOfflineFlags = 0x08 | 0x20;
@@ -55,6 +53,12 @@ constexpr GameButtonSpec kArrangeButtons[] = {
     { FriendTableView::kRestoreButton, "btn_CancelCustomer", EVT_RESTORE_ARRANGEMENT, "理牌恢复" },
     { FriendTableView::kBonusViewButton, "觅友", EVT_SHOW_BONUS_FRAMES, "查看觅友" },
 };
+
+// A chair's status word (auto play, offline); 0 outside the eight words.
+int ChairStatus(const TS& state, int chair)
+{
+    return chair >= 0 && chair < static_cast<int>(std::size(state.chairFlags)) ? state.chairFlags[chair] : 0;
+}
 
 void Place(engine::EngineObject* object, int x, int y)
 {
@@ -318,10 +322,11 @@ void FriendTableView::RestoreReplayTable()
     const std::span<const uint8_t> block = panel->GetTableBlock();
     const frame::WireReader table(block.data(), block.size());
     if (data && table.Has(64)) {
-        data->SetTableWord(FriendGameData::kRoundNumber, table.Int(28));
-        data->SetTableWord(FriendGameData::kBanker, table.Int(32));
-        data->SetTableWord(FriendGameData::kBaseScore, table.Int(56));
-        data->SetTableWord(FriendGameData::kBaseSilver, table.Int(60));
+        table::FriendStartInfo& header = data->GetTableState().header;
+        header.roundCount = table.Int(28);
+        header.banker = table.Int(32);
+        header.baseScore = table.Int(56);
+        header.baseSilver = table.Int(60);
     }
     for (int chair = 0; chair < kGameSeats; ++chair)
         if (FriendPlayerBoard* board = GetGameChairBoard(chair)) {
@@ -599,12 +604,14 @@ void FriendTableView::SetTableWord(size_t offset, int value)
 
 int FriendTableView::Banker() const
 {
-    return TableWord(FriendGameData::kBanker);
+    const FriendGameData* data = GetGameData();
+    return data ? data->GetTableState().header.banker : 0;
 }
 
 int FriendTableView::FlipCard() const
 {
-    return TableWord(kFlipCard);
+    const FriendGameData* data = GetGameData();
+    return data ? data->GetTableState().header.calledCard : 0;
 }
 
 bool FriendTableView::IsSilverRoom() const
@@ -849,19 +856,21 @@ void FriendTableView::ShowGameInfoBox()
         LookupPicture(&picture, name, frame);
         box->BlitPicture(picture, x, y, picture.width, picture.height, 0, 1.0);
     };
+    const FriendGameData* data = GetGameData();
+    const int baseScore = data ? data->GetTableState().header.baseScore : 0;
+    const int baseSilver = data ? data->GetTableState().header.baseSilver : 0;
     blit("str_基础分", 0, 10, 10);
-    DrawInfoNumber(*box, 75, 12, TableWord(FriendGameData::kBaseScore), "分");
+    DrawInfoNumber(*box, 75, 12, baseScore, "分");
     int y = 32;
     if (IsSilverRoom()) {
         blit("str_基础银", 0, 10, 32);
-        DrawInfoNumber(*box, 75, 34, TableWord(FriendGameData::kBaseSilver), "两");
+        DrawInfoNumber(*box, 75, 34, baseSilver, "两");
         y = 54;
     }
     blit("str_庄家", 0, 10, y);
     box->SetPen(0x1cffb, 1.0);
     box->SetFont(14, 700, "宋体");
     box->DrawText(78, y + 1, ChairName(Banker()));
-    const FriendGameData* data = GetGameData();
     if (data && (data->GetStatus() & FriendGameData::kStatusPlayPhase)) {
         blit("str_找朋友", 0, 10, y + 22);
         // The corner sheet holds one deck's 54 faces; the second deck's
@@ -924,7 +933,7 @@ void FriendTableView::OnRoundStart()
     if (!IsLookerOn()) {
         uint8_t own[4];
         frame::StoreLe32(own, static_cast<uint32_t>(MyChair()));
-        if (data->TableWord(kChairStatus + 4 * static_cast<size_t>(MyChair())) & kAutoPlayFlag)
+        if (ChairStatus(state, MyChair()) & kAutoPlayFlag)
             SendTableMessage(kTableMsgAutoPlayOff, own, sizeof own);
         SendTableMessage(kTableMsgPresent, nullptr, 0);
     }
@@ -963,7 +972,7 @@ void FriendTableView::OnRoundStart()
     RestoreLastPlay(state);
     StartTurnClock();
     const int turnSeconds = data->GetTurnSeconds();
-    const int seconds = std::clamp(turnSeconds - data->TableWord(kUsedSeconds), 1, std::max(1, turnSeconds));
+    const int seconds = std::clamp(turnSeconds - state.turnSeconds, 1, std::max(1, turnSeconds));
     // The turn does not move: of the cards on the table only the current
     // chair's own last play goes, as when its turn came; the others' plays,
     // the one to answer among them, stay.
@@ -984,7 +993,7 @@ void FriendTableView::OnRoundStart()
             FriendPlayerBoard* board = GetGameChairBoard(chair);
             if (chair == MyChair() || !board)
                 continue;
-            const int flags = data->TableWord(kChairStatus + 4 * static_cast<size_t>(chair));
+            const int flags = ChairStatus(state, chair);
             if (flags & kAutoPlayFlag)
                 board->SetAutoPlay(1);
             if (flags & kOfflineFlags)

@@ -131,10 +131,13 @@ public:
     // Low-income allowance replies.
     virtual void OnAllowanceConfigReply(bool ok, const std::string& text, int value, const uint8_t* config);
     virtual void OnAllowanceReply(bool ok, const std::string& text, int value, int kind, int amount);
-    // Buffers the derived layers own for the enter replies' data; null
+    // The buffer the derived layers own for the enter reply's data; null
     // (nothing is kept) in the frame alone.
     virtual std::span<uint8_t> GetEnterDataBuffer() { return {}; }
-    virtual std::span<uint8_t> GetLookOnDataBuffer() { return {}; }
+    // The look-on data (the game's table state) of the enter replies and
+    // the table snapshot, which the game keeps in its own form; the bytes
+    // taken (none in the frame alone).
+    virtual size_t LoadLookOnData(std::span<const uint8_t>) { return 0; }
     // The extra word of the enter record.
     virtual int GetEnterExtra() const { return 0; }
 

@@ -126,6 +126,14 @@ size_t CopyInto(std::span<uint8_t> buffer, const uint8_t* data, size_t length)
     return n;
 }
 
+// Hands the look-on data to the application; the bytes it took.
+size_t LoadLookOn(CGameFrameApp& app, const uint8_t* data, size_t length)
+{
+    if (!data || length == 0)
+        return 0;
+    return app.LoadLookOnData(std::span(data, length));
+}
+
 // A body read as text: up to its first zero, never past its end.
 std::string BodyText(const RequestReply& reply)
 {
@@ -311,7 +319,7 @@ int GameConnection::RequestTableSnapshot()
     if (!Send(*this, text, kTableSnapshot, RequestHead<32>(*app), reply, true) || reply.code != kOk
         || reply.length == 0)
         return 0;
-    CopyInto(app->GetLookOnDataBuffer(), reply.data.get(), reply.length);
+    LoadLookOn(*app, reply.data.get(), reply.length);
     return 1;
 }
 
@@ -608,7 +616,7 @@ size_t GameConnection::StoreEnterData(const uint8_t* data, size_t length)
 size_t GameConnection::StoreReply210220(const uint8_t* data, size_t length)
 {
     CGameFrameApp* app = GetApp();
-    return app ? CopyInto(app->GetLookOnDataBuffer(), data, length) : 0;
+    return app ? LoadLookOn(*app, data, length) : 0;
 }
 
 bool GameConnection::StoreLookOnData(const uint8_t* data, size_t length)
@@ -619,7 +627,7 @@ bool GameConnection::StoreLookOnData(const uint8_t* data, size_t length)
     if (!data || length < 1)
         return true; // nothing to keep
     if (!app->IsRoomOptionB08() || app->IsLookOn()) {
-        CopyInto(app->GetLookOnDataBuffer(), data, length);
+        LoadLookOn(*app, data, length);
         return true;
     }
     // {8 count, 60 the other seats' records}, then the look-on data.
@@ -635,7 +643,7 @@ bool GameConnection::StoreLookOnData(const uint8_t* data, size_t length)
     if (!body.Has(end))
         return false;
     app->LoadOtherSeatPlayers(data, end);
-    CopyInto(app->GetLookOnDataBuffer(), data + end, length - end);
+    LoadLookOn(*app, data + end, length - end);
     return true;
 }
 

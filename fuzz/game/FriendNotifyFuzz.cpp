@@ -84,7 +84,10 @@ size_t ReadEverything(FriendTestApp& app)
 {
     const game::FriendGameData& data = app.Data();
     size_t sink = 0;
-    for (std::span<const uint8_t> bytes : { data.TableInfo(), data.TableState(), data.ResultRecord() })
+    const std::vector<uint8_t> state = data.TableStateBytes();
+    std::vector<uint8_t> result(game::FriendGameData::kResultSize);
+    data.GetResultRecord().Write(result);
+    for (std::span<const uint8_t> bytes : { data.TableInfo(), std::span<const uint8_t>(state), std::span<const uint8_t>(result) })
         sink += static_cast<size_t>(std::count(bytes.begin(), bytes.end(), uint8_t { 0 }));
     sink += static_cast<size_t>(data.GetTableState().header.banker);
     sink += static_cast<size_t>(data.GetResultRecord().friendChair);

@@ -302,9 +302,9 @@ TEST_F(FriendGameAppTest, HooksAnswerWithTheGamesValues)
     EXPECT_EQ(app.GetNotifyHandler(), &app.GetFriendNotifyHandler());
     EXPECT_EQ(app.GetEnterDataBuffer().data(), data.TableInfoBuffer().data());
     EXPECT_EQ(app.GetEnterDataBuffer().size(), game::FriendGameData::kTableInfoSize);
-    EXPECT_EQ(app.GetLookOnDataBuffer().data(), data.TableStateBuffer().data());
-    EXPECT_EQ(app.GetLookOnDataBuffer().size(), game::FriendGameData::kTableStateSize);
-    data.SetTableWord(game::FriendGameData::kTurnSeconds, 17);
+    std::vector<uint8_t> lookOn(game::FriendGameData::kTableStateSize + 4);
+    frame::StoreLe32(lookOn.data() + game::FriendGameData::kTurnSeconds, 17);
+    EXPECT_EQ(app.LoadLookOnData(lookOn), game::FriendGameData::kTableStateSize);
     EXPECT_EQ(app.GetTurnSeconds(), 17);
 
     // Replays are never recorded; option C bit 0x40000 is the room's.

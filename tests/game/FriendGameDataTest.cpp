@@ -39,9 +39,16 @@ std::vector<uint8_t> Copy(std::span<const uint8_t> bytes)
     return { bytes.begin(), bytes.end() };
 }
 
+std::vector<uint8_t> ResultBytes(const FriendGameData& data)
+{
+    std::vector<uint8_t> bytes(FriendGameData::kResultSize);
+    data.GetResultRecord().Write(bytes);
+    return bytes;
+}
+
 void LoadState(FriendGameData& data, const std::vector<uint8_t>& state)
 {
-    std::copy(state.begin(), state.end(), data.TableStateBuffer().begin());
+    data.LoadTableState(state);
 }
 
 TEST(FriendGameData, NewTableIsTheInitialisedStateWithNoResult)
@@ -52,8 +59,8 @@ TEST(FriendGameData, NewTableIsTheInitialisedStateWithNoResult)
     std::vector<uint8_t> bytes(FriendGameData::kTableStateSize);
     expected->Write(bytes);
 
-    EXPECT_EQ(Copy(data.TableState()), bytes);
-    EXPECT_EQ(Copy(data.ResultRecord()), std::vector<uint8_t>(FriendGameData::kResultSize, 0));
+    EXPECT_EQ(data.TableStateBytes(), bytes);
+    EXPECT_EQ(ResultBytes(data), std::vector<uint8_t>(FriendGameData::kResultSize, 0));
     EXPECT_EQ(Copy(data.TableInfo()), std::vector<uint8_t>(FriendGameData::kTableInfoSize, 0));
     EXPECT_FALSE(data.IsPlaying());
     EXPECT_EQ(data.GetTableState().lastPlayChair, -1);
@@ -84,13 +91,13 @@ TEST(FriendGameData, WordsAnsweredFromTheirOffsets)
     data.SetStatus(0x101);
     PutWord(state, 56, 3);
     PutWord(state, 60, 0x101);
-    EXPECT_EQ(Copy(data.TableState()), state) << "setters write their word and nothing else";
+    EXPECT_EQ(data.TableStateBytes(), state) << "setters write their word and nothing else";
 
     // Words past the state read 0 and are not written.
     EXPECT_EQ(data.TableWord(FriendGameData::kTableStateSize - 2), 0);
     data.SetTableWord(FriendGameData::kTableStateSize - 2, -1);
     data.SetTableWord(static_cast<size_t>(-2), -1);
-    EXPECT_EQ(Copy(data.TableState()), state);
+    EXPECT_EQ(data.TableStateBytes(), state);
 }
 
 TEST(FriendGameData, PlayingOnlyWhileTheRunningBitIsSet)
@@ -171,9 +178,12 @@ TEST(FriendGameData, StartRecordReplacesTheHeadOfTheStateOnly)
     std::vector<uint8_t> expected(start.begin(), start.begin() + 200);
     expected.resize(FriendGameData::kStartSize, 0);
     expected.insert(expected.end(), state.begin() + FriendGameData::kStartSize, state.end());
-    EXPECT_EQ(Copy(data.TableState()), expected);
+    // The state's other bytes that belong to no field read as zero too.
+    for (size_t gap : { 5024, 5472 })
+        std::fill_n(expected.begin() + static_cast<std::ptrdiff_t>(gap), 16, uint8_t { 0 });
+    EXPECT_EQ(data.TableStateBytes(), expected);
     EXPECT_EQ(data.GetTableWord32(), 5);
-    EXPECT_EQ(Copy(data.ResultRecord()), std::vector<uint8_t>(FriendGameData::kResultSize, 0));
+    EXPECT_EQ(ResultBytes(data), std::vector<uint8_t>(FriendGameData::kResultSize, 0));
     EXPECT_FALSE(data.IsChairReady(0));
     EXPECT_FALSE(data.IsChairReady(3));
 }
@@ -193,7 +203,7 @@ TEST(FriendGameData, ResultKeptAndTheGameStopped)
     std::vector<uint8_t> expected(result.begin(), result.begin() + 1408);
     for (const auto& [gap, size] : { std::pair { 428, 4 }, { 916, 16 }, { 1376, 16 }, { 1396, 12 } })
         std::fill_n(expected.begin() + gap, size, 0);
-    EXPECT_EQ(Copy(data.ResultRecord()), expected);
+    EXPECT_EQ(ResultBytes(data), expected);
     EXPECT_EQ(data.GetResultRecord().teamResult, 2);
     EXPECT_EQ(data.GetResultRecord().friendChair, 3);
 }
@@ -212,7 +222,7 @@ TEST(FriendGameData, ParsedStateWrittenBackAndResetToTheStart)
 
     const FriendGameData fresh;
     data.ResetTable();
-    EXPECT_EQ(Copy(data.TableState()), Copy(fresh.TableState()));
+    EXPECT_EQ(data.TableStateBytes(), fresh.TableStateBytes());
 }
 
 } // namespace

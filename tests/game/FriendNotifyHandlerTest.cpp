@@ -202,8 +202,8 @@ TEST_F(FriendNotifyHandlerTest, ShortRecordsChangeNothing)
 {
     Data().SetStatus(0x101);
     Data().SetChairReady(2);
-    const std::vector<uint8_t> stateBefore(Data().TableState().begin(), Data().TableState().end());
-    const std::vector<uint8_t> resultBefore(Data().ResultRecord().begin(), Data().ResultRecord().end());
+    const std::vector<uint8_t> stateBefore = Data().TableStateBytes();
+    const table::FriendResultInfo resultBefore = Data().GetResultRecord();
 
     for (const auto& [id, size] : { std::pair { 211040u, 215 }, { 211080u, 1407 }, { 211160u, 5487 } }) {
         SCOPED_TRACE(id);
@@ -214,8 +214,12 @@ TEST_F(FriendNotifyHandlerTest, ShortRecordsChangeNothing)
         m_handler.Dispatch(id, nullptr, static_cast<size_t>(size) + 1);
         EXPECT_EQ(m_app.TakeLog(), Log {});
     }
-    EXPECT_EQ(std::vector<uint8_t>(Data().TableState().begin(), Data().TableState().end()), stateBefore);
-    EXPECT_EQ(std::vector<uint8_t>(Data().ResultRecord().begin(), Data().ResultRecord().end()), resultBefore);
+    EXPECT_EQ(Data().TableStateBytes(), stateBefore);
+    std::vector<uint8_t> before(game::FriendGameData::kResultSize);
+    std::vector<uint8_t> after(game::FriendGameData::kResultSize);
+    resultBefore.Write(before);
+    Data().GetResultRecord().Write(after);
+    EXPECT_EQ(after, before);
     EXPECT_TRUE(Data().IsChairReady(2));
     EXPECT_TRUE(Data().IsPlaying());
 }
@@ -265,7 +269,7 @@ TEST_F(FriendNotifyHandlerTest, TableStateRoundTripsThroughTheBody)
     std::string expected = bytes;
     for (size_t gap : { 200, 5024, 5472 })
         expected.replace(gap, 16, 16, '\0');
-    const std::span<const uint8_t> state = Data().TableState();
+    const std::vector<uint8_t> state = Data().TableStateBytes();
     EXPECT_EQ(std::string(state.begin(), state.end()), expected);
 
     m_app.SetMatchMode(true);

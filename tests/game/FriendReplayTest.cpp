@@ -134,7 +134,7 @@ public:
     GameState* GetGameState() override { return &data; }
     engine::EngineObject* GetTableView() const override { return view; }
     std::span<uint8_t> GetEnterDataBuffer() override { return data.TableInfoBuffer(); }
-    std::span<uint8_t> GetLookOnDataBuffer() override { return data.TableStateBuffer(); }
+    size_t LoadLookOnData(std::span<const uint8_t> bytes) override { return data.LoadTableState(bytes); }
     GameNotifyHandler* GetNotifyHandler() override { return &handler; }
     // A room that records every table's replays.
     bool IsRoomOptionC20000() const override { return recording; }

@@ -304,7 +304,7 @@ TEST_F(FriendFollow, AutomaticPlayLetsTheFriendsPlayStandAndBeatsTheOpponents)
             if (clockRunsOut)
                 Put(play, 28, 1);
             Notify(221170, play);
-            EXPECT_EQ(app.GetGameData().TableWord(TS::kFriendRevealedOffset), c.revealed);
+            EXPECT_EQ(app.GetGameData().GetTableState().friendRevealed, c.revealed);
             ASSERT_TRUE(Shown(Button::kThrowButton));
             app.connection.sent.clear();
             if (!clockRunsOut)

@@ -52,7 +52,7 @@ public:
     GameState* GetGameState() override { return &data; }
     engine::EngineObject* GetTableView() const override { return view; }
     std::span<uint8_t> GetEnterDataBuffer() override { return data.TableInfoBuffer(); }
-    std::span<uint8_t> GetLookOnDataBuffer() override { return data.TableStateBuffer(); }
+    size_t LoadLookOnData(std::span<const uint8_t> bytes) override { return data.LoadTableState(bytes); }
     game::FriendGameData data;
     engine::EngineObject* view = nullptr;
 };
@@ -232,7 +232,7 @@ TEST_F(FriendPlayHost, ANewRoundAndAClearedTableForgetThePlays)
     const std::vector<uint8_t> bomb = Play(2, 1, table::CT_BOMB, Cards("7a2 7b2 7c2 7d2 SJ2 BJ2"));
     view->OnCardsThrown(cardtest::Read<game::ThrownPlay>(bomb));
     view->StartTurnClock();
-    app.data.SetTableWord(TS::kFriendRevealedOffset, 2);
+    app.data.GetTableState().friendRevealed = 2;
     // The next round's start record covers only the state's first bytes:
     // the view itself forgets the last round's plays, and its friend (else
     // the new round's friend would never be revealed).

@@ -85,7 +85,7 @@ public:
     GameConnection* GetConnection() override { return &connection; }
     engine::EngineObject* GetTableView() const override { return view; }
     std::span<uint8_t> GetEnterDataBuffer() override { return data.TableInfoBuffer(); }
-    std::span<uint8_t> GetLookOnDataBuffer() override { return data.TableStateBuffer(); }
+    size_t LoadLookOnData(std::span<const uint8_t> bytes) override { return data.LoadTableState(bytes); }
     engine::EngineObject* GetSystemPane() const override { return &pane; }
     FriendGameData data;
     StartConnection connection;
@@ -521,7 +521,7 @@ TEST_F(ReadyHost, ARisingBonusCountFiresAtThatChairsBadge)
     // The counts live in the chairs' seat records of the table state.
     const int counts[] = { 0, 2, 0, 1 };
     for (int chair = 0; chair < 4; ++chair)
-        EXPECT_EQ(app.data.TableWord(table::FriendTableState::kChairRecordsOffset + 108 * chair + 56), counts[chair]);
+        EXPECT_EQ(app.data.GetTableState().chair[chair][table::kChairScore], counts[chair]);
     engine::SpriteObject* fireworks = view->GetFireworks();
     ASSERT_NE(fireworks, nullptr);
     EXPECT_TRUE(fireworks->IsShown());

@@ -76,7 +76,7 @@ public:
     GameState* GetGameState() override { return &data; }
     engine::EngineObject* GetTableView() const override { return view; }
     std::span<uint8_t> GetEnterDataBuffer() override { return data.TableInfoBuffer(); }
-    std::span<uint8_t> GetLookOnDataBuffer() override { return data.TableStateBuffer(); }
+    size_t LoadLookOnData(std::span<const uint8_t> bytes) override { return data.LoadTableState(bytes); }
     engine::EngineObject* GetSystemPane() const override { return &pane; }
     engine::RectObject* GetMainView() const override { return mainView ? mainView : CardGameApp::GetMainView(); }
     engine::RectObject* mainView = nullptr;
@@ -179,7 +179,7 @@ protected:
         for (int i = 0; i < table::kFriendHandSize; ++i)
             state.header.cards[i] = i * 2; // own hand: even ids
         app.data.SetTableState(state);
-        app.data.SetTableWord(game::FriendGameData::kTurnSeconds, 20);
+        app.data.GetTableState().header.constant20 = 20;
     }
 
     // A running round entered: every chair holds its 27 cards, only the
@@ -339,7 +339,7 @@ TEST_F(FriendTableHost, TheFirstPlayOfTheOtherCopyRevealsTheFriendOnce)
             EnterRunningRound(2, 6);
         app.pane.lines.clear();
         handler.Dispatch(221170, s.body.data(), s.body.size());
-        EXPECT_EQ(app.data.TableWord(TS::kFriendRevealedOffset), s.revealed);
+        EXPECT_EQ(app.data.GetTableState().friendRevealed, s.revealed);
         EXPECT_EQ(app.pane.lines.size(), s.lines);
     }
     EXPECT_EQ(view->GetGameChairBoard(3)->GetTeamMark(), 1);
@@ -367,7 +367,7 @@ TEST_F(FriendTableHost, CardLayerNotificationsReachTheGameView)
     std::vector<uint8_t> body(play);
     body.resize(64 + 4 * 1);
     handler.Dispatch(221170, body.data(), body.size());
-    EXPECT_EQ(app.data.TableWord(TS::kFriendRevealedOffset), 3);
+    EXPECT_EQ(app.data.GetTableState().friendRevealed, 3);
 }
 
 TEST_F(FriendTableHost, InfoBoxShowsTheSecondDecksFriendCardByItsFace)
@@ -418,7 +418,7 @@ TEST_F(FriendTableHost, RunningRoundIsRebuiltFromTheTableState)
 
     // Short bodies change nothing.
     handler.Dispatch(211160, bytes.data(), bytes.size() - 1);
-    EXPECT_EQ(app.data.TableWord(TS::kFriendRevealedOffset), -1);
+    EXPECT_EQ(app.data.GetTableState().friendRevealed, -1);
     EXPECT_EQ(view->GetGameCard(30)->state, game::kCardHidden);
 
     handler.Dispatch(211160, bytes.data(), bytes.size());
@@ -503,7 +503,7 @@ TEST_F(FriendTableHost, ResultLinesAndFriendNamedAtTheEnd)
         "\r\n",
     };
     EXPECT_EQ(app.pane.lines, expected);
-    EXPECT_EQ(app.data.TableWord(TS::kFriendRevealedOffset), 2);
+    EXPECT_EQ(app.data.GetTableState().friendRevealed, 2);
     EXPECT_EQ(view->GetGameChairBoard(2)->GetTeamMark(), 1);
     ASSERT_NE(view->GetResultPanel(), nullptr);
     EXPECT_TRUE(view->GetResultPanel()->IsShown());

@@ -147,7 +147,7 @@ public:
     engine::EngineObject* GetSystemPane() const override { return ViewsOn() ? &m_pane : nullptr; }
     GameState* GetGameState() override { return &m_data; }
     std::span<uint8_t> GetEnterDataBuffer() override { return m_data.TableInfoBuffer(); }
-    std::span<uint8_t> GetLookOnDataBuffer() override { return m_data.TableStateBuffer(); }
+    size_t LoadLookOnData(std::span<const uint8_t> bytes) override { return m_data.LoadTableState(bytes); }
     bool IsExitAgreed() const override { return m_exitAgreed; }
     void SetExitAgreed() override { m_exitAgreed = true; }
     bool IsRoomOptionC20000() const override { return recording; }

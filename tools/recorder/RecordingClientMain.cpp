@@ -84,7 +84,7 @@ private:
             for (const int id : ids)
                 line += " " + std::to_string(id);
         }
-        const int revealed = data->TableWord(table::FriendTableState::kFriendRevealedOffset);
+        const int revealed = data->GetTableState().friendRevealed;
         line += "; turn " + std::to_string(data->GetTableWord56());
         line += "; banker " + std::to_string(data->GetTableWord52());
         line += "; friend " + (revealed < 0 ? std::string("-") : std::to_string(revealed));

@@ -83,7 +83,12 @@ public:
     int GetChairCount() const override { return 4; }
     // Heap buffers, so that a copy past their end is caught.
     std::span<uint8_t> GetEnterDataBuffer() override { return enterData; }
-    std::span<uint8_t> GetLookOnDataBuffer() override { return lookOnData; }
+    size_t LoadLookOnData(std::span<const uint8_t> bytes) override
+    {
+        const size_t n = std::min(bytes.size(), lookOnData.size());
+        std::copy_n(bytes.begin(), n, lookOnData.begin());
+        return n;
+    }
     int GetEnterExtra() const override { return kExtra; }
 
     void OnEnterReply210200(const uint8_t* data, size_t size) override { Note("210200", data, size); }
