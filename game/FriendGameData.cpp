@@ -87,21 +87,6 @@ void FriendGameData::SetChairFlags(int chair, int value)
         frame::StoreLe32(m_tableInfo.data() + FlagOffset(chair), static_cast<uint32_t>(value));
 }
 
-int FriendGameData::TableWord(size_t offset) const
-{
-    const std::vector<uint8_t> bytes = TableStateBytes();
-    return frame::WireReader(bytes.data(), bytes.size()).Int(offset);
-}
-
-void FriendGameData::SetTableWord(size_t offset, int value)
-{
-    std::vector<uint8_t> bytes = TableStateBytes();
-    if (!frame::WireReader(bytes.data(), bytes.size()).Has(offset, 4))
-        return;
-    frame::StoreLe32(bytes.data() + offset, static_cast<uint32_t>(value));
-    table::FriendTableState::Read(bytes, m_state);
-}
-
 std::vector<uint8_t> FriendGameData::TableStateBytes() const
 {
     std::vector<uint8_t> bytes(kTableStateSize);

@@ -91,12 +91,6 @@ public:
     int GetChairFlags(int chair) const;
     void SetChairFlags(int chair, int value);
 
-    // Any word of the table state by its byte offset, through the state's
-    // bytes: 0 (and no change) where the word does not lie inside the state.
-    // Fields are read and written by name wherever the name is known.
-    int TableWord(size_t offset) const;
-    void SetTableWord(size_t offset, int value);
-
     // The records, typed.
     const table::FriendTableState& GetTableState() const { return m_state; }
     table::FriendTableState& GetTableState() { return m_state; }

@@ -27,10 +27,6 @@ namespace {
 
 using TS = table::FriendTableState;
 
-// Words of the table state read here (byte offsets).
-constexpr size_t kOwnHand = 80;
-constexpr size_t kFlipPlace = 192;
-constexpr size_t kFriendChair = 196;
 constexpr int kPlayPhaseStatus = 0x101;
 constexpr int kAutoPlayFlag = 0x10;
 constexpr int kOfflineFlags = 0x08 | 0x20;
@@ -590,28 +586,36 @@ std::string FriendTableView::ChairName(int chair) const
     return app ? app->GetChairName(chair) : std::string();
 }
 
-int FriendTableView::TableWord(size_t offset) const
+const table::FriendTableState* FriendTableView::TableState() const
 {
     const FriendGameData* data = GetGameData();
-    return data ? data->TableWord(offset) : 0;
+    return data ? &data->GetTableState() : nullptr;
 }
 
-void FriendTableView::SetTableWord(size_t offset, int value)
+int FriendTableView::RoundNumber() const
 {
-    if (FriendGameData* data = GetGameData())
-        data->SetTableWord(offset, value);
+    const table::FriendTableState* state = TableState();
+    return state ? state->header.roundCount : 0;
 }
 
 int FriendTableView::Banker() const
 {
-    const FriendGameData* data = GetGameData();
-    return data ? data->GetTableState().header.banker : 0;
+    const table::FriendTableState* state = TableState();
+    return state ? state->header.banker : 0;
 }
 
 int FriendTableView::FlipCard() const
 {
-    const FriendGameData* data = GetGameData();
-    return data ? data->GetTableState().header.calledCard : 0;
+    const table::FriendTableState* state = TableState();
+    return state ? state->header.calledCard : 0;
+}
+
+int FriendTableView::OwnDealtCard(int order) const
+{
+    const table::FriendTableState* state = TableState();
+    if (!state || order < 0 || order >= table::kFriendHandSize)
+        return -1;
+    return state->header.cards[order];
 }
 
 bool FriendTableView::IsSilverRoom() const
@@ -624,12 +628,12 @@ bool FriendTableView::IsSilverRoom() const
 
 void FriendTableView::BeginDeal()
 {
-    const bool firstRound = TableWord(FriendGameData::kRoundNumber) == 1;
+    const bool firstRound = RoundNumber() == 1;
     if (firstRound)
         AddChatLine(SystemLine("第一局，翻牌决定庄家"));
     m_reveal.PileFlipCard(FlipCard(), firstRound);
     ShowDealingOnBoards(true);
-    m_deal.Begin(FirstDealChair(TableWord(FriendGameData::kRoundNumber), Banker()));
+    m_deal.Begin(FirstDealChair(RoundNumber(), Banker()));
 }
 
 void FriendTableView::DealStep()
@@ -648,13 +652,14 @@ void FriendTableView::DealStep()
     card->cardId = -1;
     card->selected = 0;
     const int banker = Banker();
-    if (IsBankerShowStep(next->index, chair, banker, TableWord(kFlipPlace))) {
-        AddChatLine(BankerLine(TableWord(FriendGameData::kRoundNumber) == 1, ChairName(banker), FlipCard()));
+    const table::FriendTableState* state = TableState();
+    if (IsBankerShowStep(next->index, chair, banker, state ? state->header.calledRound : 0)) {
+        AddChatLine(BankerLine(RoundNumber() == 1, ChairName(banker), FlipCard()));
         PlaceFlipCard();
     }
     if (chair == MyChair() && !IsLookerOn()) {
         card->faceUp = 1;
-        card->cardId = TableWord(kOwnHand + 4 * static_cast<size_t>(next->order));
+        card->cardId = OwnDealtCard(next->order);
     }
     card->Update();
     LayoutDealtCards(chair);
@@ -815,11 +820,13 @@ void FriendTableView::RevealFriend(const ThrownPlay& thrown)
 {
     const int chair = thrown.chair;
     const std::span<const int> ids(thrown.play.cards, static_cast<size_t>(thrown.play.count));
+    FriendGameData* data = GetGameData();
     const int banker = Banker();
-    const int revealed = RevealedFriend(TableWord(TS::kFriendRevealedOffset), banker, FlipCard(), chair, ids);
+    const int revealed = RevealedFriend(data ? data->GetTableState().friendRevealed : 0, banker, FlipCard(), chair, ids);
     if (revealed < 0)
         return;
-    SetTableWord(TS::kFriendRevealedOffset, revealed);
+    if (data)
+        data->GetTableState().friendRevealed = revealed;
     PlayTableSound("Snd_Whistler");
     SetTeamMark(revealed);
     ShowSeatEmoticon(revealed, "#握手");
@@ -829,7 +836,8 @@ void FriendTableView::RevealFriend(const ThrownPlay& thrown)
 
 bool FriendTableView::IsOppositeChair(int chair) const
 {
-    return IsSameSide(chair, MyChair(), Banker(), TableWord(kFriendChair));
+    const table::FriendTableState* state = TableState();
+    return IsSameSide(chair, MyChair(), Banker(), state ? state->header.friendChair : 0);
 }
 
 void FriendTableView::DrawInfoNumber(engine::CanvasObject& canvas, int x, int y, int value, std::string_view unit)

@@ -252,8 +252,11 @@ private:
     static void SetShown(engine::EngineObject* object, bool shown);
     int MyChair() const;
     std::string ChairName(int chair) const;
-    int TableWord(size_t offset) const;
-    void SetTableWord(size_t offset, int value);
+    // The game data's table state; null while the view has no game data.
+    const table::FriendTableState* TableState() const;
+    int RoundNumber() const;
+    // The id of the own hand's card at this place of the deal; -1 for none.
+    int OwnDealtCard(int order) const;
     int Banker() const;
     int FlipCard() const;
     bool IsSilverRoom() const;

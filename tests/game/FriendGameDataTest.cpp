@@ -92,12 +92,6 @@ TEST(FriendGameData, WordsAnsweredFromTheirOffsets)
     PutWord(state, 56, 3);
     PutWord(state, 60, 0x101);
     EXPECT_EQ(data.TableStateBytes(), state) << "setters write their word and nothing else";
-
-    // Words past the state read 0 and are not written.
-    EXPECT_EQ(data.TableWord(FriendGameData::kTableStateSize - 2), 0);
-    data.SetTableWord(FriendGameData::kTableStateSize - 2, -1);
-    data.SetTableWord(static_cast<size_t>(-2), -1);
-    EXPECT_EQ(data.TableStateBytes(), state);
 }
 
 TEST(FriendGameData, PlayingOnlyWhileTheRunningBitIsSet)
@@ -217,8 +211,9 @@ TEST(FriendGameData, ParsedStateWrittenBackAndResetToTheStart)
     state.cards[107].id = 53;
     data.SetTableState(state);
     EXPECT_EQ(data.GetTableWord52(), 2);
-    EXPECT_EQ(data.TableWord(table::FriendTableState::kFriendRevealedOffset), 1);
-    EXPECT_EQ(data.TableWord(table::FriendTableState::kCardsOffset + 107 * 32), 53);
+    const std::vector<uint8_t> bytes = data.TableStateBytes();
+    EXPECT_EQ(frame::LoadLe32(bytes.data() + table::FriendTableState::kFriendRevealedOffset), 1u);
+    EXPECT_EQ(frame::LoadLe32(bytes.data() + table::FriendTableState::kCardsOffset + 107 * 32), 53u);
 
     const FriendGameData fresh;
     data.ResetTable();
