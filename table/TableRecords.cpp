@@ -62,6 +62,7 @@ void CardRecord::Write(std::span<uint8_t> bytes) const
 } // namespace table
 
 #include <cstring>
+#include <iterator>
 
 namespace table {
 
@@ -114,7 +115,10 @@ bool ResultRecord::Write(std::span<uint8_t> bytes) const
         StoreI32Array(bytes, at, words, n);
         at += 4 * n;
     });
-    std::memcpy(bytes.data() + kTitleOffset, title, sizeof title);
+    // Row by row: GCC 12's bounds check, under ThreadSanitizer, takes the
+    // whole block for an object of no size.
+    for (size_t row = 0; row < std::size(title); ++row)
+        std::memcpy(bytes.data() + kTitleOffset + row * sizeof title[0], title[row], sizeof title[0]);
     StoreI32(bytes, 416, baseSilverRecomputed);
     StoreI32(bytes, 420, emptyChairMask);
     StoreI32(bytes, 424, doubledMask);
