@@ -31,12 +31,18 @@ endif()
 # The sanitizer and fuzzing trees are run, not debugged: their reports need
 # each frame's function, file and line, which line tables (-g1) give, not
 # the types and variables of full debug information, which doubled the
-# compiler's and the linker's work. Without the sanitizers, gcc links only
+# compiler's and the linker's work. They are there to find faults, not to be
+# fast: the code under test is optimised at -O1, the level the sanitizers'
+# and libFuzzer's own documentation recommend, which keeps their reports'
+# stacks whole and takes a quarter less compiling than -O2 (the release and
+# benchmark trees keep -O2). Without the sanitizers, gcc links only
 # the shared libraries a program uses; with them it links every one named,
 # and each test process then loads and relocates them all at its start.
 if(KBZN_SANITIZE OR KBZN_TSAN OR KBZN_FUZZ)
   foreach(lang C CXX)
     string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${lang}_FLAGS_RELWITHDEBINFO
+      "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+    string(REGEX REPLACE "(^| )-O2( |$)" "\\1-O1\\2" CMAKE_${lang}_FLAGS_RELWITHDEBINFO
       "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
   endforeach()
   add_link_options(LINKER:--as-needed)
