@@ -20,7 +20,6 @@ namespace game {
 
 namespace {
 
-constexpr uint32_t kKey = 0xff00ff;
 constexpr uint32_t kWhite = 0xffffff;
 constexpr double kPanelDepth = 11000;
 constexpr double kButtonAbove = 0.1;
@@ -114,7 +113,7 @@ int CardCounterPanel::OnCreate()
     LoadResourcePack(engine::AppPath(kPack));
     engine::PictureDesc desc;
     LookupPicture(&desc, kPanelPicture, 0);
-    m_canvas = CreateCanvas(desc.record ? desc.width : 1, desc.record ? desc.height : 1, kKey);
+    m_canvas = CreateCanvas(desc.record ? desc.width : 1, desc.record ? desc.height : 1, engine::kTransparentKey);
     if (!m_canvas)
         return 0;
     m_canvas->Clear();
@@ -241,7 +240,7 @@ engine::CanvasObject* CardCounterPanel::MakePlayerPanel(int chair)
 {
     engine::PictureDesc desc;
     LookupPicture(&desc, kPlayerPicture, 0);
-    engine::CanvasObject* panel = CreateCanvas(desc.record ? desc.width : 1, desc.record ? desc.height : 1, kKey);
+    engine::CanvasObject* panel = CreateCanvas(desc.record ? desc.width : 1, desc.record ? desc.height : 1, engine::kTransparentKey);
     if (!panel)
         return nullptr;
     panel->SetTopmost();

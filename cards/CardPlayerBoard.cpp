@@ -18,8 +18,7 @@ namespace game {
 
 namespace {
 
-constexpr uint32_t kKey = 0xff00ff;
-constexpr uint32_t kWhite = 0xffffff;
+constexpr uint32_t kBoardWhite = 0xffffff;
 constexpr uint32_t kCardNamePen = 0x00FAE5;
 constexpr double kBoardDepth = 1000;
 constexpr double kAnimationDepth = 10000;
@@ -95,7 +94,7 @@ engine::CanvasObject* CardPlayerBoard::MakeBoardCanvas()
     LookupPicture(&plate, "PlayerBoardSmall", 0);
     m_plateWidth = plate.width;
     m_plateHeight = plate.height;
-    m_board = CreateCanvas(std::max(plate.width, 1), std::max(plate.height, 1), kKey);
+    m_board = CreateCanvas(std::max(plate.width, 1), std::max(plate.height, 1), engine::kTransparentKey);
     if (m_board) {
         // Parts made below take their depth from the plate's.
         m_board->SetZ(kBoardDepth);
@@ -106,7 +105,7 @@ engine::CanvasObject* CardPlayerBoard::MakeBoardCanvas()
 
 engine::CanvasObject* CardPlayerBoard::MakeFigureCanvas(double depth)
 {
-    engine::CanvasObject* figure = CreateCanvas(kCharacterFigureWidth, kCharacterFigureHeight, kKey);
+    engine::CanvasObject* figure = CreateCanvas(kCharacterFigureWidth, kCharacterFigureHeight, engine::kTransparentKey);
     if (figure) {
         figure->SetZ(depth);
         figure->RotateTo(0);
@@ -165,7 +164,7 @@ void CardPlayerBoard::FinishBoard()
         return;
     m_board->SetTopmost();
     m_board->SetZ(kBoardDepth);
-    m_board->SetPen(kWhite, 1.0);
+    m_board->SetPen(kBoardWhite, 1.0);
     // The plate answers the mouse (hover, details, the player menu).
     m_board->SetInputEnabled(true);
     Bind(m_board, engine::LINK_STANDARD);

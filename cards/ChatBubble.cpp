@@ -12,7 +12,6 @@ namespace game {
 
 namespace {
 
-constexpr uint32_t kKey = 0xff00ff;
 constexpr uint32_t kTextColour = 0x01CFFB; // 0x00BBGGRR: warm gold
 constexpr int kFontSize = 15;
 constexpr double kBubbleDepth = 2000;
@@ -100,8 +99,8 @@ void ChatBubble::Create()
 {
     if (m_canvas)
         return;
-    m_canvas = m_board.CreateCanvas(kBubbleWidth, kBubbleHeight, kKey);
-    m_text = m_board.CreateCanvas(kBubbleTextWidth, kBubbleTextHeight, kKey);
+    m_canvas = m_board.CreateCanvas(kBubbleWidth, kBubbleHeight, engine::kTransparentKey);
+    m_text = m_board.CreateCanvas(kBubbleTextWidth, kBubbleTextHeight, engine::kTransparentKey);
     if (!m_canvas || !m_text)
         return;
     m_canvas->SetTopmost();

@@ -9,7 +9,6 @@ namespace game {
 
 namespace {
 
-constexpr uint32_t kKey = 0xff00ff;
 constexpr double kLineDepth = 52000;
 constexpr uint32_t kLineLink = 0x180A2;
 constexpr int kTextIndent = 20;
@@ -68,8 +67,8 @@ void AwardMarquee::Create(int width, int height, int fontSize, int fontWeight)
     if (m_line)
         return;
     const engine::Rect r = ViewRect();
-    m_anchor = m_view.CreateCanvas(1, 1, kKey);
-    m_line = m_view.CreateCanvas(width, height, kKey);
+    m_anchor = m_view.CreateCanvas(1, 1, engine::kTransparentKey);
+    m_line = m_view.CreateCanvas(width, height, engine::kTransparentKey);
     if (!m_anchor || !m_line)
         return;
     m_anchor->Clear();

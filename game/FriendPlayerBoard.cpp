@@ -12,7 +12,6 @@ namespace game {
 
 namespace {
 
-constexpr uint32_t kKey = 0xff00ff;
 constexpr uint32_t kNamePen = 0x01CFFB;
 constexpr uint32_t kMatchScorePen = 0xC7E0D0;
 constexpr uint32_t kFigurePen = 255;
@@ -76,7 +75,7 @@ void FriendPlayerBoard::CreateBoard(int seat)
         return;
     const double above = board->GetZ() + 0.1;
 
-    m_badge = CreateCanvas(kBadgeWidth, kBadgeHeight, kKey);
+    m_badge = CreateCanvas(kBadgeWidth, kBadgeHeight, engine::kTransparentKey);
     if (m_badge) {
         m_badge->SetZ(above);
         m_badge->Hide();

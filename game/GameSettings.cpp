@@ -10,7 +10,6 @@ namespace game {
 
 namespace {
 
-constexpr uint32_t kKey = 0xff00ff;
 constexpr const char* kBoardPicture = "bit_gamesetboard";
 constexpr const char* kBoxPicture = "复选框";
 constexpr int kLabelWidth = 170;
@@ -95,7 +94,7 @@ int GameSettingsPanel::OnCreate()
         }
         m_boxes[static_cast<size_t>(row)] = box;
 
-        engine::CanvasObject* label = CreateCanvas(kLabelWidth, labelHeight, kKey);
+        engine::CanvasObject* label = CreateCanvas(kLabelWidth, labelHeight, engine::kTransparentKey);
         if (label) {
             label->Clear();
             label->SetPen(0, 1.0);

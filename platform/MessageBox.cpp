@@ -12,7 +12,7 @@ namespace platform {
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_answerLock;
 std::optional<int> g_answer;
 std::vector<MessageBoxRecord> g_log;
 
@@ -30,7 +30,7 @@ struct Button {
 int MessageBox(const Window* owner, std::string_view text, std::string_view caption, uint32_t type)
 {
     {
-        std::lock_guard lock(g_lock);
+        std::lock_guard lock(g_answerLock);
         if (g_answer) {
             MessageBoxRecord record { std::string(text), std::string(caption), type, *g_answer };
             std::fprintf(stderr, "message box [%s]: %s -> %d\n", Gbk::ToUtf8(caption).c_str(),
@@ -102,13 +102,13 @@ int MessageBox(const Window* owner, std::string_view text, std::string_view capt
 
 void SetMessageBoxAnswer(std::optional<int> answer)
 {
-    std::lock_guard lock(g_lock);
+    std::lock_guard lock(g_answerLock);
     g_answer = answer;
 }
 
 std::vector<MessageBoxRecord> TakeMessageBoxLog()
 {
-    std::lock_guard lock(g_lock);
+    std::lock_guard lock(g_answerLock);
     std::vector<MessageBoxRecord> out;
     out.swap(g_log);
     return out;

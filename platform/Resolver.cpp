@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_resolveLock;
 HostResolver g_resolver;
 
 bool SystemLookup(const std::string& name, in_addr& address)
@@ -31,7 +31,7 @@ bool ResolveHostName(const std::string& name, in_addr& address)
 {
     HostResolver resolver;
     {
-        std::lock_guard guard(g_lock);
+        std::lock_guard guard(g_resolveLock);
         resolver = g_resolver;
     }
     return resolver ? resolver(name, address) : SystemLookup(name, address);
@@ -39,7 +39,7 @@ bool ResolveHostName(const std::string& name, in_addr& address)
 
 void SetHostResolver(HostResolver resolver)
 {
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_resolveLock);
     g_resolver = std::move(resolver);
 }
 

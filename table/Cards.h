@@ -3,6 +3,8 @@
 // suit, face, points and playing order, the play-type flags and the small
 // list helpers the recognisers work with.
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 
 namespace table {
@@ -77,6 +79,10 @@ inline int CardSuit(int id)
     int k = id % kFacesPerDeck;
     return k < 52 ? k / 13 : kJokerSuit;
 }
+inline bool IsJoker(int id)
+{
+    return id >= 0 && (id % kFacesPerDeck == kSmallJokerFace || id % kFacesPerDeck == kBigJokerFace);
+}
 int CardFace(int id);
 int CardPoints(int id);
 // 14 -> 21, 15 -> 22, the level value -> 20, any other value unchanged. A
@@ -132,6 +138,17 @@ inline int CallMapOrderValue(int value, int level, int options = 0)
 inline int CallCardOrder(int id, int level, int options = 0)
 {
     return CallMapOrderValue(CallCardValue(id, options), level, options);
+}
+
+// The arithmetic of the scores and silver, worked in 64 bits: a result
+// brought back into int's range, and a quotient rounded up (b > 0).
+inline int ClampToInt(int64_t v)
+{
+    return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+}
+inline int64_t CeilDiv(int64_t a, int64_t b)
+{
+    return a >= 0 ? (a + b - 1) / b : -((-a) / b);
 }
 
 // List helpers over int arrays.

@@ -27,20 +27,10 @@ using platform::StoreI32Array;
 
 namespace {
 
-bool IsJoker(int id)
-{
-    return id >= 0 && (id % kFacesPerDeck == kSmallJokerFace || id % kFacesPerDeck == kBigJokerFace);
-}
-
 // Suits 0 and 2 form one colour group, 1 and 3 the other.
 int ColourGroup(int suit)
 {
     return suit % 2;
-}
-
-int ClampToInt(int64_t v)
-{
-    return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
 }
 
 } // namespace

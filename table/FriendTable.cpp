@@ -15,13 +15,6 @@ namespace table {
 
 using platform::StoreI32Array;
 
-namespace {
-bool IsJoker(int id)
-{
-    return id >= 0 && (id % kFacesPerDeck == kSmallJokerFace || id % kFacesPerDeck == kBigJokerFace);
-}
-} // namespace
-
 int FriendCardRules::PrepareState()
 {
     if (!m_state) {

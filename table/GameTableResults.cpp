@@ -24,16 +24,6 @@ constexpr int kLevelThresholds[20] = { 0, 10, 30, 60, 100, 200, 400, 640, 920, 1
 constexpr int kLevelBaseScores[20] = { 1, 2, 3, 4, 5, 10, 12, 14, 16, 18, 50, 55, 60, 65, 70, 150, 160, 170, 180,
     190 };
 
-int ClampToInt(int64_t v)
-{
-    return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
-}
-
-int64_t CeilDiv(int64_t a, int64_t b)
-{
-    return a >= 0 ? (a + b - 1) / b : -((-a) / b);
-}
-
 } // namespace
 
 // --- Start ---

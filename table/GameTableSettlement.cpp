@@ -1,6 +1,7 @@
 // Result reports, the settlement of a single leaving player, loss relief and
 // placeholder players of the generic table.
 
+#include "table/Cards.h"
 #include "table/GameTable.h"
 #include "table/Random.h"
 #include "platform/Bytes.h"
@@ -15,20 +16,6 @@ namespace table {
 
 using platform::LoadI32;
 using platform::StoreI32;
-
-namespace {
-
-int ClampToInt(int64_t v)
-{
-    return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
-}
-
-int64_t CeilDiv(int64_t a, int64_t b)
-{
-    return a >= 0 ? (a + b - 1) / b : -((-a) / b);
-}
-
-} // namespace
 
 // --- Reports ---
 

@@ -15,7 +15,7 @@ struct SinkState {
     DailyLogSink sink;
 };
 
-SinkState& State()
+SinkState& SinkSlot()
 {
     static SinkState state;
     return state;
@@ -33,7 +33,7 @@ void EngineDailyLog(const char* format, ...)
 
     DailyLogSink sink;
     {
-        auto& s = State();
+        auto& s = SinkSlot();
         std::lock_guard guard(s.lock);
         sink = s.sink;
     }
@@ -45,7 +45,7 @@ void EngineDailyLog(const char* format, ...)
 
 void SetEngineDailyLogSink(DailyLogSink sink)
 {
-    auto& s = State();
+    auto& s = SinkSlot();
     std::lock_guard guard(s.lock);
     s.sink = std::move(sink);
 }

@@ -12,7 +12,7 @@ struct HandlerState {
     MessageBoxHandler handler;
 };
 
-HandlerState& State()
+HandlerState& HandlerSlot()
 {
     static HandlerState state;
     return state;
@@ -24,7 +24,7 @@ void ShowEngineMessageBox(const MessageBoxRequest& request)
 {
     MessageBoxHandler handler;
     {
-        auto& s = State();
+        auto& s = HandlerSlot();
         std::lock_guard guard(s.lock);
         handler = s.handler;
     }
@@ -36,7 +36,7 @@ void ShowEngineMessageBox(const MessageBoxRequest& request)
 
 void SetEngineMessageBoxHandler(MessageBoxHandler handler)
 {
-    auto& s = State();
+    auto& s = HandlerSlot();
     std::lock_guard guard(s.lock);
     s.handler = std::move(handler);
 }

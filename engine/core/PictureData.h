@@ -26,6 +26,9 @@ inline constexpr uint32_t kPictureChanged = 0x200; // pixels or shown frame chan
 inline constexpr uint32_t kNoColourKey = 0xff00ff; // 32-bit pictures: no key given
 inline constexpr uint32_t kNoPaletteKey = 256;     // palette pictures: no transparent index
 inline constexpr uint32_t kNoMatte = 0xff00ff;
+// The colour that the skins' pictures and the canvases drawn on them leave
+// transparent.
+inline constexpr uint32_t kTransparentKey = 0xff00ff;
 
 struct PictureData {
     // 2 and up: stamped by the picture cache; 1: a canvas's own buffer; 0: not

@@ -16,8 +16,8 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// Size of an open file, or -1.
-int64_t FileSize(std::FILE* file)
+// Size of an open file, read from its start again; -1 when it cannot be.
+int64_t SizeFromStart(std::FILE* file)
 {
     if (std::fseek(file, 0, SEEK_END) != 0)
         return -1;
@@ -57,7 +57,7 @@ PackReader::PackReader(std::string_view path)
     File file(std::fopen(host.c_str(), "rb"));
     if (!file)
         return;
-    int64_t size = FileSize(file.get());
+    int64_t size = SizeFromStart(file.get());
     if (size < static_cast<int64_t>(kPackHeaderSize))
         return;
     uint8_t header[kPackHeaderSize];

@@ -25,12 +25,8 @@ using engine::EngineEvent;
 
 namespace {
 
-constexpr uint32_t kKey = 0xff00ff;
 // Owned, redrawn, shown and hidden with the table.
 constexpr uint32_t kLinkBar = 0x180021;
-constexpr const char* kFace = "宋体";
-constexpr int kFontSize = 12;
-constexpr int kNormalWeight = 400;
 constexpr int kTextLeft = 9;
 constexpr int kNameTop = 7;
 constexpr int kFirstArrowStop = 100;
@@ -120,7 +116,7 @@ void AdvertBar::CreateScoreTable()
     m_historyBar = static_cast<FrameScrollBar*>(RegisterObject(std::make_unique<FrameScrollBar>()));
     if (m_historyBar)
         m_historyBar->CreateFromSkin(GetId(), false);
-    m_history = CreateCanvas(10, 10, kKey);
+    m_history = CreateCanvas(10, 10, engine::kTransparentKey);
     if (!m_history)
         return;
     m_history->SetZ(GetZ() + 0.01);
@@ -256,7 +252,7 @@ void AdvertBar::DrawHeaderRow(int columns, const ScoreTable& table)
     const int column = Property(kAdvertHeightProperty);
     const int header = Property(kSideGapProperty);
     m_history->SetPen(app ? app->GetColorAdvHeader() : 0, 1.0);
-    m_history->SetFont(kFontSize, kNormalWeight, kFace);
+    m_history->SetFont(kPanelFontSize, kPanelFontWeight, kPanelFace);
     m_history->DrawText(kTextLeft, 5, "用户名");
     engine::PictureDesc line;
     LookupPicture(&line, "jf_line", 0);

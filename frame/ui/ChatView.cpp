@@ -5,13 +5,13 @@
 #include "engine/controls/widgets/ScrollBar.h"
 #include "engine/core/EngineParse.h"
 #include "frame/core/CGameFrameApp.h"
+#include "frame/core/WebAddresses.h"
 #include "frame/ui/PictureStrip.h"
 #include "platform/Files.h"
 #include "platform/Gbk.h"
 #include "platform/OpenExternal.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace frame {
@@ -39,30 +39,10 @@ std::string_view ValueAfter(std::string_view body, size_t keyEnd)
     return rest.substr(0, rest.find(';'));
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
-            return false;
-    }
-    return true;
-}
-
 // Bytes an address handed to an opener never needs and a shell would read.
 bool IsUnsafeAddressByte(unsigned char c)
 {
     return c < 0x20 || c == 0x7F || std::strchr(" \"'`$;|<>\\{}", c) != nullptr;
-}
-
-bool IsWebAddress(std::string_view target)
-{
-    for (std::string_view scheme : { std::string_view("http://"), std::string_view("https://") }) {
-        if (StartsWithNoCase(target, scheme))
-            return target.size() > scheme.size();
-    }
-    return false;
 }
 
 } // namespace

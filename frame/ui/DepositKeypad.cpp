@@ -6,6 +6,7 @@
 #include "frame/core/CGameFrameApp.h"
 #include "frame/core/GameFrameCalls.h"
 #include "frame/ui/FrameEdit.h"
+#include "frame/ui/PanelParts.h"
 #include "platform/IniFile.h"
 
 #include <algorithm>
@@ -22,7 +23,6 @@ using engine::ImageButton;
 
 constexpr const char* kPresetSection = "FIXDEPOSIT";
 constexpr DepositPresets kDefaultPresets { 100, 200, 500, 1000, 10000, 30000 };
-constexpr double kPartAbove = 0.02;
 constexpr uint32_t kKeyCaptionColour = 0x2D22;
 constexpr uint32_t kSeparatorColour = 0x64A08C;
 constexpr uint32_t kDisplayLinkFlags = 0x1980A2;
@@ -127,7 +127,7 @@ void SetDepositDlg::CreateRows()
         box->SetWidth(90);
         box->SetMaxLength(8);
         box->Layout();
-        box->SetZ(GetZ() + kPartAbove);
+        box->SetZ(GetZ() + kPanelPartAbove);
         m_canvas->AddChild(box, engine::LINK_STANDARD);
         box->MoveTo(m_canvas->GetLeft() + 110, m_canvas->GetTop() + 47 + 25 * i);
         box->Show();
@@ -198,7 +198,7 @@ void NumKeyPadDlg::CreateDisplay()
     m_display->SetSize(kPadWidth - 2 * kPadMargin, kDisplayHeight);
     m_display->SetEditFlags(m_display->GetEditFlags() & ~kEditInputFlags);
     m_display->SetMaxLength(kMaxDigits);
-    m_display->SetZ(GetZ() + kPartAbove);
+    m_display->SetZ(GetZ() + kPanelPartAbove);
     m_display->Focus();
     const engine::Rect client = GetClientRect();
     m_display->MoveTo(GetLeft() + client.left + kPadMargin + m_display->GetWidth() / 2,

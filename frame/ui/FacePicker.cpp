@@ -14,7 +14,6 @@ namespace frame {
 
 namespace {
 
-constexpr uint32_t kKey = 0xff00ff;
 constexpr uint32_t kWhite = 0xffffff;
 constexpr uint32_t kRed = 0x0000ff; // 0x00BBGGRR
 constexpr uint32_t kGridLines = 0xe1e1e1;
@@ -56,7 +55,7 @@ void FacePicker::Create(int cols, int rows, int cellSize, int padding)
         Bind(m_grid, engine::LINK_STANDARD);
         m_grid->Show();
     }
-    m_highlight = CreateCanvas(d, d, kKey);
+    m_highlight = CreateCanvas(d, d, engine::kTransparentKey);
     if (m_highlight && m_grid) {
         m_highlight->Clear();
         m_highlight->DrawBorder(kRed, 1);

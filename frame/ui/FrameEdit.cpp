@@ -20,8 +20,7 @@ namespace {
 
 // Follows the frame's moves, depth, size, rotation, showing, hiding and
 // redraws; not owned.
-constexpr uint32_t kLinkPart = 0x1980a2;
-constexpr uint32_t kTransparent = 0xff00ff;
+constexpr uint32_t kEditLinkPart = 0x1980a2;
 constexpr uint32_t kEditFlags = engine::RT_SINGLE_LINE | engine::RT_HISTORY;
 constexpr int kEditLineHeight = 14;
 constexpr const char* kBoxPicture = "InputBoxBkg";
@@ -58,7 +57,7 @@ FrameEdit* MakeEdit(engine::BoundObject& owner, CanvasObject* frame, int width, 
     edit->SetZ(owner.GetZ() + 0.2);
     edit->TakeFocus();
     if (frame)
-        frame->AddChild(edit, kLinkPart);
+        frame->AddChild(edit, kEditLinkPart);
     return edit;
 }
 
@@ -66,14 +65,14 @@ FrameEdit* MakeEdit(engine::BoundObject& owner, CanvasObject* frame, int width, 
 CanvasObject* MakeBackground(engine::BoundObject& owner, CanvasObject* frame, const engine::PictureDesc& picture,
     int width, int height)
 {
-    CanvasObject* background = owner.CreateCanvas(std::max(width, 1), std::max(height, 1), kTransparent);
+    CanvasObject* background = owner.CreateCanvas(std::max(width, 1), std::max(height, 1), engine::kTransparentKey);
     if (!background)
         return nullptr;
     if (picture.record)
         background->BlitPicture(picture, 0, 0, -1, -1, 0.0, 1.0);
     background->SetZ(owner.GetZ() + 0.1);
     if (frame)
-        frame->AddChild(background, kLinkPart);
+        frame->AddChild(background, kEditLinkPart);
     return background;
 }
 
@@ -150,7 +149,7 @@ int InputBox::OnCreate()
     LookupPicture(&m_picture, kBoxPicture, 0);
     const int pw = m_picture.width;
     const int ph = m_picture.height;
-    m_frame = CreateCanvas(std::max(pw, 1), std::max(ph, 1), kTransparent);
+    m_frame = CreateCanvas(std::max(pw, 1), std::max(ph, 1), engine::kTransparentKey);
     if (m_frame) {
         m_frame->Show();
         Bind(m_frame, engine::LINK_STANDARD);
@@ -258,7 +257,7 @@ std::string InputBox::GetText() const
 
 void InputBox::FillRect(int left, int top, int right, int bottom, uint32_t colour)
 {
-    if (!m_background || colour == kTransparent)
+    if (!m_background || colour == engine::kTransparentKey)
         return;
     const int x0 = std::max(left, 0);
     const int y0 = std::max(top, 0);
@@ -315,7 +314,7 @@ int ComboInput::OnCreate()
     LookupPicture(&m_picture, kBoxPicture, 0);
     const int pw = m_picture.width;
     const int ph = m_picture.height;
-    m_frame = CreateCanvas(std::max(pw, 1), std::max(ph, 1), kTransparent);
+    m_frame = CreateCanvas(std::max(pw, 1), std::max(ph, 1), engine::kTransparentKey);
     if (m_frame) {
         m_frame->Show();
         Bind(m_frame, engine::LINK_STANDARD);
@@ -336,7 +335,7 @@ int ComboInput::OnCreate()
         m_button->SetSendOnPress();
         m_button->SetZ(GetZ() + 0.2);
         if (m_frame)
-            m_frame->AddChild(m_button, kLinkPart);
+            m_frame->AddChild(m_button, kEditLinkPart);
     }
     Layout();
     return 0;

@@ -1,6 +1,7 @@
 #include "frame/ui/FramePopupMenu.h"
 
 #include "engine/objects/CanvasObject.h"
+#include "frame/ui/PanelParts.h"
 
 #include <string>
 
@@ -10,11 +11,9 @@ using engine::CanvasObject;
 
 namespace {
 
-constexpr uint32_t kWhite = 0xffffff;
+constexpr uint32_t kMenuWhite = 0xffffff;
 constexpr double kDisabledOpacity = 0.3;
-constexpr int kNormalWeight = 400;
 constexpr int kBoldWeight = 600;
-constexpr const char* kFace = "宋体";
 
 } // namespace
 
@@ -50,7 +49,7 @@ void FrameMenuItem::DrawState(int state)
         c->SetOpacity(1.0);
         c->SetPen(m_textColour, 1.0);
         c->SetTextSpacing(m_bold ? 1 : 0, 0);
-        c->SetFont(GetFontSize(), m_bold ? kBoldWeight : kNormalWeight, kFace);
+        c->SetFont(GetFontSize(), m_bold ? kBoldWeight : kPanelFontWeight, kPanelFace);
         DrawCaption(c);
         break;
     case engine::kTextButtonHover:
@@ -67,13 +66,13 @@ void FrameMenuItem::DrawState(int state)
         } else {
             c->SetBackground(m_pressed);
             c->Clear();
-            c->SetPen(kWhite, 1.0);
+            c->SetPen(kMenuWhite, 1.0);
             DrawCaption(c);
         }
         break;
     case engine::kTextButtonDisabled:
         c->Clear();
-        c->SetFont(GetFontSize(), kNormalWeight, kFace);
+        c->SetFont(GetFontSize(), kPanelFontWeight, kPanelFace);
         c->SetOpacity(kDisabledOpacity);
         c->SetPen(m_textColour, 1.0);
         DrawCaption(c);

@@ -24,9 +24,8 @@ namespace frame {
 
 namespace {
 
-constexpr uint32_t kTransparent = 0xff00ff;
 // Follows the bar's moves, depth, showing, hiding and redraws.
-constexpr uint32_t kLinkPart = 0x198020;
+constexpr uint32_t kBarLinkPart = 0x198020;
 constexpr int kButtonsLeft = 20;
 constexpr int kButtonsTop = 6;
 constexpr int kButtonGap = 10;
@@ -82,7 +81,7 @@ int InputBar::OnCreate()
     const engine::PictureDesc box = Picture(*this, kBoxPicture);
     const int pane = PaneId();
 
-    m_bar = CreateCanvas(std::max(bar.width, 1), std::max(bar.height, 1), kTransparent);
+    m_bar = CreateCanvas(std::max(bar.width, 1), std::max(bar.height, 1), engine::kTransparentKey);
     if (!m_bar)
         return 0;
     if (bar.record)
@@ -90,24 +89,24 @@ int InputBar::OnCreate()
     m_bar->Show();
     Bind(m_bar, engine::LINK_STANDARD);
 
-    m_inputBack = CreateCanvas(std::max(box.width, 1), std::max(box.height, 1), kTransparent);
+    m_inputBack = CreateCanvas(std::max(box.width, 1), std::max(box.height, 1), engine::kTransparentKey);
     if (m_inputBack) {
         if (box.record)
             m_inputBack->BlitPicture(box, 0, 0, -1, -1, 0.0, 1.0);
         m_inputBack->Show();
         m_inputBack->SetZ(GetZ() + 0.1);
-        m_bar->AddChild(m_inputBack, kLinkPart);
+        m_bar->AddChild(m_inputBack, kBarLinkPart);
     }
 
     m_input = static_cast<engine::RichEdit*>(RegisterObject(std::make_unique<engine::RichEdit>()));
     if (m_input) {
         m_input->Create(kEditWidth, std::max(box.height - 4, 1), engine::RT_SINGLE_LINE | engine::RT_HISTORY);
-        m_input->SetBackgroundColour(kTransparent);
+        m_input->SetBackgroundColour(engine::kTransparentKey);
         m_input->SetTextColour(kTextColour);
         m_input->SetZ(GetZ() + 0.2);
         m_input->Show();
         m_input->SetSubmitEvent(pane, EVT_PANE_SUBMIT, false);
-        m_bar->AddChild(m_input, kLinkPart);
+        m_bar->AddChild(m_input, kBarLinkPart);
     }
 
     auto makeButton = [&](const char* picture, int code, bool onPress) -> engine::ImageButton* {
@@ -122,7 +121,7 @@ int InputBar::OnCreate()
             button->SetSendOnPress();
         button->SetZ(GetZ() + 0.3);
         button->Show();
-        m_bar->AddChild(button, kLinkPart);
+        m_bar->AddChild(button, kBarLinkPart);
         return button;
     };
     m_quickChat = makeButton(kQuickChatPicture, EVT_PANE_QUICK_CHAT, true);

@@ -12,6 +12,7 @@
 #include "frame/ui/CharacterPicture.h"
 #include "frame/ui/FramePopupMenu.h"
 #include "frame/ui/FrameScrollBar.h"
+#include "frame/ui/PanelParts.h"
 #include "frame/ui/PlayerRowActions.h"
 
 #include <algorithm>
@@ -21,11 +22,7 @@ namespace frame {
 
 namespace {
 
-constexpr uint32_t kTransparent = 0xff00ff;
-constexpr const char* kFace = "宋体";
-constexpr int kFontSize = 12;
 constexpr int kMaxFontSize = 30;
-constexpr int kNormalWeight = 400;
 constexpr int kBoldWeight = 700;
 
 // The engine's message for a picture the skin lacks.
@@ -34,7 +31,7 @@ constexpr int kMissingResource = 1002;
 
 // Parts of the bar follow its depth, are removed with it and redrawn with
 // it; where they stand and whether they show is the bar's layout.
-constexpr uint32_t kLinkPart = engine::kLinkOwned | engine::kLinkZ | engine::kLinkInvalidate;
+constexpr uint32_t kListLinkPart = engine::kLinkOwned | engine::kLinkZ | engine::kLinkInvalidate;
 // The status line rides on the title.
 constexpr uint32_t kLinkStatus = 0x1980A2;
 // The list's scroll bar, as the engine links its own.
@@ -72,11 +69,6 @@ constexpr int kStatusKeepsScore = -4;
 bool ShowsRankAlone(int status)
 {
     return status == kStatusKeepsScore || status == -2 || status == -1;
-}
-
-CGameFrameApp* App()
-{
-    return CGameFrameApp::Current();
 }
 
 engine::PictureDesc Picture(engine::GameObject& object, const std::string& name, int frame = 0)
@@ -121,7 +113,7 @@ int MatchRowKind(int row, bool promotionMarking, int promotionCount)
 
 void MatchListBlock::Init(MatchPlayerList& list, int width, int height, const MatchRankingEntry& entry, int kind)
 {
-    m_canvas = CreateCanvas(std::max(width, 1), std::max(height, 1), kTransparent);
+    m_canvas = CreateCanvas(std::max(width, 1), std::max(height, 1), engine::kTransparentKey);
     if (m_canvas) {
         m_canvas->SetPen(0, 1.0);
         Bind(m_canvas, engine::LINK_STANDARD);
@@ -147,7 +139,7 @@ void MatchListBlock::Redraw()
     if (back.record)
         m_canvas->BlitPicture(back, 0, 0, -1, -1, 0.0, 1.0);
     m_canvas->SetPen(m_highlight ? kRowHighlightPen : kRowPen, 1.0);
-    m_canvas->SetFont(kFontSize, m_kind == kMatchRowOwn ? kBoldWeight : kNormalWeight, kFace);
+    m_canvas->SetFont(kPanelFontSize, m_kind == kMatchRowOwn ? kBoldWeight : kPanelFontWeight, kPanelFace);
     const int w = m_canvas->GetBufferWidth();
     const int y = m_canvas->GetBufferHeight() / 2;
     m_canvas->DrawTextCentred(w / 8, y, std::to_string(m_entry.RankingKey()));
@@ -206,7 +198,7 @@ void MatchPlayerList::CreateMenu()
 {
     m_menu = static_cast<FramePopupMenu*>(RegisterObject(std::make_unique<FramePopupMenu>()));
     if (m_menu) {
-        m_menu->Create(kMenuItemWidth, kMenuItemHeight, kFontSize, kMenuBackground);
+        m_menu->Create(kMenuItemWidth, kMenuItemHeight, kPanelFontSize, kMenuBackground);
         m_menu->SetFocusable(true);
         m_menu->SetZ(GetZ() + 100);
         const std::pair<const char*, int> items[] = {
@@ -232,7 +224,7 @@ void MatchPlayerList::CreateMenu()
 
 void MatchPlayerList::ResetStyle()
 {
-    ResetStyleTo(kFontSize, kFace);
+    ResetStyleTo(kPanelFontSize, kPanelFace);
 }
 
 MatchListBlock* MatchPlayerList::GetSelectedRow() const
@@ -278,7 +270,7 @@ void MatchPlayerList::ShowMenu(bool show)
     m_menu->Show();
     m_menu->Invalidate();
     SetFocus(m_menu->GetId());
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     const bool seated = app && app->GetUserChair(row->GetUserId()) != -1;
     if (FrameMenuItem* call = m_menu->GetItem(1))
         call->SetEnabled(seated);
@@ -294,7 +286,7 @@ void MatchPlayerList::Clear()
 
 int MatchPlayerList::OnEvent(const engine::EngineEvent& event)
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     GameConnection* connection = app ? app->GetConnection() : nullptr;
     MatchListBlock* selected = GetSelectedRow();
     switch (event.code) {
@@ -370,7 +362,7 @@ void MatchListBar::CreateNumbers()
         if (made) {
             made->CreateDigits(digits, alignment);
             made->SetZ(GetZ() + 0.02);
-            AddChild(made, kLinkPart);
+            AddChild(made, kListLinkPart);
         }
         return made;
     };
@@ -379,21 +371,21 @@ void MatchListBar::CreateNumbers()
     m_division = CreateSprite(Picture(*this, kDivisionPicture));
     if (m_division) {
         m_division->SetZ(GetZ() + 0.02);
-        AddChild(m_division, kLinkPart);
+        AddChild(m_division, kListLinkPart);
     }
 }
 
 void MatchListBar::CreatePortrait()
 {
-    m_portrait = CreateCanvas(kPortraitSize, kPortraitSize, kTransparent);
+    m_portrait = CreateCanvas(kPortraitSize, kPortraitSize, engine::kTransparentKey);
     if (!m_portrait)
         return;
     m_portrait->SetZ(GetZ() + 0.02);
-    AddChild(m_portrait, kLinkPart);
+    AddChild(m_portrait, kListLinkPart);
     // A click, a right click and a hover all ask for the player's own
     // details; the pane sends the request.
     engine::EngineObject* pane = FindObjectByName("SubSystem");
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     const int paneId = pane ? pane->GetId() : 0;
     const auto self = static_cast<engine::MessageWord>(app ? app->GetUserId() : 0);
     for (int code : { engine::EVT_LBUTTON_DOWN, engine::EVT_RBUTTON_DOWN, engine::EVT_HOVER })
@@ -408,27 +400,27 @@ void MatchListBar::CreateList()
     m_list->Create(100, 50, engine::RT_SCROLL_BARS | engine::RT_EXTRA_PART | engine::RT_LINKS, engine::RT_BACK_COLOUR);
     m_list->SetZ(GetZ() + 10);
     m_list->CreateMenu();
-    m_list->SetBackgroundColour(kTransparent);
+    m_list->SetBackgroundColour(engine::kTransparentKey);
     m_list->Show();
     m_list->SetMaxFontSize(kMaxFontSize);
-    m_list->SetFontSize(kFontSize);
+    m_list->SetFontSize(kPanelFontSize);
     m_list->SetTextColour(0);
-    AddChild(m_list, kLinkPart);
+    AddChild(m_list, kListLinkPart);
 }
 
 void MatchListBar::CreateTitle()
 {
     const engine::PictureDesc bar = Picture(*this, kBarPicture);
-    m_title = CreateCanvas(std::max(bar.width, 1), kTitleHeight, kTransparent);
+    m_title = CreateCanvas(std::max(bar.width, 1), kTitleHeight, engine::kTransparentKey);
     if (!m_title)
         return;
     m_title->SetZ(GetZ() + 0.02);
     m_title->Show();
-    AddChild(m_title, kLinkPart);
-    m_status = CreateCanvas(kStatusWidth, kStatusHeight, kTransparent);
+    AddChild(m_title, kListLinkPart);
+    m_status = CreateCanvas(kStatusWidth, kStatusHeight, engine::kTransparentKey);
     if (!m_status)
         return;
-    m_status->SetFont(kFontSize, kNormalWeight, kFace);
+    m_status->SetFont(kPanelFontSize, kPanelFontWeight, kPanelFace);
     m_status->SetPen(kStatusPen, 1.0);
     m_status->SetZ(m_title->GetZ() + 0.0001);
     m_status->Show();
@@ -463,7 +455,7 @@ void MatchListBar::Layout()
 
 void MatchListBar::PlaceRankNumbers()
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     const MatchRanking* ranking = app ? &app->GetMatchRanking() : nullptr;
     if (!ranking || ranking->Count() == 0) {
         HidePart(m_rank);
@@ -495,7 +487,7 @@ void MatchListBar::CountNumberTo(engine::ImageNumber* number, int value)
 
 void MatchListBar::RefreshRanking()
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     if (!m_list || !app)
         return;
     m_list->Clear();
@@ -532,7 +524,7 @@ void MatchListBar::DrawMatchName()
         return;
     m_title->Clear();
     m_title->SetPen(kTitlePen, 1.0);
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     const std::string name = app ? app->GetMatchName() : std::string();
     const int width = m_title->GetBufferWidth();
     const int bytes = static_cast<int>(name.size());
@@ -540,14 +532,14 @@ void MatchListBar::DrawMatchName()
     if (bytes > 0 && width - kTitleSpare < kTitleUnit * bytes)
         unit = std::max((width - kTitleSpare) / bytes, 1);
     m_titleFontSize = 2 * unit;
-    m_title->SetFont(m_titleFontSize, kBoldWeight, kFace);
+    m_title->SetFont(m_titleFontSize, kBoldWeight, kPanelFace);
     m_title->DrawTextCentred(width / 2, kTitleCentreY, name);
     m_title->Invalidate();
 }
 
 void MatchListBar::DrawPortrait()
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     if (!m_portrait || !app)
         return;
     m_portrait->Clear();
@@ -580,7 +572,7 @@ void MatchListBar::StopClock()
 
 void MatchListBar::ResumeClock()
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     if (!app)
         return;
     // Negative seconds to the start: the match began that long ago.
@@ -608,7 +600,7 @@ void MatchListBar::TickClock()
     const int hours = m_elapsed / 3600;
     const int minutes = m_elapsed % 3600 / 60;
     const int seconds = m_elapsed % 60;
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     const MatchSeatRecord* seat = app ? app->FindMatchSeat(app->GetUserId()) : nullptr;
     if (seat)
         DrawStatus(FormatLine(" <rgb=115,226,149>总第<rgb=198,255,10> %02lld <rgb=115,226,149>局   "
@@ -629,7 +621,7 @@ void MatchListBar::TickClock()
 
 void MatchListBar::ShowSignUpCount(int count)
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     if (app && app->IsMatchKind500Plus())
         return;
     DrawStatus(FormatLine("    <rgb=115,226,149>本场比赛当前<rgb=255,255,255> %d <rgb=115,226,149>人报名。", count));

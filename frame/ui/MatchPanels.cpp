@@ -28,7 +28,6 @@ using engine::ImageFont;
 using engine::PictureDesc;
 using engine::SpriteObject;
 
-constexpr uint32_t kKey = 0xff00ff;
 constexpr uint32_t kFontFlags = 0x12;
 constexpr int kGlyphWidth = 40;
 constexpr int kGlyphHeight = 42;
@@ -74,11 +73,6 @@ constexpr size_t kResultAwardTextSize = 128;
 constexpr size_t kResultLevel = 180;
 constexpr size_t kResultSeatPoints = 184;
 constexpr size_t kResultSeatWord264 = 188;
-
-CGameFrameApp* App()
-{
-    return CGameFrameApp::Current();
-}
 
 template <size_t N>
 int32_t IntAt(const std::array<uint8_t, N>& bytes, size_t offset)
@@ -137,7 +131,7 @@ ImageButton* MatchPanels::MakeButton(const char* picture, int code)
 
 void MatchPanels::Create()
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     const bool beforeStart = !app || app->IsMatchKindBelow500();
 
     PictureDesc wait;
@@ -229,7 +223,7 @@ void MatchPanels::SetFontText(ImageFont* font, const std::string& text, std::str
 void MatchPanels::OnMatchEnterReply()
 {
     StartMatchCountdown();
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     if (m_giveUp && app && app->IsMatchKindBelow500()) {
         m_giveUp->SetEnabled(true);
         m_giveUp->Show();
@@ -240,7 +234,7 @@ void MatchPanels::OnMatchEnterReply()
 
 void MatchPanels::ShowMatchWelcome()
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     if (!app)
         return;
     const MatchSeatRecord* seat = app->FindMatchSeat(app->GetUserId());
@@ -272,7 +266,7 @@ std::string MatchPanels::CountdownText(int s)
 
 void MatchPanels::StartMatchCountdown()
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     if (!m_countdown || !app || !app->IsMatchKindBelow500())
         return;
     const int left = IntAt(app->GetMatchStateBlock().Bytes(), kStateSecondsLeft);
@@ -290,7 +284,7 @@ void MatchPanels::StartMatchCountdown()
 
 void MatchPanels::TickMatchCountdown()
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     if (!app || !m_countdown || !app->IsMatchKindBelow500()) {
         StopMatchCountdown();
         return;
@@ -331,7 +325,7 @@ void MatchPanels::DisableForAWhile(ImageButton* button)
 
 void MatchPanels::OnSignUpClicked()
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     if (GameConnection* connection = app ? app->GetConnection() : nullptr)
         connection->Request201231();
     DisableForAWhile(m_signUp);
@@ -339,7 +333,7 @@ void MatchPanels::OnSignUpClicked()
 
 void MatchPanels::OnGiveUpClicked()
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     if (GameConnection* connection = app ? app->GetConnection() : nullptr)
         connection->Request201232();
     DisableForAWhile(m_giveUp);
@@ -349,7 +343,7 @@ void MatchPanels::OnSignUpOk()
 {
     HideSignUpPanel();
     m_host.ShowSystemBoard("恭喜您，报名成功！", 0xFFFFFF, 16);
-    if (CGameFrameApp* app = App())
+    if (CGameFrameApp* app = CGameFrameApp::Current())
         app->EnterMatchRoom();
 }
 
@@ -357,7 +351,7 @@ void MatchPanels::OnWithdrawn()
 {
     HideSignUpPanel();
     m_host.ShowSystemBoard("您已退赛！", 0xFFFFFF, 16);
-    if (CGameFrameApp* app = App())
+    if (CGameFrameApp* app = CGameFrameApp::Current())
         app->EnterMatchRoom();
 }
 
@@ -404,7 +398,7 @@ void MatchPanels::ShowNotSignedUp()
         PlaceSignUpUnderAnimation();
         m_signUp->Invalidate();
     }
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     if (!m_fee || !app)
         return;
     const auto& info = app->GetMatchInfo().Bytes();
@@ -534,7 +528,7 @@ void MatchPanels::OnMatchNextRound()
 {
     HideMatchPanels();
     HideMatchBanner();
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     const int round = app ? IntAt(app->GetMatchRoomInfo().Bytes(), kRoomRound) : 0;
     if (m_roundTitle && round > 0) {
         std::string shown;
@@ -549,7 +543,7 @@ void MatchPanels::OnMatchNextRound()
 
 void MatchPanels::RequestRoundCheck()
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     if (!app || !app->IsInGame())
         return;
     if (GameConnection* connection = app->GetConnection()) {
@@ -560,7 +554,7 @@ void MatchPanels::RequestRoundCheck()
 
 void MatchPanels::ShowTablesRemaining(const uint8_t* data, size_t size)
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     if (!m_wait || (app && app->IsMatchKind600Plus()))
         return;
     const WireReader notice(data, size);
@@ -637,7 +631,7 @@ int MatchPanels::GetLastAwardId() const
 
 void MatchPanels::ApplyResultToRecords(const uint8_t* notice)
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     if (!app)
         return;
     MatchRanking& ranking = app->GetMatchRanking();
@@ -656,7 +650,7 @@ void MatchPanels::MakeResultPanel()
 {
     PictureDesc back;
     m_view.LookupPicture(&back, "MatchResultDlg", 0);
-    m_resultPanel = m_view.CreateCanvas(std::max(back.width, 1), std::max(back.height, 1), kKey);
+    m_resultPanel = m_view.CreateCanvas(std::max(back.width, 1), std::max(back.height, 1), engine::kTransparentKey);
     if (!m_resultPanel)
         return;
     if (back.record)
@@ -676,7 +670,7 @@ void MatchPanels::MakeResultPanel()
     m_reward = static_cast<engine::RichText*>(m_view.RegisterObject(std::make_unique<engine::RichText>()));
     if (m_reward) {
         m_reward->Create(220, 100, 0x409, 0x200);
-        m_reward->SetBackgroundColour(kKey);
+        m_reward->SetBackgroundColour(engine::kTransparentKey);
         m_reward->SetMaxFontSize(30);
         m_reward->SetFontSize(12);
         m_reward->SetTextColour(0xFFFFFF);
@@ -729,7 +723,7 @@ void MatchPanels::ShowMatchResult(const uint8_t* notice)
     if (!m_resultPanel)
         return;
 
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     if (app) {
         if (const PlayerRecord* self = app->GetSeatPlayer(app->GetChair())) {
             PictureDesc figure;
@@ -811,13 +805,13 @@ void MatchPanels::HideMatchResult()
 
 void MatchPanels::OpenAwardPage()
 {
-    if (CGameFrameApp* app = App())
+    if (CGameFrameApp* app = CGameFrameApp::Current())
         app->SendTextToHall(FormatLine("%s&act=lj&awardid=%d", app->GetAwardUrl().c_str(), GetLastAwardId()), 1);
 }
 
 void MatchPanels::OpenExchangePage()
 {
-    if (CGameFrameApp* app = App())
+    if (CGameFrameApp* app = CGameFrameApp::Current())
         app->SendTextToHall(app->GetAwardUrl() + "&act=dj", 1);
 }
 
@@ -831,7 +825,7 @@ int MatchPanels::OnEvent(const EngineEvent& event)
     case EVT_MATCH_TICK: TickMatchCountdown(); return 1;
     case EVT_MATCH_ROUND_CHECK: RequestRoundCheck(); return 1;
     case EVT_MATCH_BANNER_FADED: {
-        CGameFrameApp* app = App();
+        CGameFrameApp* app = CGameFrameApp::Current();
         if (GameConnection* connection = app ? app->GetConnection() : nullptr)
             connection->Request201221();
         return 1;

@@ -15,6 +15,13 @@
 
 namespace frame {
 
+// The panels' text: face, size and weight, and how far above its panel a
+// part (a button, a box, a display) is set.
+inline constexpr const char* kPanelFace = "宋体";
+inline constexpr int kPanelFontSize = 12;
+inline constexpr int kPanelFontWeight = 400;
+inline constexpr double kPanelPartAbove = 0.02;
+
 // Removes the parts that exist. The ids are taken first: removing one part
 // may remove others linked to it as owned children.
 inline void RemoveParts(engine::ObjectModule* objects, std::initializer_list<engine::EngineObject*> parts)

@@ -26,8 +26,7 @@ using engine::EngineEvent;
 using engine::ImageButton;
 using engine::PictureDesc;
 
-constexpr uint32_t kKey = 0xff00ff;
-constexpr double kPartAbove = 0.01;
+constexpr double kProgressAbove = 0.01;
 constexpr double kTipAbove = 0.1;
 constexpr int kButtonInset = 30;
 constexpr int kButtonGap = 15;
@@ -70,7 +69,7 @@ int ReplayPanel::OnCreate()
 {
     PictureDesc board;
     LookupPicture(&board, kReplayBoardPicture, 0);
-    m_board = CreateCanvas(std::max(board.width, 1), std::max(board.height, 1), kKey);
+    m_board = CreateCanvas(std::max(board.width, 1), std::max(board.height, 1), engine::kTransparentKey);
     if (!m_board)
         return 0;
     Bind(m_board, engine::LINK_STANDARD);
@@ -92,7 +91,7 @@ int ReplayPanel::OnCreate()
         LookupPicture(&fill, kReplayProgressPicture, 1);
         m_progress->Create(track, fill, 0.0);
         m_progress->MoveTo(m_next->GetRight() + kBarGap + m_progress->GetWidth() / 2, m_board->GetY());
-        m_progress->SetZ(m_board->GetZ() + kPartAbove);
+        m_progress->SetZ(m_board->GetZ() + kProgressAbove);
         m_progress->Show();
         m_board->AddChild(m_progress, engine::LINK_STANDARD);
     }
@@ -108,7 +107,7 @@ ImageButton* ReplayPanel::MakeButton(const char* picture, int code, double x)
     ImageButton* button = engine::MakeImageButton(*this, picture, code, engine::ObjectFlags::kPixelHitTest);
     if (!button)
         return nullptr;
-    button->SetZ(m_board->GetZ() + kPartAbove);
+    button->SetZ(m_board->GetZ() + kProgressAbove);
     button->Subscribe(engine::EVT_HOVER, EngineEvent(GetId(), EVT_REPLAY_TIP, button->GetId()));
     button->Subscribe(engine::EVT_HOVER_END, EngineEvent(GetId(), EVT_REPLAY_TIP_END, button->GetId()));
     button->MoveTo(x, m_board->GetY());

@@ -33,9 +33,6 @@ using engine::EngineEvent;
 using engine::ImageButton;
 using engine::PictureDesc;
 
-constexpr uint32_t kKey = 0xff00ff;
-constexpr double kPartAbove = 0.02;
-constexpr const char* kFace = "宋体";
 constexpr const char* kTemplate = "系统信息框模板";
 constexpr const char* kCaptionedPicture = "系统通知框_按钮";
 constexpr const char* kClosePicture = "系统信息框_关闭";
@@ -59,20 +56,15 @@ constexpr uint32_t kAmountCorrected = 60092;
 constexpr const char* kOpenFailed = "保险箱打开失败。";
 constexpr const char* kNoAmount = "请输入银子数额。";
 
-CGameFrameApp* App()
-{
-    return CGameFrameApp::Current();
-}
-
 GameConnection* Connection()
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     return app ? app->GetConnection() : nullptr;
 }
 
 void WaitText(const char* text, bool show)
 {
-    if (CGameFrameApp* app = App())
+    if (CGameFrameApp* app = CGameFrameApp::Current())
         app->ShowWaitText(text, show);
 }
 
@@ -175,7 +167,7 @@ void SkinnedDialog::BuildContent()
     const engine::Rect client = GetClientRect();
     const int width = std::max(client.right - client.left - 2 * kContentInset, 1);
     const int height = std::max(client.bottom - client.top - 2 * kContentInset, 1);
-    m_canvas = CreateCanvas(width, height, kKey);
+    m_canvas = CreateCanvas(width, height, engine::kTransparentKey);
     if (!m_canvas)
         return;
     SetContent(m_canvas);
@@ -205,7 +197,7 @@ ImageButton* SkinnedDialog::MakeButton(std::string_view picture, int code)
     ImageButton* button = MakeSkinButton(*this, picture, code, engine::ObjectFlags::kPixelHitTest);
     if (!button)
         return nullptr;
-    button->SetZ(GetZ() + kPartAbove);
+    button->SetZ(GetZ() + kPanelPartAbove);
     return button;
 }
 
@@ -245,7 +237,7 @@ void SkinnedDialog::PlaceRow(const std::vector<ImageButton*>& buttons, double x,
 
 void SkinnedDialog::ShowMessage(const std::string& text, int okCode, bool withCancel) const
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     if (!app)
         return;
     BoxEvent ok;
@@ -315,16 +307,16 @@ void SafeBoxDlg::DrawInfo()
         c->BlitPicture(rule, 5, y + 5, rule.width, rule.height, 0, 1.0);
 
     c->SetPen(0, 1.0);
-    c->SetFont(12, 400, kFace);
+    c->SetFont(12, 400, kPanelFace);
     c->DrawText(13, y, "您在保险箱存有现银：");
 
     y += 18;
     const std::string amount = Decimal(m_amount) + " 两";
-    c->SetFont(25, 1200, kFace);
+    c->SetFont(25, 1200, kPanelFace);
     c->DrawText((width - static_cast<int>(amount.size()) * 26 / 2) / 2, y, amount);
 
     y += 30;
-    c->SetFont(12, 400, kFace);
+    c->SetFont(12, 400, kPanelFace);
     c->SetTextMargins(13, 13);
     c->DrawText(0, y, "您可以在游戏开始之前取出银子划拨到某个游戏，或者从游戏中划出银子存入到保险箱中，确保安全。");
     c->SetTextMargins(0, 0);
@@ -350,10 +342,10 @@ void SafeBoxDlg::CreateButtons()
     PictureDesc advert;
     LookupPicture(&advert, kSafeBoxAdvert, 0);
     if (m_canvas && advert.record) {
-        CanvasObject* link = CreateCanvas(advert.width, advert.height, kKey);
+        CanvasObject* link = CreateCanvas(advert.width, advert.height, engine::kTransparentKey);
         if (link) {
             link->MoveTo(m_canvas->GetX(), m_canvas->GetTop() + advert.height / 2.0);
-            link->SetZ(GetZ() + kPartAbove);
+            link->SetZ(GetZ() + kPanelPartAbove);
             link->SetInputEnabled(true);
             link->Subscribe(engine::EVT_CLICK, EngineEvent(GetId(), engine::EVT_CLICK));
             AddChild(link, engine::LINK_STANDARD);
@@ -398,7 +390,7 @@ Dialog* OpenTransfer(SafeBoxDlg& box, engine::GameObject*& slot, double depth)
         dialog = static_cast<Dialog*>(box.RegisterObject(std::make_unique<Dialog>()));
         if (!dialog)
             return nullptr;
-        CGameFrameApp* app = App();
+        CGameFrameApp* app = CGameFrameApp::Current();
         dialog->Create(app ? app->GetTitleText() : std::string());
         dialog->SetDepth(depth);
         dialog->SetDraggable(true);
@@ -432,7 +424,7 @@ int SafeBoxDlg::OnEvent(const EngineEvent& event)
     case EVT_SAFEBOX_CLOSE: Hide(); return 1;
     case EVT_SAFEBOX_REFRESH: Refresh(); return 1;
     case engine::EVT_CLICK:
-        if (CGameFrameApp* app = App()) {
+        if (CGameFrameApp* app = CGameFrameApp::Current()) {
             const std::string page = app->GetPayPageUrl();
             if (!page.empty())
                 app->SendTextToHall(page, 1);
@@ -490,7 +482,7 @@ void TransferDialog::CreateAmountBox()
         return;
     m_input->SetWidth(100);
     m_input->SetMaxLength(8);
-    m_input->SetZ(GetZ() + kPartAbove);
+    m_input->SetZ(GetZ() + kPanelPartAbove);
     LoadRecentAmounts();
     FillRecentAmounts();
 }
@@ -512,7 +504,7 @@ void TransferDialog::FocusAmount()
 
 void TransferDialog::LoadRecentAmounts()
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     if (!app)
         return;
     std::string stored = platform::IniFile(app->GetGameIniPath()).GetString(kDepositSection, IniKey(), "");
@@ -535,7 +527,7 @@ void TransferDialog::RememberAmount()
         return;
     if (m_input)
         m_input->AddHistory(Decimal(m_amount));
-    if (CGameFrameApp* app = App())
+    if (CGameFrameApp* app = CGameFrameApp::Current())
         platform::IniFile(app->GetGameIniPath()).WriteString(kDepositSection, IniKey(), m_recent.ToString());
 }
 
@@ -562,11 +554,11 @@ void SaveDepositDlg::DrawText()
         return;
     c->Clear();
     c->SetPen(0, 1.0);
-    c->SetFont(12, 400, kFace);
+    c->SetFont(12, 400, kPanelFace);
     c->DrawText(0, FirstLineY() + 4, "从");
     c->DrawText(0, SecondLineY(), "划出");
     c->DrawText(135, SecondLineY(), "两存入保险箱");
-    c->SetFont(20, 800, kFace);
+    c->SetFont(20, 800, kPanelFace);
     c->DrawText(25, FirstLineY(), m_gameName);
     DrawSeparator();
     c->Invalidate();
@@ -646,11 +638,11 @@ void TakeDepositDlg::DrawText()
         return;
     c->Clear();
     c->SetPen(0, 1.0);
-    c->SetFont(12, 400, kFace);
+    c->SetFont(12, 400, kPanelFace);
     c->DrawText(0, FirstLineY(), "从保险箱中取出");
     c->DrawText(190, FirstLineY(), "两");
     c->DrawText(0, SecondLineY() + 4, "到");
-    c->SetFont(20, 800, kFace);
+    c->SetFont(20, 800, kPanelFace);
     c->DrawText(30, SecondLineY(), m_gameName);
     DrawSeparator();
     c->Invalidate();
@@ -676,7 +668,7 @@ void TakeDepositDlg::OnOk()
     // sends what the player asked for here.
     m_amount = amount;
     GameConnection* connection = Connection();
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     if (!connection || !app)
         return;
     std::array<uint8_t, 24> buffer {};
@@ -748,7 +740,7 @@ void OpenSafeBox(engine::GameObject& owner)
         ok = connection->QuerySafeBox(text, reply);
     }
     if (!ok) {
-        if (CGameFrameApp* app = App())
+        if (CGameFrameApp* app = CGameFrameApp::Current())
             app->ShowMessageBox(kOpenFailed, nullptr, nullptr, kMessageSeconds, kOneButtonFlags, kBoxHead);
         return;
     }

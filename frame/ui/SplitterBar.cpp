@@ -8,7 +8,6 @@ namespace frame {
 
 namespace {
 
-constexpr uint32_t kKey = 0xff00ff;
 constexpr const char* kBackPicture = "左右分隔条_bg";
 // The arrow while the side pane is shown, and while it is collapsed; frame
 // 0 normal, frame 1 hovered.
@@ -29,14 +28,14 @@ int SplitterBar::OnCreate()
     const int w = desc.record && desc.width >= 1 ? desc.width : kDefaultArrowWidth;
     const int h = desc.record && desc.height >= 1 ? desc.height : kDefaultArrowHeight;
 
-    m_background = CreateCanvas(w, kBackgroundHeight, kKey);
+    m_background = CreateCanvas(w, kBackgroundHeight, engine::kTransparentKey);
     if (m_background) {
         Bind(m_background, engine::LINK_STANDARD);
         m_background->Show();
     }
     // The arrow is not a child: it keeps its own size while the bar
     // stretches.
-    m_arrow = CreateCanvas(w, h, kKey);
+    m_arrow = CreateCanvas(w, h, engine::kTransparentKey);
     if (m_arrow) {
         m_arrow->SubscribeEvent(engine::EVT_LBUTTON_DOWN, GetId(), EVT_SPLITTER_PRESS, 0, 0);
         m_arrow->SubscribeEvent(engine::EVT_MOUSE_ENTER, GetId(), EVT_SPLITTER_ENTER, 0, 0);

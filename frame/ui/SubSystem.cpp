@@ -26,7 +26,6 @@ namespace frame {
 
 namespace {
 
-constexpr uint32_t kTransparent = 0xff00ff;
 constexpr int kNoticeColour = 255;
 constexpr int kLookerColour = 2906200;
 constexpr const char* kMemberStyle = "<c=255,e=b,s=240>";
@@ -62,38 +61,33 @@ const char* const kQuickPhrases[] = {
     "下次再玩，我要走了。",
 };
 
-CGameFrameApp* App()
-{
-    return CGameFrameApp::Current();
-}
-
 bool IsPrivileged(int userId)
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     return app && app->IsPrivilegedUser(userId);
 }
 
 bool IsMember(int userId)
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     return app && app->IsMemberUser(userId);
 }
 
 std::string UserName(int userId)
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     return app ? app->GetUserName(userId) : std::string();
 }
 
 std::string DisplayName(int userId)
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     return app ? app->GetUserDisplayName(userId) : std::string();
 }
 
 int OwnUserId()
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     return app ? app->GetUserId() : 0;
 }
 
@@ -137,11 +131,11 @@ engine::EngineObject* SubSystem::Adopt(std::unique_ptr<engine::EngineObject> bar
 
 int SubSystem::OnCreate()
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     if (app && app->IsMatchMode()) {
         CreateMatchListBar();
     } else {
-        m_background = CreateCanvas(100, 100, kTransparent);
+        m_background = CreateCanvas(100, 100, engine::kTransparentKey);
         CreateAdvertBar();
         CreateUserListBar();
     }
@@ -162,7 +156,7 @@ void SubSystem::CreateOperateBar()
 
 void SubSystem::CreateUserListBar()
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     Adopt(MakeUserListBar(app && app->IsSilverRoom()));
 }
 
@@ -225,7 +219,7 @@ int SubSystem::ChatColour(int id)
 
 int SubSystem::CalcBoardHeight()
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     const int chairs = std::max(app ? app->GetChairCount() : 4, 4);
     return Property(kSideRowProperty) + Property(kSideSeatRowProperty) * chairs + Property(kSideGapProperty)
         + Property(kHorzScrollHeightProperty) + 1;
@@ -248,7 +242,7 @@ int SubSystem::PlaceUserListBlock()
 
 int SubSystem::PlaceUserListBar()
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     const bool twoRows = app && app->IsRoomOptionB08() && !app->IsLookOn();
     const int rows = twoRows ? 2 : (app ? app->GetChairCount() : 4) + 1;
     return PictureHeight("SystemUserListBar") + Property(kHorzScrollHeightProperty) + PlaceUserListBlock() * rows;
@@ -264,7 +258,7 @@ int SubSystem::LayoutBars()
     engine::Rect r;
     GetRect(&r);
     const int height = r.bottom - r.top;
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     if (app && app->IsMatchMode())
         return height - PlaceOperateBar() - PlaceMatchListBar() - PlaceInputBar();
     return height - CalcBoardHeight() - PlaceOperateBar() - PlaceUserListBar() - PlaceInputBar() - 1;
@@ -281,7 +275,7 @@ void SubSystem::OnRectChanged()
     if (width < 1 || height < 1)
         return;
     const int op = PlaceOperateBar();
-    const bool match = App() && App()->IsMatchMode();
+    const bool match = CGameFrameApp::Current() && CGameFrameApp::Current()->IsMatchMode();
     const int ad = match ? 0 : CalcBoardHeight();
     const int centreX = left + width / 2;
     LayoutSideBars(left, top, width, op, ad);
@@ -362,13 +356,13 @@ void SubSystem::DrawBackground(int left, int top, int width, int op, int ad, int
 
 bool SubSystem::ShowsTableNumber() const
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     return !(app && app->IsRoomOptionB08() && !app->IsLookOn());
 }
 
 void SubSystem::AddSystemLine(const std::string& text)
 {
-    if (CGameFrameApp* app = App(); app && app->GetSystemPane() == this)
+    if (CGameFrameApp* app = CGameFrameApp::Current(); app && app->GetSystemPane() == this)
         app->AddSystemChatLine(text);
     else if (ChatBox* chat = GetChatBox())
         chat->AddLine(text);
@@ -386,7 +380,7 @@ void SubSystem::OnRefresh()
         bar->DrawHistory();
     if (!GetChatBox())
         return;
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     const std::string room = app ? app->GetRoomName() : std::string();
     const std::string place = app ? app->GetLocationName() : std::string();
     if (ShowsTableNumber()) {
@@ -404,7 +398,7 @@ void SubSystem::OnRefresh()
 
 void SubSystem::OpenComplaintPage()
 {
-    if (CGameFrameApp* app = App())
+    if (CGameFrameApp* app = CGameFrameApp::Current())
         frame::OpenComplaintPage(*app);
 }
 
@@ -430,7 +424,7 @@ void SubSystem::OnPlayerLeaveText(PlayerRecord& record)
         AddSystemLine(FormatLine(" <c=%d>%s离开 \r\n", kNoticeColour, name.c_str()));
     record.Clear();
     PaneBarCalls* advert = Bar(kAdvertBarName);
-    if (CGameFrameApp* app = App(); app && advert)
+    if (CGameFrameApp* app = CGameFrameApp::Current(); app && advert)
         app->ClearScoreHistory();
     if (advert)
         advert->RefreshHistory();
@@ -453,7 +447,7 @@ void SubSystem::OnLookerLeaveText(const PlayerRecord& record)
 
 void SubSystem::OnRandomTableText()
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     if (ShowsTableNumber())
         AddSystemLine(FormatLine(" <c=255>您已经被随机分配到第%lld桌\r\n", OneUp(app ? app->GetTableNo() : 0)));
     else
@@ -467,7 +461,7 @@ void SubSystem::OnRandomTableText()
 
 void SubSystem::OnTableChangedText()
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     AddSystemLine(FormatLine(" <c=255>您已经被换到第%lld桌\r\n", OneUp(app ? app->GetTableNo() : 0)));
     if (PaneBarCalls* advert = Bar(kAdvertBarName)) {
         if (app)
@@ -502,7 +496,7 @@ void SubSystem::OnSilverNotice(const uint8_t* body, size_t size)
         break;
     }
     const int base = record.Int(kSilverBase);
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     GameState* state = app ? app->GetGameState() : nullptr;
     if (base > 0 && (!state || base != state->GetTableWord36()))
         AddSystemLine(FormatLine(" <z=qh系统通知> 当前基础银为<c=255>%d<>两 \r\n", base));
@@ -520,7 +514,7 @@ void SubSystem::ShowOwnChat(std::string_view text)
     const std::string line(text.substr(0, engine::GbkCutLength(text, limit)));
     if (line.empty())
         return;
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     const bool standAlone = app && app->IsStandAlone();
     if (!member && !standAlone) {
         const uint32_t now = platform::TickMs();
@@ -597,7 +591,7 @@ void SubSystem::ShowMemberNotice(const uint8_t* body, size_t size)
     ChatBox* chat = GetChatBox();
     if (!chat || !record.Has(kMemberNoticeSize) || (record.Word(0) & 1) == 0)
         return;
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     const size_t chairs = std::min(static_cast<size_t>(std::max(app ? app->GetChairCount() : 0, 0)), kMemberNoticeSeats);
     const int nameColour = ChatColour(kOtherNameColourProperty);
     for (size_t i = 0; i < chairs; ++i) {
@@ -643,13 +637,13 @@ void SubSystem::ClearChat()
 
 bool SubSystem::WriteScreenshot(const std::string& path)
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     return app && WriteScreenJpeg(path, kScreenshotQuality, app->GetMainWindow());
 }
 
 void SubSystem::SaveScreenshot()
 {
-    CGameFrameApp* app = App();
+    CGameFrameApp* app = CGameFrameApp::Current();
     const std::string directory = frame::SaveScreenshot(app ? app->GetExeDir() : std::string(),
         app ? app->GetGameName() : std::string(), app ? app->GetUserId() : 0, platform::LocalNow(),
         [this](const std::string& path) { return WriteScreenshot(path); });
@@ -814,7 +808,7 @@ int SubSystem::OnEvent(const engine::EngineEvent& event)
         OnSafeBoxButton();
         break;
     case EVT_PANE_MATCH_PLAYER:
-        if (CGameFrameApp* app = App(); app && app->GetConnection())
+        if (CGameFrameApp* app = CGameFrameApp::Current(); app && app->GetConnection())
             app->GetConnection()->Request201230(event.ParamInt());
         break;
     default:

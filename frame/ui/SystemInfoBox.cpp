@@ -30,14 +30,11 @@ using engine::ImageButton;
 using engine::PictureDesc;
 using engine::SpriteObject;
 
-constexpr uint32_t kKey = 0xff00ff;
-constexpr double kPartAbove = 0.02;
 constexpr double kLabelAbove = 0.01;
 constexpr double kHeadBackBelow = 0.0000001;
 constexpr uint32_t kTickMs = 1000;
 constexpr int kDefaultFontSize = 14;
 constexpr int kButtonGap = 20;
-constexpr const char* kFace = "宋体";
 
 constexpr const char* kInfoTemplate = "系统信息框模板";
 constexpr const char* kNoticeTemplate = "系统通知框模板";
@@ -131,11 +128,11 @@ void SystemInfoBox::Build(std::string_view text, const EngineEvent* ok, const En
         headWidth = desc.record ? desc.width : 0;
     }
 
-    m_text = CreateCanvas(10, 10, kKey);
+    m_text = CreateCanvas(10, 10, engine::kTransparentKey);
     if (!m_text)
         return;
     m_text->SetPen(0, 1.0);
-    m_text->SetFont(f, 400, kFace);
+    m_text->SetFont(f, 400, kPanelFace);
     m_text->SetTextSpacing(0, f / 3);
     if (!MeasureTextBlock(*m_text, text, f)) {
         m_textWidth = f * columns;
@@ -186,7 +183,7 @@ void SystemInfoBox::SetHeadPicture(std::string_view picture)
     const engine::Rect client = GetClientRect();
     m_head->MoveTo(GetLeft() + client.left + GetMarginX() / 2 + static_cast<int>(m_head->GetWidth()) / 2,
         GetTop() + client.top + GetMarginY() + static_cast<int>(m_head->GetHeight()) / 2);
-    m_head->SetZ(GetZ() + kPartAbove);
+    m_head->SetZ(GetZ() + kPanelPartAbove);
     AddChild(m_head, engine::LINK_STANDARD);
     if (m_flags & SIB_HEAD_ANIMATED)
         PlayFrames(m_head, 0, -1, 0, 0, nullptr);
@@ -220,7 +217,7 @@ void SystemInfoBox::CreateCloseButton()
     const double w = m_close->GetWidth();
     const double h = m_close->GetHeight();
     m_close->MoveTo(GetRight() - 7 - static_cast<int>(w) / 2, GetTop() + 1 + static_cast<int>(h) / 2);
-    m_close->SetZ(GetZ() + kPartAbove);
+    m_close->SetZ(GetZ() + kPanelPartAbove);
     AddChild(m_close, engine::LINK_STANDARD);
 }
 
@@ -236,7 +233,7 @@ void SystemInfoBox::CreateButtons(const EngineEvent* ok, const EngineEvent* canc
         if (!button)
             return;
         button->MoveTo(x, rowY);
-        button->SetZ(GetZ() + kPartAbove);
+        button->SetZ(GetZ() + kPanelPartAbove);
         AddChild(button, engine::LINK_STANDARD);
     };
     m_ok = CreateOkButton(okPicture);
@@ -280,9 +277,9 @@ void SystemInfoBox::StartCountdown(int seconds)
     char number[16];
     const int digits = std::snprintf(number, sizeof number, "%d", seconds);
     const int width = digits * f / 2;
-    m_label = CreateCanvas(width, f, kKey);
+    m_label = CreateCanvas(width, f, engine::kTransparentKey);
     if (m_label) {
-        m_label->SetFont(f, 400, kFace);
+        m_label->SetFont(f, 400, kPanelFace);
         m_label->SetPen(0, 1.0);
         m_label->MoveTo(m_text->GetRight() - width, m_text->GetBottom() + f + GetButtonHeight() / 2);
         m_label->SetZ(m_text->GetZ() + kLabelAbove);
@@ -403,7 +400,7 @@ void ViewCardsRequestBox::DrawHeader(CanvasObject& canvas, std::string_view text
     const int f = GetFontSize();
     const int right = canvas.GetBufferWidth() - 1;
     canvas.SetPen(0, 1.0);
-    canvas.SetFont(f, 700, kFace);
+    canvas.SetFont(f, 700, kPanelFace);
     canvas.DrawText(0, 0, text);
     canvas.SetPen(0xbdd0b4, 1.0);
     canvas.DrawLine(0, f + 5, right, f + 5);
@@ -472,7 +469,7 @@ void QuitRequestBox::DrawTextBlock(CanvasObject& canvas, std::string_view text)
     DrawHeader(canvas, text);
     const int f = GetFontSize();
     canvas.SetPen(0, 1.0);
-    canvas.SetFont(f, 400, kFace);
+    canvas.SetFont(f, 400, kPanelFace);
     canvas.DrawText(0, 2 * f, m_reason);
     canvas.Invalidate();
 }

@@ -33,15 +33,11 @@ using engine::PictureDesc;
 
 namespace {
 
-constexpr uint32_t kKey = 0xff00ff;
 constexpr const char* kHeaderPicture = "SystemUserListBar";
 constexpr const char* kRowPicture = "UserListBlock";
 constexpr const char* kDividerPicture = "SystemDivide";
 constexpr const char* kCornerPicture = "滚动角";
 constexpr const char* kLookOnPicture = "bit_LookOn";
-constexpr const char* kFace = "宋体";
-constexpr int kFontSize = 12;
-constexpr int kNormalWeight = 400;
 constexpr int kBoldWeight = 700;
 constexpr double kAboveBar = 0.005;
 constexpr double kCornerAbove = 0.001;
@@ -89,7 +85,7 @@ void UserListBlock::Create(int width, int height)
     LookupPicture(&row, kRowPicture, 0);
     m_rowHeight = row.height;
     ScaleTo(width, height);
-    m_canvas = CreateCanvas(std::max(width, 1), std::max(height, 1), kKey);
+    m_canvas = CreateCanvas(std::max(width, 1), std::max(height, 1), engine::kTransparentKey);
     if (!m_canvas)
         return;
     m_canvas->SetPen(0, 1.0);
@@ -110,7 +106,7 @@ void UserListBlock::CreateMenu()
     m_menu = static_cast<FramePopupMenu*>(RegisterObject(std::make_unique<FramePopupMenu>()));
     if (!m_menu)
         return;
-    m_menu->Create(kMenuItemWidth, kMenuItemHeight, kFontSize, kMenuBackground);
+    m_menu->Create(kMenuItemWidth, kMenuItemHeight, kPanelFontSize, kMenuBackground);
     m_menu->SetFocusable(true);
     m_menu->SetZ(GetZ() + kMenuAbove);
     struct Entry {
@@ -293,7 +289,7 @@ void UserListBlock::DrawRow(int index)
     if (row->player.UserId() > 0) {
         const CGameFrameApp* app = CGameFrameApp::Current();
         const bool own = app && row->player.UserId() == app->GetUserId();
-        m_canvas->SetFont(kFontSize, own ? kBoldWeight : kNormalWeight, kFace);
+        m_canvas->SetFont(kPanelFontSize, own ? kBoldWeight : kPanelFontWeight, kPanelFace);
         DrawCells(*row, top);
     }
     m_canvas->Invalidate();
@@ -684,7 +680,7 @@ void UserListBar::Create()
     m_block->Show();
 
     const int self = GetId();
-    m_header = CreateCanvas(std::max(m_totalWidth, 1), std::max(header.height, 1), kKey);
+    m_header = CreateCanvas(std::max(m_totalWidth, 1), std::max(header.height, 1), engine::kTransparentKey);
     if (m_header) {
         m_header->SetZ(GetZ() + kAboveBar);
         m_header->Show();
@@ -699,9 +695,9 @@ void UserListBar::Create()
     PictureDesc verticalTrack;
     const std::string* trackName = GetStringProperty(engine::PROP_SCROLLBAR_FIRST);
     LookupPicture(&verticalTrack, trackName ? *trackName : std::string(), 0);
-    m_cornerTop = CreateCanvas(std::max(cornerWidth, 1), std::max(verticalTrack.height, 1), kKey);
+    m_cornerTop = CreateCanvas(std::max(cornerWidth, 1), std::max(verticalTrack.height, 1), engine::kTransparentKey);
     m_cornerBottom = CreateCanvas(std::max(cornerWidth, 1),
-        std::max(m_horizontal ? static_cast<int>(m_horizontal->GetHeight()) : 1, 1), kKey);
+        std::max(m_horizontal ? static_cast<int>(m_horizontal->GetHeight()) : 1, 1), engine::kTransparentKey);
     for (CanvasObject* corner : { m_cornerTop, m_cornerBottom }) {
         if (corner) {
             corner->SetZ(GetZ() + kCornerAbove);
@@ -840,7 +836,7 @@ void UserListBar::DrawHeader()
         m_header->Clear();
         if (const CGameFrameApp* app = CGameFrameApp::Current())
             m_header->SetPen(app->GetColorPlayerViewHeader(), 1.0);
-        m_header->SetFont(kFontSize, kNormalWeight, kFace);
+        m_header->SetFont(kPanelFontSize, kPanelFontWeight, kPanelFace);
         m_header->BlitPicture(back, 0, 0, 0, 0, 0.0, 1.0);
         PictureDesc divider;
         LookupPicture(&divider, kDividerPicture, 0);

@@ -124,9 +124,9 @@ public:
     std::function<void(uint32_t)> onDispatch;
 };
 
-class TestApp : public game::CardGameApp {
+class FriendReplayApp : public game::CardGameApp {
 public:
-    TestApp()
+    FriendReplayApp()
         : CardGameApp("KbZn", 21534, 1, 1)
     {
     }
@@ -257,13 +257,13 @@ protected:
 
     // A client of the table at chair 1 with its table view; the one before
     // it (and its view) is gone first, as only one runs at a time.
-    TestApp& NewClient(bool recording)
+    FriendReplayApp& NewClient(bool recording)
     {
         if (m_view)
             host.GetRootObject()->RemoveObject(m_view, 0);
         m_view = nullptr;
         m_app.reset();
-        m_app = std::make_unique<TestApp>();
+        m_app = std::make_unique<FriendReplayApp>();
         m_app->recording = recording;
         m_app->GetHallArgs().userId = kUserId;
         m_app->GetHallArgs().title = "觅友";
@@ -347,7 +347,7 @@ protected:
     }
 
     std::vector<Note> notes;
-    std::unique_ptr<TestApp> m_app;
+    std::unique_ptr<FriendReplayApp> m_app;
     QuietView* m_view = nullptr;
 
 private:
@@ -418,7 +418,7 @@ TEST_F(FriendReplay, ARecordedDealPlaysBackToTheTableSeenLive)
     ASSERT_TRUE(engine::FileExists(saved)) << "the round's result saves the replay";
 
     // ---- playback: the program started with the file -----------------------
-    TestApp& player = NewClient(false);
+    FriendReplayApp& player = NewClient(false);
     player.SetCommandLine("\"" + saved + "\"");
     player.ParseCommandLine();
     ASSERT_TRUE(player.IsReplayMode());

@@ -30,7 +30,7 @@ using platform::StoreLe32;
 
 namespace {
 
-const uint8_t kKey[16] = { 0x3A, 0x91, 0x0C, 0x55, 0xE2, 0x17, 0x68, 0xB4, 0x09, 0xCD, 0x7F, 0x20, 0x86, 0x4B, 0xF1, 0x3E };
+const uint8_t kCodecKey[16] = { 0x3A, 0x91, 0x0C, 0x55, 0xE2, 0x17, 0x68, 0xB4, 0x09, 0xCD, 0x7F, 0x20, 0x86, 0x4B, 0xF1, 0x3E };
 
 std::vector<uint8_t> Bytes(const ByteBuffer& b)
 {
@@ -122,7 +122,7 @@ TEST(MessageCodec, EmptyBodyMessageSizes)
 {
     const auto plain = PlainForm(201001, {});
     ASSERT_EQ(plain.size(), 28u);
-    MessageCodec codec(kKey, 128, kCipherAes, 0);
+    MessageCodec codec(kCodecKey, 128, kCipherAes, 0);
     ByteBuffer b = FromBytes(plain);
 
     ASSERT_EQ(codec.ZipStage(b, kCodecEncode), 1);
@@ -146,7 +146,7 @@ TEST(MessageCodec, EmptyBodyMessageSizes)
 
 TEST(MessageCodec, CipherStageAddsOneBlockBeyondTheLastPartialOrWholeBlock)
 {
-    MessageCodec codec(kKey, 128, kCipherAes, 0);
+    MessageCodec codec(kCodecKey, 128, kCipherAes, 0);
     for (size_t n : { 0, 1, 15, 16, 17, 31, 32, 48, 160, 1000 }) {
         SCOPED_TRACE(n);
         const auto input = RandomBytes(n, static_cast<uint32_t>(n));
@@ -177,8 +177,8 @@ TEST(MessageCodec, DecoderFollowsTheBlocksNotItsOwnFlags)
                 SCOPED_TRACE(testing::Message() << std::hex << "sender " << sender.cipher << "/" << sender.zip
                                                 << ", receiver " << receiver.cipher << "/" << receiver.zip
                                                 << std::dec << ", size " << plain.size());
-                MessageCodec encoder(kKey, 128, sender.cipher, sender.zip);
-                MessageCodec decoder(kKey, 128, receiver.cipher, receiver.zip);
+                MessageCodec encoder(kCodecKey, 128, sender.cipher, sender.zip);
+                MessageCodec decoder(kCodecKey, 128, receiver.cipher, receiver.zip);
                 ByteBuffer b = FromBytes(plain);
                 ASSERT_EQ(encoder.Process(b, kCodecEncode), 1);
                 EXPECT_EQ(ReadHead(b).flags, sender.cipher);
@@ -208,7 +208,7 @@ TEST(MessageCodec, ZipWordWithoutTheZlibBitStores)
     const auto plain = PlainForm(3, Chatter(4000));
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.zipFlags);
-        MessageCodec codec(kKey, 128, 0, c.zipFlags);
+        MessageCodec codec(kCodecKey, 128, 0, c.zipFlags);
         ByteBuffer b = FromBytes(plain);
         ASSERT_EQ(codec.ZipStage(b, kCodecEncode), 1);
         Head head = ReadHead(b);
@@ -221,7 +221,7 @@ TEST(MessageCodec, ZipWordWithoutTheZlibBitStores)
             EXPECT_EQ(std::vector<uint8_t>(b.Data(20), b.Data(20) + head.payload), plain);
         }
         EXPECT_EQ(b.Size(), 20 + head.payload);
-        MessageCodec plainDecoder(kKey, 128, 0, 0);
+        MessageCodec plainDecoder(kCodecKey, 128, 0, 0);
         ASSERT_EQ(plainDecoder.ZipStage(b, kCodecDecode), 1);
         EXPECT_EQ(Bytes(b), plain);
     }
@@ -284,7 +284,7 @@ TEST(MessageCodec, BlocksWhoseLengthsLieFailDecoding)
     const auto plain = PlainForm(42, Chatter(3000));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MessageCodec codec(kKey, 128, c.cipherOn ? kCipherAes : 0, c.cipherOn ? 0 : kZipZlib);
+        MessageCodec codec(kCodecKey, 128, c.cipherOn ? kCipherAes : 0, c.cipherOn ? 0 : kZipZlib);
         ByteBuffer coded = FromBytes(plain);
         ASSERT_EQ(c.cipherOn ? codec.CipherStage(coded, kCodecEncode) : codec.ZipStage(coded, kCodecEncode), 1);
         auto bytes = Bytes(coded);
@@ -316,7 +316,7 @@ TEST(MessageCodec, InflatedSizeIsCapped)
         platform::StoreLe32(block.data() + 16, static_cast<uint32_t>(stream.size()));
         block.insert(block.end(), stream.begin(), stream.end());
         ByteBuffer b = FromBytes(block);
-        MessageCodec codec(kKey, 128, 0, 0);
+        MessageCodec codec(kCodecKey, 128, 0, 0);
         ASSERT_EQ(codec.ZipStage(b, kCodecDecode), c.decodes ? 1 : 0);
         EXPECT_EQ(b.Size(), c.decodes ? c.size : block.size());
     }
@@ -430,7 +430,7 @@ TEST(ZipStream, NothingInOrGarbageInFails)
 
 TEST(MessageCodec, DirectionsAndParameters)
 {
-    MessageCodec codec(kKey, 128, kCipherAes, 0);
+    MessageCodec codec(kCodecKey, 128, kCipherAes, 0);
     const auto plain = PlainForm(1, {});
     for (uint32_t direction : { 0u, 3u, 4u, 0x100u }) {
         SCOPED_TRACE(direction);
@@ -452,13 +452,13 @@ TEST(MessageCodec, DirectionsAndParameters)
     };
     const uint8_t longKey[32] = { 9 };
     const Case cases[] = {
-        { kKey, 128, kCipherAes, 1 },
-        { kKey, 100, kCipherAes, 1 },
+        { kCodecKey, 128, kCipherAes, 1 },
+        { kCodecKey, 100, kCipherAes, 1 },
         { longKey, 192, kCipherAes, 1 },
         { longKey, 256, kCipherAes | kCodecDecode, 1 },
-        { kKey, 128, 0x200, 0 },
-        { kKey, 0, kCipherAes, 0 },
-        { kKey, 160, kCipherAes, 0 },
+        { kCodecKey, 128, 0x200, 0 },
+        { kCodecKey, 0, kCipherAes, 0 },
+        { kCodecKey, 160, kCipherAes, 0 },
         { nullptr, 128, kCipherAes, 0 },
     };
     for (const Case& c : cases) {
@@ -475,9 +475,9 @@ TEST(MessageCodec, DirectionsAndParameters)
 
 TEST(MessageCodec, WrongKeyDoesNotDecode)
 {
-    MessageCodec encoder(kKey, 128, kCipherAes, kZipZlib);
+    MessageCodec encoder(kCodecKey, 128, kCipherAes, kZipZlib);
     uint8_t otherKey[16];
-    std::memcpy(otherKey, kKey, 16);
+    std::memcpy(otherKey, kCodecKey, 16);
     otherKey[15] ^= 1;
     MessageCodec decoder(otherKey, 128, kCipherAes, kZipZlib);
     ByteBuffer b = FromBytes(PlainForm(5, Chatter(2000)));
@@ -492,26 +492,26 @@ TEST(CipherTransform, LengthsDirectionsAndFlags)
     size_t length = 0;
 
     // The length is reported in every call, even one that is refused.
-    EXPECT_EQ(transform.Transform(kKey, 128, input.data(), 40, nullptr, &length, 0x200), 0);
+    EXPECT_EQ(transform.Transform(kCodecKey, 128, input.data(), 40, nullptr, &length, 0x200), 0);
     EXPECT_EQ(length, 48u);
-    EXPECT_EQ(transform.Transform(kKey, 128, input.data(), 32, nullptr, &length, 0x100), 1);
+    EXPECT_EQ(transform.Transform(kCodecKey, 128, input.data(), 32, nullptr, &length, 0x100), 1);
     EXPECT_EQ(length, 48u);
 
     std::vector<uint8_t> sealed(48, 0xEE);
-    EXPECT_EQ(transform.Transform(kKey, 128, input.data(), 40, sealed.data(), &length, kCipherAes), 0);
-    EXPECT_EQ(transform.Transform(kKey, 129, input.data(), 40, sealed.data(), &length, 0x101), 0);
-    ASSERT_EQ(transform.Transform(kKey, 128, input.data(), 40, sealed.data(), &length, 0x101), 1);
+    EXPECT_EQ(transform.Transform(kCodecKey, 128, input.data(), 40, sealed.data(), &length, kCipherAes), 0);
+    EXPECT_EQ(transform.Transform(kCodecKey, 129, input.data(), 40, sealed.data(), &length, 0x101), 0);
+    ASSERT_EQ(transform.Transform(kCodecKey, 128, input.data(), 40, sealed.data(), &length, 0x101), 1);
 
     // Decrypting a partial block: whole blocks decrypted, the rest zero.
     std::vector<uint8_t> opened(48, 0xEE);
-    ASSERT_EQ(transform.Transform(kKey, 128, sealed.data(), 40, opened.data(), &length, 0x102), 1);
+    ASSERT_EQ(transform.Transform(kCodecKey, 128, sealed.data(), 40, opened.data(), &length, 0x102), 1);
     EXPECT_EQ(length, 48u);
     EXPECT_EQ(std::vector<uint8_t>(opened.begin(), opened.begin() + 32),
         std::vector<uint8_t>(input.begin(), input.begin() + 32));
     EXPECT_EQ(std::vector<uint8_t>(opened.begin() + 32, opened.end()), std::vector<uint8_t>(16, 0));
 
     std::vector<uint8_t> whole(64);
-    ASSERT_EQ(transform.Transform(kKey, 128, sealed.data(), 48, whole.data(), &length, 0x102), 1);
+    ASSERT_EQ(transform.Transform(kCodecKey, 128, sealed.data(), 48, whole.data(), &length, 0x102), 1);
     EXPECT_EQ(std::vector<uint8_t>(whole.begin(), whole.begin() + 40), input);
     EXPECT_EQ(std::vector<uint8_t>(whole.begin() + 40, whole.end()), std::vector<uint8_t>(24, 0));
 }
@@ -530,7 +530,7 @@ TEST(MessageCodec, TransformFileRoundTripsChunks)
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
 
-    MessageCodec codec(kKey, 128, kCipherAes, 0);
+    MessageCodec codec(kCodecKey, 128, kCipherAes, 0);
     ASSERT_EQ(codec.TransformFile(dir / "plain", dir / "sealed", 32, kCodecEncode), 1);
     // Chunks of 32, 32, 32 and 4 bytes: each its own block of 20 + 48 or 20 + 16.
     EXPECT_EQ(read(dir / "sealed").size(), 3u * 68 + 36);

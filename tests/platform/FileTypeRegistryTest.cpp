@@ -27,10 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Utf8(const char8_t* text)
-{
-    return reinterpret_cast<const char*>(text);
-}
+using testsupport::Utf8;
 
 using testsupport::ReadWholeFile;
 

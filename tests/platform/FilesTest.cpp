@@ -2,6 +2,7 @@
 #include "platform/Files.h"
 #include "platform/Gbk.h"
 #include "platform/IniFile.h"
+#include "tests/support/FileText.h"
 #include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Utf8(const char8_t* text)
-{
-    return reinterpret_cast<const char*>(text);
-}
+using testsupport::Utf8;
 
 TEST(NativePathTest, BackslashesBecomeSlashesAndGbkBecomesUtf8)
 {

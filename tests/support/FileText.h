@@ -1,11 +1,13 @@
 #pragma once
 // The whole content of a file as the tests read it back (empty when it
-// cannot be opened).
+// cannot be opened), a UTF-8 literal's bytes as text, and a text's bytes.
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -15,6 +17,16 @@ inline std::string ReadWholeFile(const std::filesystem::path& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+inline std::vector<uint8_t> TextBytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+inline std::string Utf8(const char8_t* text)
+{
+    return reinterpret_cast<const char*>(text);
 }
 
 } // namespace testsupport

@@ -68,7 +68,7 @@ constexpr std::array<Look, 6> kLooks { {
     { Argb(0x8C3A2C), Argb(0xF4CCAA), Argb(0x8A2A10), true, Argb(0x2A8A8A) },
 } };
 
-Canvas Face(const Look& look, float s)
+Canvas LookFace(const Look& look, float s)
 {
     // Drawn on a 32-unit grid scaled by s.
     const int size = static_cast<int>(32 * s);
@@ -263,8 +263,8 @@ void DrawBoardSkin(SkinFiles& skin, platform::FontRenderer& font)
     std::vector<SkinPicture>& out = skin.pictures[kBoardPack];
     for (size_t i = 0; i < kLooks.size(); ++i) {
         const std::string prefix = "Character" + std::to_string(i) + "Type";
-        Add(out, prefix + "1", { Face(kLooks[i], 1.0f) });
-        Add(out, prefix + "2", { Face(kLooks[i], 1.5f) });
+        Add(out, prefix + "1", { LookFace(kLooks[i], 1.0f) });
+        Add(out, prefix + "2", { LookFace(kLooks[i], 1.5f) });
         if (i >= 2)
             Add(out, prefix + "3", { Figure(kLooks[i]) });
     }

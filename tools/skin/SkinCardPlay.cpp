@@ -9,8 +9,6 @@ namespace {
 
 using namespace skin;
 
-constexpr const char* kCommonPack = "skins/common.vkr";
-
 // A dark glassy panel with a gold rim, the labels of the round drawn on it.
 void AddInfoBox(std::vector<SkinPicture>& out, platform::FontRenderer& font)
 {
@@ -30,7 +28,7 @@ void AddInfoBox(std::vector<SkinPicture>& out, platform::FontRenderer& font)
     }
 }
 
-void AddButtons(std::vector<SkinPicture>& out, platform::FontRenderer& font)
+void AddPlayButtons(std::vector<SkinPicture>& out, platform::FontRenderer& font)
 {
     // Same place and size as the automatic-play button it replaces.
     Add(out, "btn_CancelAutoPlay", ButtonFrames(62, 26, 7, kGoldButton, TextLabel(font, "取消托管", 12, 700)));
@@ -73,7 +71,7 @@ std::vector<uint8_t> Blast(int ms, float low, float amp, uint32_t seed)
     return s.Wav();
 }
 
-void AddSounds(std::vector<SkinSound>& out)
+void AddPlaySounds(std::vector<SkinSound>& out)
 {
     out.push_back({ "Snd_Throw", Snap(120, 200, 11) });
     out.push_back({ "Snd_HitCard", Snap(60, 900, 12) });
@@ -108,11 +106,11 @@ void AddSounds(std::vector<SkinSound>& out)
 
 void DrawCardPlaySkin(SkinFiles& skin, platform::FontRenderer& font)
 {
-    std::vector<SkinPicture>& pictures = skin.pictures[kCommonPack];
+    std::vector<SkinPicture>& pictures = skin.pictures[kSkinCommonPack];
     AddInfoBox(pictures, font);
-    AddButtons(pictures, font);
+    AddPlayButtons(pictures, font);
     AddPassMark(pictures, font);
-    AddSounds(skin.sounds[kSkinFramePack]);
+    AddPlaySounds(skin.sounds[kSkinFramePack]);
 }
 
 } // namespace tools

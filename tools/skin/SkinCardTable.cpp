@@ -9,12 +9,9 @@ namespace {
 
 using namespace skin;
 
-constexpr const char* kCommonPack = "skins/common.vkr";
-constexpr uint32_t kOutline = Argb(0x2A1606);
-
 // Text with a dark rim all round, readable on felt and on cards alike.
 void RimmedText(Canvas& c, platform::FontRenderer& font, std::string_view text, float cx, float cy, int size,
-    uint32_t colour, uint32_t rim = kOutline)
+    uint32_t colour, uint32_t rim = kLetterOutline)
 {
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
@@ -23,7 +20,7 @@ void RimmedText(Canvas& c, platform::FontRenderer& font, std::string_view text, 
     DrawTextCentred(c, font, text, cx, cy, { size, 700, colour, 0 });
 }
 
-void AddButtons(std::vector<SkinPicture>& out, platform::FontRenderer& font)
+void AddTableButtons(std::vector<SkinPicture>& out, platform::FontRenderer& font)
 {
     Add(out, "btn_StartGame", ButtonFrames(110, 42, 10, kGoldButton, TextLabel(font, "开  始", 18, 700)));
     Add(out, "btnThrow", ButtonFrames(72, 32, 8, kGreenButton, TextLabel(font, "出牌", 15, 700)));
@@ -142,8 +139,8 @@ void AddWaitSolo(std::vector<SkinPicture>& out, platform::FontRenderer& font)
 
 void DrawCardTableSkin(SkinFiles& skin, platform::FontRenderer& font)
 {
-    std::vector<SkinPicture>& out = skin.pictures[kCommonPack];
-    AddButtons(out, font);
+    std::vector<SkinPicture>& out = skin.pictures[kSkinCommonPack];
+    AddTableButtons(out, font);
     AddPassHint(out, font);
     AddBackgroundPattern(out, font);
     AddDigits(out, font);

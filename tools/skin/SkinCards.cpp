@@ -12,7 +12,6 @@ namespace {
 
 using namespace skin;
 
-constexpr const char* kCommonPack = "skins/common.vkr";
 constexpr int kFaces = 54;
 constexpr int kSmallJoker = 52;
 constexpr int kBigJoker = 53;
@@ -288,7 +287,7 @@ Canvas EdgeMark()
 
 void DrawCardSkin(SkinFiles& skin, platform::FontRenderer& font)
 {
-    std::vector<SkinPicture>& out = skin.pictures[kCommonPack];
+    std::vector<SkinPicture>& out = skin.pictures[kSkinCommonPack];
     struct Size {
         int w;
         int h;

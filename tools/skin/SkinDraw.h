@@ -67,6 +67,7 @@ constexpr uint32_t kFeltDark = Argb(0x12482A);
 constexpr uint32_t kPaper = Argb(0xF6EEDA);
 constexpr uint32_t kPaperDark = Argb(0xE6D8B4);
 constexpr uint32_t kInk = Argb(0x3A2410);
+constexpr uint32_t kLetterOutline = Argb(0x2A1606); // round the table's lettering
 constexpr uint32_t kCardRed = Argb(0xC8202A);
 constexpr uint32_t kCardBlack = Argb(0x1A1A1A);
 
@@ -90,6 +91,16 @@ inline Sdf RoundRect(float left, float top, float right, float bottom, float rad
 inline Sdf Circle(float cx, float cy, float r)
 {
     return [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; };
+}
+
+// An ellipse's signed distance, good enough for thin antialiased rings.
+inline Sdf Ellipse(float cx, float cy, float rx, float ry)
+{
+    return [=](float x, float y) {
+        const float nx = (x - cx) / rx;
+        const float ny = (y - cy) / ry;
+        return (std::sqrt(nx * nx + ny * ny) - 1) * std::min(rx, ry);
+    };
 }
 
 inline Sdf Segment(float ax, float ay, float bx, float by, float halfWidth)

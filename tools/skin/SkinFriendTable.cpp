@@ -14,16 +14,13 @@ namespace {
 
 using namespace skin;
 
-constexpr const char* kCommonPack = "skins/common.vkr";
-constexpr uint32_t kOutline = Argb(0x2A1606);
-
 void Rimmed(Canvas& c, platform::FontRenderer& font, std::string_view text, float cx, float cy, int size,
     uint32_t colour)
 {
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
             if (dx || dy)
-                DrawTextCentred(c, font, text, cx + dx, cy + dy, { size, 700, kOutline, 0 });
+                DrawTextCentred(c, font, text, cx + dx, cy + dy, { size, 700, kLetterOutline, 0 });
     DrawTextCentred(c, font, text, cx, cy, { size, 700, colour, 0 });
 }
 
@@ -185,7 +182,7 @@ std::vector<uint8_t> LoseSound()
     return s.Wav();
 }
 
-void AddSounds(std::vector<SkinSound>& out)
+void AddFriendSounds(std::vector<SkinSound>& out)
 {
     out.push_back({ "Snd_DealCard", DealSound() });
     out.push_back({ "Snd_Start", Chime({ kC5, kG5 }, 90, 260, 8) });
@@ -198,11 +195,11 @@ void AddSounds(std::vector<SkinSound>& out)
 
 void DrawFriendTableSkin(SkinFiles& skin, platform::FontRenderer& font)
 {
-    std::vector<SkinPicture>& out = skin.pictures[kCommonPack];
+    std::vector<SkinPicture>& out = skin.pictures[kSkinCommonPack];
     AddTableParts(out, font);
     AddResultBox(out, font);
     AddBonusFrame(out, font);
-    AddSounds(skin.sounds[kCommonPack]);
+    AddFriendSounds(skin.sounds[kSkinCommonPack]);
 }
 
 } // namespace tools

@@ -16,15 +16,6 @@ constexpr uint32_t kFaceDelayMs = 180;
 
 // ---- Shapes the faces need beyond the kit ------------------------------------------
 
-Sdf Ellipse(float cx, float cy, float rx, float ry)
-{
-    return [=](float x, float y) {
-        const float dx = (x - cx) / rx;
-        const float dy = (y - cy) / ry;
-        return (std::sqrt(dx * dx + dy * dy) - 1) * std::min(rx, ry);
-    };
-}
-
 Sdf Subtract(Sdf a, Sdf b)
 {
     return [=](float x, float y) { return std::max(a(x, y), -b(x, y)); };
@@ -1146,7 +1137,7 @@ constexpr int kCounterW = 250;
 constexpr int kCounterH = 156;
 constexpr int kPlayerW = 146;
 constexpr int kPlayerH = 108;
-const char* const kRanks[] = { "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K", "A", "小", "大" };
+const char* const kRanksAndJokers[] = { "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K", "A", "小", "大" };
 
 // A dark wooden board with a gold rim, rounded.
 Canvas Board(int w, int h, float radius)
@@ -1189,7 +1180,7 @@ void AddCounter(SkinFiles& skin, platform::FontRenderer& font)
         c.FillVertical(RoundRect(1, 1, 15, 12, 2), 1, 12, Argb(0xFFFCF0), Argb(0xEDE2C6));
         // The big joker in red, every other mark in black.
         const bool small = i >= 13 || i == 8;
-        DrawTextCentred(c, font, kRanks[i], 8, 6.5f, { small ? 10 : 11, 700, i == 14 ? kCardRed : kCardBlack, 0 });
+        DrawTextCentred(c, font, kRanksAndJokers[i], 8, 6.5f, { small ? 10 : 11, 700, i == 14 ? kCardRed : kCardBlack, 0 });
         ranks.push_back(std::move(c));
     }
     Add(out, "bit_cardrank", ranks);
@@ -1207,7 +1198,7 @@ void AddCounter(SkinFiles& skin, platform::FontRenderer& font)
             const int suit = face / 13;
             const bool red = suit == 1 || suit == 3;
             const uint32_t ink = red ? kCardRed : kCardBlack;
-            DrawTextCentred(c, font, kRanks[face % 13], 9, 7, { 10, 700, ink, 0 });
+            DrawTextCentred(c, font, kRanksAndJokers[face % 13], 9, 7, { 10, 700, ink, 0 });
             const Sdf mark = suit == 0 ? Spade(9, 17, 8) : suit == 1 ? Heart(9, 17, 8) : suit == 2 ? Club(9, 17, 8) : Diamond(9, 17, 8);
             c.Fill(mark, ink);
         }

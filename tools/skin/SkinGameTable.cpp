@@ -13,16 +13,6 @@ using namespace skin;
 
 constexpr const char* kGamePack = "skins/cardmaster.vkr";
 
-// An ellipse's signed distance, good enough for thin antialiased rings.
-Sdf Ellipse(float cx, float cy, float rx, float ry)
-{
-    return [=](float x, float y) {
-        const float nx = (x - cx) / rx;
-        const float ny = (y - cy) / ry;
-        return (std::sqrt(nx * nx + ny * ny) - 1) * std::min(rx, ry);
-    };
-}
-
 // The game's medallion: a wide gold ring with the game's name above and
 // its four-player rule below, left open in the middle where the table
 // shows the club's emblem (340 x 200), so the two read as one mark.

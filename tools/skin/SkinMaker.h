@@ -31,6 +31,8 @@ namespace tools {
 
 inline constexpr const char* kSkinFramePack = "skins/frame.vkr";
 inline constexpr const char* kSkinFacePack = "skins/vkface_bobo.vkr";
+// The pack the game skins share (their buttons, cards and sounds).
+inline constexpr const char* kSkinCommonPack = "skins/common.vkr";
 inline constexpr const char* kSkinIni = "skins/skin.ini";
 inline constexpr const char* kSkinDialogBackground = "CommDlgBK.bmp"; // beside the skin ini
 inline constexpr const char* kSkinSoundDir = "sound";

@@ -49,8 +49,6 @@ Canvas SafeBoxRule()
     return c;
 }
 
-
-constexpr const char* kCommonPack = "skins/common.vkr";
 constexpr uint32_t kNight = Argb(0x1C2430);
 
 // Text drawn large with a dark outline, so it reads over the felt.
@@ -146,7 +144,6 @@ Canvas ResultPanel()
     c.Fill(Segment(20, 82, kW - 20, 82, 0.5f), WithAlpha(kGold, 0.6f));
     return c;
 }
-
 
 // ---- The match list -------------------------------------------------------------
 
@@ -260,7 +257,7 @@ void DrawMatchSkin(SkinFiles& skin, platform::FontRenderer& font)
     Add(frame, "保险箱按钮", ButtonFrames(90, 26, 6, kGoldButton, [](Canvas&, float, float, uint32_t) { }));
 
     // The match panels.
-    std::vector<SkinPicture>& common = skin.pictures[kCommonPack];
+    std::vector<SkinPicture>& common = skin.pictures[kSkinCommonPack];
     Add(common, "word_waitmatchstart", GlyphStrip(font, "比赛倒计时:天时分秒小报名费银两通宝", 40, 42));
     Add(common, "digit_waitmatchstart", GlyphStrip(font, "0123456789", 22, 36));
     Add(common, "word_washturn", GlyphStrip(font, "定局淘汰第轮", 40, 42));

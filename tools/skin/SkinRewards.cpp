@@ -11,7 +11,6 @@ namespace {
 
 using namespace skin;
 
-constexpr const char* kCommonPack = "skins/common.vkr";
 constexpr int kFireworksSize = 140;
 constexpr int kFireworksFrames = 10;
 constexpr uint32_t kFireworksFrameMs = 90;
@@ -103,8 +102,8 @@ std::vector<uint8_t> CheerSound()
 
 void DrawRewardSkin(SkinFiles& skin, platform::FontRenderer& font)
 {
-    AddFireworks(skin.pictures[kCommonPack], font);
-    skin.sounds[kCommonPack].push_back({ "Snd_Cai", CheerSound() });
+    AddFireworks(skin.pictures[kSkinCommonPack], font);
+    skin.sounds[kSkinCommonPack].push_back({ "Snd_Cai", CheerSound() });
 }
 
 } // namespace tools

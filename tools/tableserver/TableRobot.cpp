@@ -14,11 +14,6 @@ bool Within(int type, int mask)
     return (type & mask) == type;
 }
 
-bool IsJoker(int id)
-{
-    return id >= 0 && CardValue(id) >= kSmallJokerValue;
-}
-
 bool IsBombType(int type)
 {
     return type == CT_BOMB || type == CT_FOUR_JOKERS || type == CT_BIG_BOMB || type == CT_STRAIGHT_FLUSH;

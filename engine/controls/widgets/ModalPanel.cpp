@@ -18,7 +18,6 @@ constexpr int kButtonFont = 18;
 constexpr int kLabelWidth = 40;
 constexpr int kLabelHeight = 20;
 constexpr uint32_t kTickMs = 1000;
-constexpr uint32_t kTransparent = 0xFF00FF;
 // LINK_STANDARD without scaling: the parts keep their size.
 constexpr uint32_t kLinkPart = LINK_STANDARD & ~kLinkScale;
 static_assert(kLinkPart == 1818795);
@@ -41,7 +40,7 @@ CanvasObject* ModalPanel::Create(int width, int height, const EngineEvent* ok, c
     int seconds)
 {
     const auto colour = static_cast<uint32_t>(GetIntProperty(kButtonColourProperty));
-    m_background = CreateCanvas(width, height, kTransparent);
+    m_background = CreateCanvas(width, height, kTransparentKey);
     if (!m_background)
         return nullptr;
     Bind(m_background, LINK_STANDARD);
@@ -60,7 +59,7 @@ CanvasObject* ModalPanel::Create(int width, int height, const EngineEvent* ok, c
 
     if (seconds > 0) {
         m_seconds = std::min(seconds, kMaxSeconds);
-        m_label = CreateCanvas(kLabelWidth, kLabelHeight, kTransparent);
+        m_label = CreateCanvas(kLabelWidth, kLabelHeight, kTransparentKey);
         if (m_label) {
             m_label->SetZ(GetZ() + 0.002);
             m_label->Show();

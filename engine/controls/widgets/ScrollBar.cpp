@@ -28,8 +28,6 @@ static_assert(kLinkFollowTrack == 1818795);
 constexpr uint32_t kLinkGrip = kLinkRotate | kLinkInvalidate | kLinkSize | kLinkZ | kLinkMove | kLinkShow | kLinkHide;
 static_assert(kLinkGrip == 1671330);
 
-constexpr uint32_t kTransparent = 0xFF00FF;
-
 } // namespace
 
 void ScrollBar::Create(int owner, int width, int height, int vertical, int reserved)
@@ -80,7 +78,7 @@ void ScrollBar::SetTrackImage(const PictureDesc& picture)
 {
     if (!m_track)
         return;
-    m_track->SetBackground(kTransparent);
+    m_track->SetBackground(kTransparentKey);
     m_trackPicture = picture;
     Redraw();
 }
@@ -92,7 +90,7 @@ void ScrollBar::SetThumbImage(const PictureDesc& picture)
     const int height = static_cast<int>(m_thumb->GetHeight());
     m_thumb->ResizeBuffer(picture.width, height);
     m_thumb->ScaleTo(picture.width, height);
-    m_thumb->SetBackground(kTransparent);
+    m_thumb->SetBackground(kTransparentKey);
     const int state = m_thumbPicture.frame;
     m_thumbPicture = picture;
     m_thumbPicture.frame = state;

@@ -33,7 +33,7 @@ struct Surface {
     DrawSurface Draw() { return DrawSurface { reinterpret_cast<uint8_t*>(words.data()), width, height, 4, kNoColourKey }; }
 };
 
-std::vector<uint8_t> Bytes(const std::vector<uint32_t>& words)
+std::vector<uint8_t> PixelBytes(const std::vector<uint32_t>& words)
 {
     std::vector<uint8_t> out(words.size() * 4);
     std::memcpy(out.data(), words.data(), out.size());
@@ -48,7 +48,7 @@ PictureData Bgra(int w, int h, const std::vector<uint32_t>& pixels, uint32_t fla
     p.frameCount = 1;
     p.flags = flags;
     p.colourKey = kNoColourKey;
-    p.pixels = Bytes(pixels);
+    p.pixels = PixelBytes(pixels);
     return p;
 }
 

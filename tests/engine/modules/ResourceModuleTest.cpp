@@ -7,6 +7,8 @@
 
 #include "platform/Files.h"
 
+#include "tests/support/FileText.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,10 +22,7 @@ namespace {
 using engine::MakeNameKey;
 using engine::NameKey;
 
-std::vector<uint8_t> Bytes(const std::string& text)
-{
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
+using testsupport::TextBytes;
 
 class Resources : public ::testing::Test {
 protected:
@@ -71,12 +70,12 @@ TEST_F(Resources, LooseFileIsReadOnDemandAndAgainAfterItWasTaken)
 TEST_F(Resources, PrecedenceOfLooseFilesAndPacks)
 {
     tools::PackWriter first;
-    first.AddBytes("btnThrow.png", Bytes("first pack"));
-    first.AddBytes("Snd_HitCard.wav", Bytes("pack sound"));
+    first.AddBytes("btnThrow.png", TextBytes("first pack"));
+    first.AddBytes("Snd_HitCard.wav", TextBytes("pack sound"));
     ASSERT_TRUE(first.Write(dir.Dir() + "first.vkr"));
     tools::PackWriter second;
-    second.AddBytes("btnThrow.bmp", Bytes("second pack"));
-    second.AddBytes("Other.png", Bytes("other"));
+    second.AddBytes("btnThrow.bmp", TextBytes("second pack"));
+    second.AddBytes("Other.png", TextBytes("other"));
     ASSERT_TRUE(second.Write(dir.Dir() + "second.vkr"));
     std::filesystem::create_directory(dir.Dir() + "loose");
     WriteFile("loose/Snd_HitCard.WAV", "loose sound");
@@ -154,7 +153,7 @@ TEST_F(Resources, ZeroLengthPackEntryIsEmptyNotTheRestOfThePack)
 {
     tools::PackWriter writer;
     writer.AddBytes("empty.txt", {});
-    writer.AddBytes("after.txt", Bytes("secret bytes of another resource"));
+    writer.AddBytes("after.txt", TextBytes("secret bytes of another resource"));
     ASSERT_TRUE(writer.Write(dir.Dir() + "p.vkr"));
     ASSERT_EQ(module.LoadPackFile(dir.Dir() + "p.vkr"), 2);
     engine::ResourceEntry* entry = module.LoadEntry(MakeNameKey("empty.text"));
@@ -166,9 +165,9 @@ TEST_F(Resources, ZeroLengthPackEntryIsEmptyNotTheRestOfThePack)
 TEST_F(Resources, PackRecordsThatLieAreUnreadable)
 {
     tools::PackWriter writer;
-    writer.AddBytes("a.txt", Bytes("aaaa"));
-    writer.AddBytes("b.txt", Bytes("bbbb"));
-    writer.AddBytes("c.txt", Bytes("cccc"));
+    writer.AddBytes("a.txt", TextBytes("aaaa"));
+    writer.AddBytes("b.txt", TextBytes("bbbb"));
+    writer.AddBytes("c.txt", TextBytes("cccc"));
     std::vector<uint8_t> pack = writer.Build();
     platform::StoreLe32(pack.data() + 176 + 16, 0xffffffffu); // a: length + 1 wraps
     platform::StoreLe32(pack.data() + 176 + 32 + 12, 0x7ffffff0u); // b: offset far past the end
@@ -191,7 +190,7 @@ TEST_F(Resources, PackRecordsThatLieAreUnreadable)
 TEST_F(Resources, TruncatedPackFileIsAShortReadNotData)
 {
     tools::PackWriter writer;
-    writer.AddBytes("a.txt", Bytes("0123456789"));
+    writer.AddBytes("a.txt", TextBytes("0123456789"));
     ASSERT_TRUE(writer.Write(dir.Dir() + "p.vkr"));
     ASSERT_EQ(module.LoadPackFile(dir.Dir() + "p.vkr"), 1);
     std::filesystem::resize_file(dir.Dir() + "p.vkr", 176 + 32 + 4);
@@ -229,7 +228,7 @@ TEST_F(Resources, PackFailuresAreLoggedAndNoticed)
 
     // The count comes back through the message; unknown messages are handled.
     tools::PackWriter writer;
-    writer.AddBytes("m.png", Bytes("m"));
+    writer.AddBytes("m.png", TextBytes("m"));
     std::vector<uint8_t> pack = writer.Build();
     EXPECT_EQ(resources->OnMessage(engine::MODMSG_RES_LOAD_PACK_MEMORY, engine::ToWord(pack.data()), pack.size()), 1);
     EXPECT_EQ(resources->OnMessage(4242, 0, 0), engine::ORBITVANE_RETURN_OK);

@@ -5,6 +5,8 @@
 #include "tests/engine/core/TestSupport.h"
 #include "tools/pack/PackWriter.h"
 
+#include "tests/support/FileText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -82,10 +84,7 @@ TEST(ResourceNames, CategoryTable)
         EXPECT_EQ(engine::ExtensionCategory(NameHash(ext)), NameHash(ext)) << ext;
 }
 
-std::vector<uint8_t> Bytes(const std::string& text)
-{
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
+using testsupport::TextBytes;
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
@@ -96,8 +95,8 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 TEST(ResourcePack, WriterLayoutIsBitExact)
 {
     tools::PackWriter writer;
-    writer.AddBytes("btnThrow.png", Bytes("PNGDATA"));
-    writer.AddBytes("Snd_HitCard.wav", Bytes("RIFF"));
+    writer.AddBytes("btnThrow.png", TextBytes("PNGDATA"));
+    writer.AddBytes("Snd_HitCard.wav", TextBytes("RIFF"));
     std::vector<uint8_t> pack = writer.Build();
     ASSERT_EQ(pack.size(), 176u + 64 + 7 + 4);
     EXPECT_EQ(platform::LoadLe32(pack.data() + 100), 2u);
@@ -121,10 +120,10 @@ protected:
 TEST_F(PackFiles, IterationAndFilterAndReads)
 {
     tools::PackWriter writer;
-    writer.AddBytes("a.png", Bytes("AAAA"));
-    writer.AddBytes("b.wav", Bytes("BB"));
-    writer.AddBytes("c.wav", Bytes("C"));
-    writer.AddBytes("d.png", Bytes("DDD"));
+    writer.AddBytes("a.png", TextBytes("AAAA"));
+    writer.AddBytes("b.wav", TextBytes("BB"));
+    writer.AddBytes("c.wav", TextBytes("C"));
+    writer.AddBytes("d.png", TextBytes("DDD"));
     writer.AddBytes("e.txt", {});
     ASSERT_TRUE(writer.Write(dir.Dir() + "p.vkr"));
 
@@ -176,7 +175,7 @@ TEST_F(PackFiles, IterationAndFilterAndReads)
 TEST_F(PackFiles, OneRecordYieldsExactlyIt)
 {
     tools::PackWriter writer;
-    writer.AddBytes("only.png", Bytes("X"));
+    writer.AddBytes("only.png", TextBytes("X"));
     ASSERT_TRUE(writer.Write(dir.Dir() + "one.vkr"));
     engine::PackReader reader(dir.Dir() + "one.vkr");
     engine::PackDirEntry e;
@@ -189,8 +188,8 @@ TEST_F(PackFiles, OneRecordYieldsExactlyIt)
 TEST_F(PackFiles, LyingHeadersAndDirectories)
 {
     tools::PackWriter writer;
-    writer.AddBytes("a.png", Bytes("AAAA"));
-    writer.AddBytes("b.png", Bytes("BBBB"));
+    writer.AddBytes("a.png", TextBytes("AAAA"));
+    writer.AddBytes("b.png", TextBytes("BBBB"));
     const std::vector<uint8_t> good = writer.Build();
 
     struct Case {
@@ -230,7 +229,7 @@ TEST_F(PackFiles, LyingHeadersAndDirectories)
 TEST_F(PackFiles, RecordsOutsideTheFileDoNotRead)
 {
     tools::PackWriter writer;
-    writer.AddBytes("a.png", Bytes("AAAA"));
+    writer.AddBytes("a.png", TextBytes("AAAA"));
     std::vector<uint8_t> pack = writer.Build();
     const std::pair<uint32_t, uint32_t> lies[] = {
         { 208, 5 }, // one byte past the end
@@ -258,8 +257,8 @@ TEST_F(PackFiles, RecordsOutsideTheFileDoNotRead)
 TEST(MemoryPack, ReadsAndRefusals)
 {
     tools::PackWriter writer;
-    writer.AddBytes("a.png", Bytes("AAAA"));
-    writer.AddBytes("b.txt", Bytes("text"));
+    writer.AddBytes("a.png", TextBytes("AAAA"));
+    writer.AddBytes("b.txt", TextBytes("text"));
     std::vector<uint8_t> pack = writer.Build();
 
     engine::MemoryPackReader reader(pack.data(), pack.size());

@@ -16,6 +16,7 @@
 #include "net/NetMessage.h"
 #include "platform/MessageLoop.h"
 #include "tools/scripted/ScriptedServer.h"
+#include "tests/frame/core/RequestsFixture.h"
 #include "tests/support/TestTimeouts.h"
 
 #include <gtest/gtest.h>
@@ -29,14 +30,7 @@
 
 namespace {
 
-std::string Words(std::initializer_list<int32_t> words)
-{
-    std::string out;
-    for (int32_t w : words)
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<char>((static_cast<uint32_t>(w) >> (8 * i)) & 0xFF));
-    return out;
-}
+using requeststest::Words;
 
 // The main view as far as the close sequence reaches it.
 class RecordingView : public engine::RectObject, public frame::GameFrameCalls {

@@ -8,6 +8,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageQueue.h"
 #include "platform/Resolver.h"
+#include "tests/frame/core/RequestsFixture.h"
 #include "tests/net/ProxyDaemons.h"
 #include "tools/scripted/ScriptedServer.h"
 
@@ -20,14 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Words(std::initializer_list<int32_t> words)
-{
-    std::string out;
-    for (int32_t w : words)
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<char>((static_cast<uint32_t>(w) >> (8 * i)) & 0xFF));
-    return out;
-}
+using requeststest::Words;
 
 // Waits one second for every request instead of its real time-out, so a
 // server that never answers shows the time-out path without a long test.

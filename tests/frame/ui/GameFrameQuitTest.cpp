@@ -67,7 +67,7 @@ TEST(QuitTexts, WaitLineCountsDownAndTheLossWordFollowsTheRoom)
 
 // ---- the decision through the view ---------------------------------------------
 
-constexpr int kOwnId = 501;
+constexpr int kQuitterId = 501;
 constexpr int kOwnChair = 2;
 
 class QuitHost : public GameFrameHost {
@@ -87,7 +87,7 @@ protected:
         if (!Start(1600))
             return false;
         gameFrame->SetRect({ 0, 0, kHostWidth, kHostHeight });
-        app.GetHallArgs().userId = kOwnId;
+        app.GetHallArgs().userId = kQuitterId;
         app.GetHallArgs().chair = kOwnChair;
         frameView->logBoxes = true;
         log.clear();

@@ -72,9 +72,9 @@ private:
     Log& m_log;
 };
 
-class FakeConnection : public GameConnection {
+class TableViewConnection : public GameConnection {
 public:
-    explicit FakeConnection(Log& log)
+    explicit TableViewConnection(Log& log)
         : m_log(log)
     {
     }
@@ -113,9 +113,9 @@ private:
     Log& m_log;
 };
 
-class TestApp : public CGameFrameApp {
+class TableViewApp : public CGameFrameApp {
 public:
-    explicit TestApp(Log& log)
+    explicit TableViewApp(Log& log)
         : CGameFrameApp("KbZn", 21534, 1, 1)
         , connection(log)
         , m_log(log)
@@ -136,7 +136,7 @@ public:
     }
 
     engine::RectObject* root = nullptr;
-    FakeConnection connection;
+    TableViewConnection connection;
     std::vector<uint8_t> enterData = std::vector<uint8_t>(1080, 0);
 
 private:
@@ -193,7 +193,7 @@ protected:
     }
 
     Log log;
-    TestApp app { log };
+    TableViewApp app { log };
     tools::TestHost host;
     RecordingTable* table = nullptr;
 

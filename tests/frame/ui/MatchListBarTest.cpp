@@ -32,7 +32,7 @@ using frame::WireReader;
 
 namespace {
 
-constexpr int kOwnId = 1001;
+constexpr int kListOwnId = 1001;
 constexpr int kBarHeight = 330;
 constexpr int kRowHeight = 20;
 constexpr int kScrollBarWidth = 10;
@@ -41,7 +41,7 @@ constexpr int kScrollBarWidth = 10;
 constexpr int kPaneTop = -100;
 constexpr uint32_t kRankingNotification = 211170;
 
-class FakeConnection : public GameConnection {
+class ListConnection : public GameConnection {
 public:
     int Request201230(int userId) override
     {
@@ -72,7 +72,7 @@ public:
         : CGameFrameApp("MatchListBarTest", 21534, 1, 1)
     {
         SetMatchMode(true);
-        GetHallArgs().userId = kOwnId;
+        GetHallArgs().userId = kListOwnId;
         SetOwnChair(0);
     }
     GameConnection* GetConnection() override { return &connection; }
@@ -82,7 +82,7 @@ public:
         if (pane)
             pane->OnEvent(engine::EngineEvent(0, frame::EVT_PANE_SORTED_RANKING, 0, 0));
     }
-    FakeConnection connection;
+    ListConnection connection;
     RecordingHandler handler { *this };
     frame::SubSystem* pane = nullptr;
 };
@@ -127,7 +127,7 @@ std::vector<Entry> TwelvePlayers()
         "褚四" };
     for (int i = 0; i < 12; ++i)
         entries.push_back({ 2000 + i, 1000 - 10 * i, i + 1, names[i] });
-    entries[4].userId = kOwnId;
+    entries[4].userId = kListOwnId;
     entries[4].name = "我自己";
     return entries;
 }
@@ -252,7 +252,7 @@ TEST_F(MatchList, TheStatusLineCountsSignUpsThenRunsTheMatchClock)
     EXPECT_EQ(Bar()->GetStatusLine(),
         "           <rgb=115,226,149>比赛进行:<rgb=198,255,10>00小时00分01秒");
     frame::MatchSeatRecord* seat = app.GetMatchSeat(0);
-    seat->SetUserId(kOwnId);
+    seat->SetUserId(kListOwnId);
     seat->SetPlayed(4);
     Seconds(61);
     EXPECT_EQ(Bar()->GetStatusLine(), " <rgb=115,226,149>总第<rgb=198,255,10> 05 <rgb=115,226,149>局   "
@@ -363,7 +363,7 @@ TEST_F(MatchList, ThePortraitAsksForThePlayersOwnDetails)
     EXPECT_EQ(portrait->GetY(), Bar()->GetTop() + 120);
     Click(*portrait);
     RightClick(*portrait);
-    EXPECT_EQ(app.connection.details, (std::vector<int> { kOwnId, kOwnId }));
+    EXPECT_EQ(app.connection.details, (std::vector<int> { kListOwnId, kListOwnId }));
 }
 
 TEST_F(MatchList, TheRankNumbersCountToTheNewRankAndHideWithNobodyLeft)
@@ -422,7 +422,7 @@ TEST_F(MatchList, ARowClickedAsksForThatPlayersDetailsAndHoverHighlights)
 
 TEST_F(MatchList, TheRowMenuOpensBesideItsRowAndActsOnThatPlayer)
 {
-    Seat(0, kOwnId);
+    Seat(0, kListOwnId);
     Seat(2, 2001);
     Rank(RankingBody(TwelvePlayers(), 0, 12, false));
     MatchListBlock* seated = Rows()[2]; // 李四, 2001
@@ -442,7 +442,7 @@ TEST_F(MatchList, TheRowMenuOpensBesideItsRowAndActsOnThatPlayer)
     const std::vector<uint8_t>& record = app.handler.records[0];
     ASSERT_EQ(record.size(), 40u);
     const WireReader read(record.data(), record.size());
-    EXPECT_EQ(read.Int(0), kOwnId);
+    EXPECT_EQ(read.Int(0), kListOwnId);
     EXPECT_EQ(read.Int(12), 0);
     EXPECT_EQ(read.Int(16), 2001);
     EXPECT_EQ(read.Int(20), 2);
@@ -470,7 +470,7 @@ TEST_F(MatchList, TheRowMenuOpensBesideItsRowAndActsOnThatPlayer)
 
 TEST_F(MatchList, ARankingRefreshClosesTheMenuAndItsCommandsThenActOnNoRow)
 {
-    Seat(0, kOwnId);
+    Seat(0, kListOwnId);
     Seat(2, 2001);
     Rank(RankingBody(TwelvePlayers(), 0, 12, false));
     RightClick(*Rows()[2]);

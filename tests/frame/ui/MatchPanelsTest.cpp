@@ -42,7 +42,7 @@ TEST(MatchCountdown, TextNamesOnlyTheUnitsThatMatter)
         EXPECT_EQ(MatchPanels::CountdownText(c.seconds), c.text) << c.seconds;
 }
 
-class FakeConnection : public GameConnection {
+class PanelsConnection : public GameConnection {
 public:
     int Request201221() override { return ++begun; }
     int Request201231() override { return ++signUps; }
@@ -54,9 +54,9 @@ public:
     int roundChecks = 0;
 };
 
-class TestApp : public CGameFrameApp {
+class PanelsApp : public CGameFrameApp {
 public:
-    TestApp()
+    PanelsApp()
         : CGameFrameApp("MatchPanelsTest", 21534, 1, 1)
     {
         SetMatchMode(true);
@@ -68,7 +68,7 @@ public:
         hall.push_back(text);
         return 1;
     }
-    FakeConnection connection;
+    PanelsConnection connection;
     int entered = 0;
     std::vector<std::string> hall;
 };
@@ -151,7 +151,7 @@ protected:
         return notice;
     }
 
-    TestApp app;
+    PanelsApp app;
     FakeView* view = nullptr;
     std::unique_ptr<MatchPanels> panels;
 };

@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t kUserId = 7001;
+constexpr int32_t kReplayUserId = 7001;
 constexpr int kChairs = 4;
 constexpr int32_t kDealShown = 229999; // the record after which the test's table "shows the deal"
 
@@ -45,7 +45,7 @@ struct Played {
     bool muted;
 };
 
-class TestApp;
+class ReplayApp;
 
 class RecordingHandler : public GameNotifyHandler {
 public:
@@ -101,9 +101,9 @@ public:
     std::vector<std::string> chat;
 };
 
-class TestApp : public CGameFrameApp {
+class ReplayApp : public CGameFrameApp {
 public:
-    TestApp()
+    ReplayApp()
         : CGameFrameApp("ReplayTest", 21534, 1, 2)
     {
     }
@@ -125,7 +125,7 @@ public:
 template <typename Base>
 class Probe : public Base {
 public:
-    Probe(TestApp& app, std::string hall)
+    Probe(ReplayApp& app, std::string hall)
         : Base(app)
         , m_app(app)
         , m_hall(std::move(hall))
@@ -141,7 +141,7 @@ protected:
     std::string HallDirectory() const override { return m_hall; }
 
 private:
-    TestApp& m_app;
+    ReplayApp& m_app;
     std::string m_hall;
 };
 
@@ -172,12 +172,12 @@ protected:
         MakePicture(kReplayProgressPicture, 20, 6, 0xc0c0c0, 2, 0);
         MakePicture(kReplayThumbPicture, 6, 10, 0xffffff);
         MakePicture("GameIcon", 20, 20, 0x0000ff);
-        app.GetHallArgs().userId = kUserId;
+        app.GetHallArgs().userId = kReplayUserId;
         app.GetHallArgs().title = "四人找朋友";
         app.SetOwnChair(0);
         for (int chair = 0; chair < kChairs; ++chair) {
             PlayerRecord* p = app.GetSeatPlayer(chair);
-            p->SetUserId(kUserId + chair);
+            p->SetUserId(kReplayUserId + chair);
             p->SetName("玩家" + std::to_string(chair));
         }
     }
@@ -211,7 +211,7 @@ protected:
         identity.gameName = app.GetGameName();
         identity.versionMajor = app.GetVersionMajor();
         identity.versionMinor = app.GetVersionMinor();
-        identity.userId = kUserId + 1;
+        identity.userId = kReplayUserId + 1;
         identity.chair = 1;
         file.Begin(identity);
         if (variant == ReplayVariant::Ordinary) {
@@ -269,7 +269,7 @@ protected:
         Frame(1);
     }
 
-    TestApp app;
+    ReplayApp app;
     fs::path m_dir;
 };
 
@@ -595,7 +595,7 @@ TEST_F(Replay, OpeningTakesTheRecordingSeatAndWarnsOfAnotherVersion)
     EXPECT_FALSE(r->IsRecording()) << "a replay is no recording to add to";
     EXPECT_FALSE(r->AppendRecord(211040, nullptr, 0));
     EXPECT_TRUE(app.IsReplayMode());
-    EXPECT_EQ(app.GetUserId(), kUserId + 1);
+    EXPECT_EQ(app.GetUserId(), kReplayUserId + 1);
     EXPECT_EQ(app.GetChair(), 1);
     EXPECT_TRUE(app.view.boxes.empty());
 
@@ -617,7 +617,7 @@ TEST_F(Replay, TheOpenButtonListsTheReplayFilesAndOpensThePickedOne)
     EXPECT_EQ(r->GetFileMenu()->GetItemCount(), 1) << "a line that says there is none";
 
     // The user's replay directory: two replays among other files.
-    const std::string dir = ReplayDirectory(Hall(), kUserId, app.GetTitleText());
+    const std::string dir = ReplayDirectory(Hall(), kReplayUserId, app.GetTitleText());
     const fs::path host = engine::ToHostPath(dir);
     fs::create_directories(host / "folder.qhrep");
     std::ofstream(host / "notes.txt") << "x";
@@ -703,7 +703,7 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    fs::path UserDir() const { return fs::path(Hall()) / "replays" / std::to_string(kUserId); }
+    fs::path UserDir() const { return fs::path(Hall()) / "replays" / std::to_string(kReplayUserId); }
 };
 
 TEST_F(ReplayRecording, ASavedGamePlaysBackAsItWasRecorded)

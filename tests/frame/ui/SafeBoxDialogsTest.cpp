@@ -116,7 +116,7 @@ TEST(DepositPresets, AllDefaultsUnlessTheLastKeyHoldsAValue)
 using frameuitest::Box;
 using frameuitest::BoxView;
 
-class FakeConnection : public GameConnection {
+class SafeBoxConnection : public GameConnection {
 public:
     int QuerySafeBox(std::string& text, std::span<uint8_t, 32> out) override
     {
@@ -172,16 +172,16 @@ public:
     std::vector<std::pair<int, int>> takes;
 };
 
-class TestApp : public CGameFrameApp {
+class SafeBoxApp : public CGameFrameApp {
 public:
-    explicit TestApp(std::string name)
+    explicit SafeBoxApp(std::string name)
         : CGameFrameApp(std::move(name), 21534, 1, 1)
     {
     }
     GameConnection* GetConnection() override { return &connection; }
     engine::RectObject* GetMainView() const override { return &view; }
 
-    FakeConnection connection;
+    SafeBoxConnection connection;
     mutable BoxView view;
 };
 
@@ -264,7 +264,7 @@ protected:
     }
     const std::vector<Box>& Boxes() const { return app.view.boxes; }
 
-    TestApp app { "SafeBoxTest" + std::to_string(getpid()) };
+    SafeBoxApp app { "SafeBoxTest" + std::to_string(getpid()) };
     FakeInputBar* inputBar = nullptr;
 };
 
@@ -516,7 +516,7 @@ public:
     GameConnection* GetConnection() override { return &connection; }
     engine::RectObject* GetMainView() const override { return view; }
 
-    FakeConnection connection;
+    SafeBoxConnection connection;
     engine::RectObject* view = nullptr;
 };
 

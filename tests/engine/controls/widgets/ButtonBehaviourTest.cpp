@@ -20,9 +20,9 @@ using namespace buttonstest;
 
 namespace {
 
-constexpr int kClicked = 9001;
-constexpr int kX = 100;
-constexpr int kY = 70;
+constexpr int kBehaviourClicked = 9001;
+constexpr int kBehaviourX = 100;
+constexpr int kBehaviourY = 70;
 // Away from the button, over no object.
 constexpr int kAwayX = 5;
 constexpr int kAwayY = 5;
@@ -87,11 +87,11 @@ const Case kCases[] = {
 
 class SharedButtonBehaviour : public ButtonHost, public ::testing::WithParamInterface<std::tuple<Kind, Case>> {
 protected:
-    // A shown, enabled button of the kind centred on (kX, kY) that sends
-    // kClicked to the owner.
+    // A shown, enabled button of the kind centred on (kBehaviourX, kBehaviourY) that sends
+    // kBehaviourClicked to the owner.
     void MakeButton(Kind kind)
     {
-        const EngineEvent click(owner->GetId(), kClicked);
+        const EngineEvent click(owner->GetId(), kBehaviourClicked);
         switch (kind) {
         case Kind::kImage: {
             auto* b = Register<ImageButton>();
@@ -107,7 +107,7 @@ protected:
             MakeDrawn<MenuItem>(click);
             break;
         }
-        button->MoveTo(kX, kY);
+        button->MoveTo(kBehaviourX, kBehaviourY);
         button->Show();
         button->SetEnabled(true);
         Frame();
@@ -129,19 +129,19 @@ protected:
     {
         switch (step) {
         case kMoveIn:
-            MoveMouse(kX, kY);
+            MoveMouse(kBehaviourX, kBehaviourY);
             break;
         case kMoveAway:
             MoveMouse(kAwayX, kAwayY);
             break;
         case kPressIn:
-            Press(kX, kY);
+            Press(kBehaviourX, kBehaviourY);
             break;
         case kPressAway:
             Press(kAwayX, kAwayY);
             break;
         case kReleaseIn:
-            Release(kX, kY);
+            Release(kBehaviourX, kBehaviourY);
             break;
         case kReleaseAway:
             Release(kAwayX, kAwayY);
@@ -166,7 +166,7 @@ TEST_P(SharedButtonBehaviour, StepsGiveTheClicksAndTheLook)
     EXPECT_EQ(look(), kNormal);
     for (Step step : c.steps)
         Do(step);
-    EXPECT_EQ(owner->Count(kClicked), c.clicks);
+    EXPECT_EQ(owner->Count(kBehaviourClicked), c.clicks);
     EXPECT_EQ(look(), c.look);
 }
 

@@ -12,11 +12,11 @@ using namespace buttonstest;
 
 namespace {
 
-constexpr int kClicked = 7001;
+constexpr int kTextClicked = 7001;
 constexpr uint32_t kBackground = 0x204060; // 0x00BBGGRR
 constexpr uint32_t kBorder = 0x3080C0;
-constexpr int kX = 100;
-constexpr int kY = 60;
+constexpr int kTextX = 100;
+constexpr int kTextY = 60;
 
 class TextButtons : public ButtonHost {
 protected:
@@ -24,11 +24,11 @@ protected:
     Button* Make(const char* caption = "OK")
     {
         auto* b = static_cast<Button*>(root->RegisterObject(std::make_unique<Button>()));
-        const EngineEvent click(owner->GetId(), kClicked);
+        const EngineEvent click(owner->GetId(), kTextClicked);
         CanvasObject* canvas = b->Create(caption, 60, 24, 12, kBackground, kBorder, &click);
         EXPECT_NE(canvas, nullptr);
         EXPECT_EQ(canvas, b->GetCanvas());
-        b->MoveTo(kX, kY);
+        b->MoveTo(kTextX, kTextY);
         b->Show();
         b->Invalidate();
         Frame();
@@ -54,17 +54,17 @@ TEST_F(TextButtons, LooksFollowTheMouseAndTheClickIsSent)
     EXPECT_EQ(Corner(b), kBorder);
     EXPECT_EQ(Inside(b), kBackground);
 
-    MoveMouse(kX, kY);
+    MoveMouse(kTextX, kTextY);
     EXPECT_EQ(Corner(b), kBorder ^ 0xFFFFFFu); // inverted border
     EXPECT_EQ(Inside(b), kBackground);
 
-    Press(kX, kY);
+    Press(kTextX, kTextY);
     EXPECT_EQ(Corner(b), kBorder ^ 0xFFFFFFu); // drawn after the tint
     EXPECT_EQ(Inside(b), Darkened(kBackground, 0.5));
-    EXPECT_EQ(owner->Count(kClicked), 0);
+    EXPECT_EQ(owner->Count(kTextClicked), 0);
 
-    Release(kX, kY);
-    EXPECT_EQ(owner->Count(kClicked), 1);
+    Release(kTextX, kTextY);
+    EXPECT_EQ(owner->Count(kTextClicked), 1);
     EXPECT_EQ(Corner(b), kBorder ^ 0xFFFFFFu);
     EXPECT_EQ(Inside(b), kBackground);
 
@@ -72,29 +72,29 @@ TEST_F(TextButtons, LooksFollowTheMouseAndTheClickIsSent)
     EXPECT_EQ(Corner(b), kBorder);
 
     b->OnClick(); // sent before it returns
-    EXPECT_EQ(owner->Count(kClicked), 2);
+    EXPECT_EQ(owner->Count(kTextClicked), 2);
 }
 
 TEST_F(TextButtons, ReleaseOutsideAndDisabledDeliverNothing)
 {
     TextButton* b = Make();
-    MoveMouse(kX, kY);
-    Press(kX, kY);
+    MoveMouse(kTextX, kTextY);
+    Press(kTextX, kTextY);
     MoveMouse(5, 5);
     Release(5, 5);
-    EXPECT_EQ(owner->Count(kClicked), 0);
+    EXPECT_EQ(owner->Count(kTextClicked), 0);
 
     b->SetEnabled(false);
     EXPECT_EQ(Corner(b), Darkened(kBorder, 0.2)); // the tint comes last
     EXPECT_EQ(Inside(b), Darkened(kBackground, 0.2));
-    ClickAt(kX, kY);
-    EXPECT_EQ(owner->Count(kClicked), 0);
+    ClickAt(kTextX, kTextY);
+    EXPECT_EQ(owner->Count(kTextClicked), 0);
     EXPECT_EQ(Inside(b), Darkened(kBackground, 0.2));
 
     b->SetEnabled(true);
     EXPECT_EQ(Corner(b), kBorder); // not hovered while it was disabled
-    ClickAt(kX, kY);
-    EXPECT_EQ(owner->Count(kClicked), 1);
+    ClickAt(kTextX, kTextY);
+    EXPECT_EQ(owner->Count(kTextClicked), 1);
     // Disabled and enabled again under the mouse: the hover look at once.
     b->SetEnabled(false);
     b->SetEnabled(true);
@@ -123,7 +123,7 @@ TEST_F(TextButtons, HandCursorOnEnterAndLeave)
 {
     TextButton* b = Make();
     b->SetHandCursor(true);
-    MoveMouse(kX, kY);
+    MoveMouse(kTextX, kTextY);
     EXPECT_EQ(input->GetCursorHandle(), platform::LoadSystemCursor(platform::SystemCursor::kHand));
     MoveMouse(5, 5);
     EXPECT_EQ(input->GetCursorHandle(), platform::LoadSystemCursor(platform::SystemCursor::kArrow));
@@ -136,7 +136,7 @@ TEST_F(TextButtons, MenuItemLooks)
     EXPECT_EQ(c->GetPixel(0, 0), kBackground); // no border in the normal look
     EXPECT_DOUBLE_EQ(c->GetOpacity(), 1.0);
 
-    MoveMouse(kX, kY);
+    MoveMouse(kTextX, kTextY);
     EXPECT_EQ(c->GetPixel(0, 0), 0xBB5B6Cu);
     EXPECT_EQ(c->Style().weight, 700);
     // Tinted toward blue by 0.2.
@@ -147,11 +147,11 @@ TEST_F(TextButtons, MenuItemLooks)
         tinted |= ((tint[i] * k + (kBackground >> (8 * i) & 0xff) * (255 - k)) >> 8) << (8 * i);
     EXPECT_EQ(c->GetPixel(2, 2), tinted);
 
-    Press(kX, kY); // inverted in place
+    Press(kTextX, kTextY); // inverted in place
     EXPECT_EQ(c->GetPixel(0, 0), 0xBB5B6Cu ^ 0xFFFFFFu);
     EXPECT_EQ(c->GetPixel(2, 2), tinted ^ 0xFFFFFFu);
-    Release(kX, kY);
-    EXPECT_EQ(owner->Count(kClicked), 1);
+    Release(kTextX, kTextY);
+    EXPECT_EQ(owner->Count(kTextClicked), 1);
 
     item->SetEnabled(false);
     EXPECT_NEAR(c->GetOpacity(), 0.3, 1e-9);
