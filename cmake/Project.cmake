@@ -59,6 +59,27 @@ if(KBZN_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The test command's trees compile each target's sources eight to a
+# translation unit: the headers every source includes (the standard library,
+# GoogleTest) are then read once a batch instead of once a source, which was
+# over a third of the compiling. Sources of one target therefore share one
+# scope: two of them may not define the same file-local name. A source that
+# must stay alone (the X11 headers' macros) sets SKIP_UNITY_BUILD_INCLUSION.
+# gcc warns of a class whose member or base has a type of an anonymous
+# namespace when the class is not in the main file, a fault in a header;
+# included into a batch, every source's own fixtures and helpers would be
+# taken for such a header's, so the batches' trees leave that warning to the
+# ordinary build, where it still guards the headers.
+if(KBZN_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-subobject-linkage)
+  endif()
+endif()
+
 # kbzn_include_root(var name folder...)
 # Sets var to an include root of the build tree that holds, each at its own
 # path, a link to each folder given (relative to the source root): a target

@@ -17,7 +17,9 @@ Two ways to look:
                                   tree BUILD was compiled with
                                   (`ninja -C BUILD -t deps`), so that an
                                   include reached through a macro or
-                                  another header counts too. Headers
+                                  another header counts too; an object
+                                  of a unity batch counts as its first
+                                  source, for all its sources. Headers
                                   read through the links of the include
                                   roots count as the files they lead to.
 --root DIR checks another source tree than this one's (the script's test).
@@ -167,13 +169,19 @@ def scan_deps(layers, build):
             return generated
         return relative_to(path, root)
 
+    def batch(path):
+        """Whether a file is one of CMake's unity batches, which only
+        include the sources of one target (so of one layer)."""
+        return path is not None and re.search(r"/Unity/unity_[^/]*$", path) is not None
+
     problems = []
     checked = 0
     for obj, dependencies in read_deps(build).items():
         # The source comes first, after what the compiler read of its own
-        # (clang's sanitizers list their ignore list before it).
+        # (clang's sanitizers list their ignore list before it). A batch
+        # counts as its first source: the layer is the one of its sources.
         placed = [place(dependency) for dependency in dependencies]
-        source = next((found for found in placed if found is not None), None)
+        source = next((found for found in placed if found is not None and not batch(found)), None)
         layer = layers.owner(source) if source else None
         if layer is None or layer == "above":
             continue

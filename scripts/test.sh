@@ -15,8 +15,9 @@ jobs=$(nproc)
 build=${BUILD_DIR:-build/asan}
 
 # The benchmarks are built and run in their own optimised tree
-# (scripts/bench.sh), not here.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBZN_SANITIZE=ON -DKBZN_BENCH=OFF
+# (scripts/bench.sh), not here. The test command's trees compile the sources
+# in batches (KBZN_UNITY), which halves the compiling.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBZN_SANITIZE=ON -DKBZN_BENCH=OFF -DKBZN_UNITY=ON
 cmake --build "$build" -j "$jobs"
 # And by what the compiler read: every header each object was built with.
 python3 scripts/check-layers.py --deps "$build"
@@ -37,7 +38,7 @@ xvfb-run -a ctest --test-dir "$build" -L e2e --output-on-failure
 # the desktop channel's listeners), and of the frame's views the web page
 # (the browser threads), its filter, the table view's base and the replays
 # (the match replay's upload thread).
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBZN_TSAN=ON -DKBZN_BENCH=OFF
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBZN_TSAN=ON -DKBZN_BENCH=OFF -DKBZN_UNITY=ON
 cmake --build build/tsan -j "$jobs" --target net_tests platform_tests engine_modules_tests frame_core_tests frame_ui_threaded_tests
 # ThreadSanitizer runs the code several times slower: the tests' waits for
 # the network and the page threads get three times as long (limits, not
@@ -50,5 +51,5 @@ TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} ctest --test-dir build/tsan -L ui 
 
 # The libFuzzer targets must keep building with clang: those and what they
 # link, not the programs and tools of the rest of the tree.
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBZN_FUZZ=ON
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBZN_FUZZ=ON -DKBZN_UNITY=ON
 cmake --build build/fuzz -j "$jobs" --target fuzz_targets

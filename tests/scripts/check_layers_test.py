@@ -70,13 +70,13 @@ class SourceScan(unittest.TestCase):
 
 @unittest.skipUnless(shutil.which("ninja") and shutil.which("c++"), "needs ninja and a compiler")
 class DependencyScan(unittest.TestCase):
-    def build(self, root, sources, linked_roots=False, compiler="c++"):
+    def build(self, root, sources, linked_roots=False, compiler="c++", exists=False):
         """Compiles sources with the compiler's dependency files, as the
         CMake build does; returns the build tree. With linked_roots the
         headers are found as the CMake build finds them: each layer through
         an include root of its own in the build tree that links to it."""
         build = root / "build"
-        build.mkdir()
+        build.mkdir(exist_ok=exists)
         includes = f"-I{root}"
         if linked_roots:
             includes = ""
@@ -114,6 +114,24 @@ class DependencyScan(unittest.TestCase):
                 self.assertIn("low/A.cpp", result.stderr)
                 self.assertIn("includes high/High.h", result.stderr)
                 self.assertNotIn("high/B.cpp", result.stderr)
+
+    def test_an_object_of_a_unity_batch(self):
+        # CMake's unity build compiles a file of the build tree that includes
+        # several sources of one library: an upward include by any of them
+        # counts against that library.
+        with tempfile.TemporaryDirectory() as tmp:
+            root = pathlib.Path(tmp)
+            make_tree(root, {
+                "low/A.cpp": "int A() { return 1; }\n",
+                "low/C.cpp": "#include <high/High.h>\nint C() { return High(); }\n",
+            })
+            batch = root / "build" / "CMakeFiles" / "low.dir" / "Unity" / "unity_0_cxx.cxx"
+            batch.parent.mkdir(parents=True)
+            batch.write_text(f'#include "{root / "low/A.cpp"}"\n#include "{root / "low/C.cpp"}"\n')
+            build = self.build(root, ["build/CMakeFiles/low.dir/Unity/unity_0_cxx.cxx"], exists=True)
+            result = run(root, "--deps", str(build))
+            self.assertEqual(result.returncode, 1, result.stdout)
+            self.assertIn("includes high/High.h", result.stderr)
 
     def test_downward_build_passes_and_an_empty_one_fails(self):
         with tempfile.TemporaryDirectory() as tmp:
