@@ -34,7 +34,7 @@ endif()
 # compiler's and the linker's work. They are there to find faults, not to be
 # fast: the code under test is optimised at -O1, the level the sanitizers'
 # and libFuzzer's own documentation recommend, which keeps their reports'
-# stacks whole and takes a quarter less compiling than -O2 (the release and
+# stacks whole and takes a fifth less compiling than -O2 (the release and
 # benchmark trees keep -O2). Without the sanitizers, gcc links only
 # the shared libraries a program uses; with them it links every one named,
 # and each test process then loads and relocates them all at its start.

@@ -108,7 +108,7 @@ void SetDepositDlg::DrawText()
     c->DrawLine(0, y, c->GetBufferWidth() - 1, y);
     c->SetPen(0, 1.0);
     for (int i = 0; i < kPresetCount; ++i) {
-        char number[8];
+        char number[16]; // room for any int
         std::snprintf(number, sizeof number, "%d.", i + 1);
         c->DrawText(40, 25 * i + 40, number);
         c->DrawText(165, 25 * i + 40, "两");

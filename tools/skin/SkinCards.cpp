@@ -309,7 +309,7 @@ void DrawCardSkin(SkinFiles& skin, platform::FontRenderer& font)
     // The corners the chat writes inline as "#角%02d": the chat view draws
     // "#" codes as the pictures "vkf" + code.
     for (int face = 0; face < kFaces; ++face) {
-        char name[16];
+        char name[24]; // room for any int
         std::snprintf(name, sizeof name, "vkf角%02d", face);
         Add(out, name, { CardCorner(font, 16, 21, face) });
     }
