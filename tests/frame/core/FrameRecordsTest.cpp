@@ -30,23 +30,23 @@ int32_t IntAt(std::span<const uint8_t> bytes, size_t offset)
 }
 
 // A received body built field by field.
-class Body {
+class RecordBody {
 public:
-    explicit Body(size_t size)
+    explicit RecordBody(size_t size)
         : m_bytes(size, 0)
     {
     }
-    Body& Int(size_t offset, int32_t value)
+    RecordBody& Int(size_t offset, int32_t value)
     {
         StoreLe32(m_bytes.data() + offset, static_cast<uint32_t>(value));
         return *this;
     }
-    Body& Text(size_t offset, const std::string& text)
+    RecordBody& Text(size_t offset, const std::string& text)
     {
         std::copy(text.begin(), text.end(), m_bytes.begin() + static_cast<std::ptrdiff_t>(offset));
         return *this;
     }
-    Body& Record(size_t offset, std::span<const uint8_t> record)
+    RecordBody& Record(size_t offset, std::span<const uint8_t> record)
     {
         std::copy(record.begin(), record.end(), m_bytes.begin() + static_cast<std::ptrdiff_t>(offset));
         return *this;
@@ -543,7 +543,7 @@ TEST(Loaders, SeatPlayersTakeWhatTheBodyHolds)
     for (const Case& c : cases) {
         TestStore store;
         store.Seat(6, 999); // cleared by the load
-        Body body(64 + c.recordsInBody * 136);
+        RecordBody body(64 + c.recordsInBody * 136);
         body.Int(4, 41).Int(8, c.count);
         for (size_t i = 0; i < c.recordsInBody; ++i) {
             int userId = i == 1 ? kOwnId : 100 + static_cast<int>(i);
@@ -563,7 +563,7 @@ TEST(Loaders, SeatPlayersTakeWhatTheBodyHolds)
 TEST(Loaders, PlayersByChairSkipChairsOutsideTheSeats)
 {
     TestStore store;
-    Body body(68 + 4 * 136);
+    RecordBody body(68 + 4 * 136);
     body.Int(8, 17).Int(12, 3).Int(16, 4);
     body.Record(68, Wire(101, 3).Bytes());
     body.Record(68 + 136, Wire(102, 8).Bytes());
@@ -589,7 +589,7 @@ TEST(Loaders, OtherSeatPlayersLeaveTheOwnChair)
     TestStore store;
     store.Seat(1, kOwnId, "me");
     store.SetOwnChair(1);
-    Body body(60 + 3 * 136);
+    RecordBody body(60 + 3 * 136);
     body.Int(8, 3);
     body.Record(60, Wire(100, 0, "a").Bytes());
     body.Record(60 + 136, Wire(kOwnId, 1, "server copy").Bytes());
@@ -617,7 +617,7 @@ TEST(Loaders, MatchTableReadsTheSeatsItHolds)
     other.SetExperienceSeconds(216);
     MatchSeatRecord own;
     own.SetUserId(kOwnId);
-    Body body(244 + 2 * 288);
+    RecordBody body(244 + 2 * 288);
     body.Record(0, room.Bytes()).Record(244, other.Bytes()).Record(244 + 288, own.Bytes());
     store.Seat(5, 999);
     store.GetSeatPlayer(0)->SetLookOn(1); // bytes 148.. are cleared for a match seat
@@ -644,7 +644,7 @@ TEST(Loaders, MatchTableReadsTheSeatsItHolds)
 TEST(Loaders, MatchRankingCountIsClampedToTheBody)
 {
     MatchRanking ranking;
-    Body body(24 + 3 * 64 + 10);
+    RecordBody body(24 + 3 * 64 + 10);
     body.Int(4, 1000);
     body.Int(24 + 2 * 64, 33);
     ASSERT_TRUE(ranking.LoadNotification(body.Data(), body.Size()));
@@ -660,7 +660,7 @@ TEST(Loaders, NamesForTheChairsTheBodyHolds)
     store.Seat(0, 10, "old0");
     store.Seat(1, 11, "old1");
     store.Seat(3, 13, "old3");
-    Body body(2 * 52);
+    RecordBody body(2 * 52);
     body.Text(0, "新0").Text(52, std::string(52, 'x'));
     ASSERT_TRUE(store.SetPlayerNames(body.Data(), body.Size()));
     EXPECT_EQ(store.GetChairName(0), "新0");
@@ -769,7 +769,7 @@ TEST(RoundResults, PlayerResultAndMoney)
 {
     TestStore store;
     store.Seat(2, 102);
-    Body result(64);
+    RecordBody result(64);
     result.Int(4, 2).Int(24, 100).Int(28, 500).Int(32, -7).Int(36, -70).Int(44, 4).Text(48, Chinese(8));
     ASSERT_TRUE(store.UpdatePlayerResult(result.Data(), result.Size()));
     const PlayerRecord& p = *store.GetSeatPlayer(2);
@@ -783,7 +783,7 @@ TEST(RoundResults, PlayerResultAndMoney)
     EXPECT_FALSE(store.UpdatePlayerResult(result.Data(), result.Size()));
 
     store.calls.clear();
-    Body money(20);
+    RecordBody money(20);
     money.Int(4, 2).Int(8, 1).Int(16, 888);
     ASSERT_TRUE(store.UpdatePlayerMoney(money.Data(), money.Size()));
     EXPECT_EQ(store.GetSeatPlayer(2)->Silver(), 888);
@@ -957,7 +957,7 @@ TEST(PlayerChanges, Privilege)
         TestStore store;
         store.Seat(2, 100);
         store.GetSeatPlayer(2)->SetFlags(c.flags);
-        Body body(12);
+        RecordBody body(12);
         body.Int(0, 100).Int(4, c.chair).Int(8, c.on);
         EXPECT_EQ(store.SetPlayerPrivileged(body.Data(), body.Size()), c.changed) << c.name;
         EXPECT_EQ(store.GetSeatPlayer(2)->Flags(), c.after) << c.name;
@@ -1000,7 +1000,7 @@ TEST(PlayerChanges, Portrait)
         store.GetRoomInfo().SetOptionsB(c.optionsB);
         store.GetHallArgs().lookOn = c.lookOn;
         store.detailUser = c.detailUser;
-        Body body(12);
+        RecordBody body(12);
         body.Int(0, c.userId).Int(4, c.chair).Int(8, c.figure);
         EXPECT_EQ(store.SetPlayerPortrait(body.Data(), body.Size()), c.changed) << c.name;
         if (c.changed) {
@@ -1015,7 +1015,7 @@ TEST(PlayerChanges, Portrait)
 TEST(Replay, TableAndSeatBlocksRestoreTheirFields)
 {
     TestStore store;
-    Body table(216);
+    RecordBody table(216);
     table.Int(0, 31).Int(4, 32).Int(8, 4).Int(16, 0x4).Int(64, 0x8);
     ASSERT_TRUE(store.RestoreRoomFromReplay(table.Data(), table.Size()));
     EXPECT_EQ(store.GetRoomId(), 31);
@@ -1024,7 +1024,7 @@ TEST(Replay, TableAndSeatBlocksRestoreTheirFields)
     EXPECT_TRUE(store.IsSilverRoom());
     EXPECT_TRUE(store.IsRoomOptionB08());
 
-    Body seat(192);
+    RecordBody seat(192);
     for (size_t offset : { 0, 4, 8, 12, 16, 20, 24, 76, 80, 100, 104, 108, 112, 116, 120, 124 })
         seat.Int(offset, static_cast<int32_t>(1000 + offset));
     seat.Text(28, "甲乙").Text(60, "丙").Text(84, "丁");

@@ -21,7 +21,7 @@ using notifytest::Log;
 using notifytest::NotifyTestApp;
 
 constexpr int kSelf = 1002;
-constexpr int kTable = 7;
+constexpr int kNotifyTable = 7;
 
 // A body of exactly `size` bytes, so that a read past it is caught.
 class Body {
@@ -121,7 +121,7 @@ void Seat(NotifyTestApp& app, int chair, int userId, const std::string& name, co
     seat.SetUserId(userId);
     seat.SetName(name);
     seat.SetNickname(nickname);
-    seat.SetTableNo(kTable);
+    seat.SetTableNo(kNotifyTable);
     seat.SetChair(chair);
 }
 
@@ -131,7 +131,7 @@ void Populate(NotifyTestApp& app)
 {
     app.GetHallArgs().userId = kSelf;
     app.SetOwnChair(1);
-    app.SetTableNo(kTable);
+    app.SetTableNo(kNotifyTable);
     Seat(app, 0, 1001, "甲");
     Seat(app, 1, kSelf, "自己");
     Seat(app, 2, 1003, "丙", "小丙");
@@ -139,7 +139,7 @@ void Populate(NotifyTestApp& app)
     frame::PlayerRecord& looker = *app.GetLookOnPlayer(0);
     looker.SetUserId(1005);
     looker.SetName("观众");
-    looker.SetTableNo(kTable);
+    looker.SetTableNo(kNotifyTable);
     looker.SetChair(2);
     looker.SetLookOn(1);
 }
@@ -380,7 +380,7 @@ TEST_F(GameNotifyHandlerTest, AdvertTextIsKeptAndHandedToThePane)
 
 TEST_F(GameNotifyHandlerTest, APlayerTakesAnEmptyChair)
 {
-    EXPECT_EQ(Dispatch(211011, Wire(1004, 3, kTable, "丁")), Log { "view.OnPlayerEnter 1004@3" });
+    EXPECT_EQ(Dispatch(211011, Wire(1004, 3, kNotifyTable, "丁")), Log { "view.OnPlayerEnter 1004@3" });
     EXPECT_EQ(m_app.GetChairUserId(3), 1004);
     EXPECT_EQ(m_app.GetSeatPlayer(3)->Name(), "丁");
     EXPECT_EQ(m_app.GetSeatPlayer(3)->Silver(), 500);
@@ -389,12 +389,12 @@ TEST_F(GameNotifyHandlerTest, APlayerTakesAnEmptyChair)
     // An occupied chair changes hands without raising the count, which
     // never passes the chair count.
     m_app.GetTableInfo().SetPlayerCount(4);
-    Dispatch(211011, Wire(1006, 0, kTable, "戊"));
+    Dispatch(211011, Wire(1006, 0, kNotifyTable, "戊"));
     EXPECT_EQ(m_app.GetChairUserId(0), 1006);
     EXPECT_EQ(m_app.GetSeatPlayer(0)->Name(), "戊");
     EXPECT_EQ(m_app.GetTablePlayerCount(), 4);
     m_app.GetSeatPlayer(3)->Clear();
-    Dispatch(211011, Wire(1007, 3, kTable, "己"));
+    Dispatch(211011, Wire(1007, 3, kNotifyTable, "己"));
     EXPECT_EQ(m_app.GetTablePlayerCount(), 4);
 }
 
@@ -405,11 +405,11 @@ TEST_F(GameNotifyHandlerTest, EntriesThatAreRefused)
         Body body;
     };
     const Case cases[] = {
-        { "user id 0", Wire(0, 3, kTable, "丁") },
-        { "negative user id", Wire(-4, 3, kTable, "丁") },
-        { "chair past the table", Wire(1004, 4, kTable, "丁") },
-        { "chair past the seats", Wire(1004, 8, kTable, "丁") },
-        { "negative chair", Wire(1004, -1, kTable, "丁") },
+        { "user id 0", Wire(0, 3, kNotifyTable, "丁") },
+        { "negative user id", Wire(-4, 3, kNotifyTable, "丁") },
+        { "chair past the table", Wire(1004, 4, kNotifyTable, "丁") },
+        { "chair past the seats", Wire(1004, 8, kNotifyTable, "丁") },
+        { "negative chair", Wire(1004, -1, kNotifyTable, "丁") },
     };
     const std::string before = Snapshot();
     for (const Case& c : cases) {
@@ -422,8 +422,8 @@ TEST_F(GameNotifyHandlerTest, EntriesThatAreRefused)
 TEST_F(GameNotifyHandlerTest, DuringAGameSeatsChangeOnlyWhereTheRoomAllowsIt)
 {
     m_app.BeginGame();
-    const Body enter = Wire(1004, 3, kTable, "丁");
-    const Body leave = Body().Int(0, 1003).Int(4, 2).Int(28, kTable).Int(32, 0);
+    const Body enter = Wire(1004, 3, kNotifyTable, "丁");
+    const Body leave = Body().Int(0, 1003).Int(4, 2).Int(28, kNotifyTable).Int(32, 0);
     const std::string before = Snapshot();
     EXPECT_EQ(Dispatch(211011, enter), Log {});
     EXPECT_EQ(Dispatch(211010, leave), Log {});
@@ -438,7 +438,7 @@ TEST_F(GameNotifyHandlerTest, DuringAGameSeatsChangeOnlyWhereTheRoomAllowsIt)
 
 TEST_F(GameNotifyHandlerTest, AnotherPlayerLeaves)
 {
-    EXPECT_EQ(Dispatch(211010, Body().Int(0, 1003).Int(4, 2).Int(28, kTable).Int(32, 1)),
+    EXPECT_EQ(Dispatch(211010, Body().Int(0, 1003).Int(4, 2).Int(28, kNotifyTable).Int(32, 1)),
         Log { "view.OnPlayerLeave 1003@2" });
     EXPECT_EQ(m_app.GetChairUserId(2), 0);
     EXPECT_EQ(m_app.GetTablePlayerCount(), 2);
@@ -446,19 +446,19 @@ TEST_F(GameNotifyHandlerTest, AnotherPlayerLeaves)
 
     // The count never falls below 0.
     m_app.GetTableInfo().SetPlayerCount(0);
-    Dispatch(211010, Body().Int(0, 1001).Int(4, 0).Int(28, kTable).Int(32, 0));
+    Dispatch(211010, Body().Int(0, 1001).Int(4, 0).Int(28, kNotifyTable).Int(32, 0));
     EXPECT_EQ(m_app.GetTablePlayerCount(), 0);
 }
 
 TEST_F(GameNotifyHandlerTest, OneselfLeavesWithTheOthersAgreement)
 {
-    EXPECT_EQ(Dispatch(211010, Body().Int(0, kSelf).Int(4, 1).Int(28, kTable).Int(32, 1)),
+    EXPECT_EQ(Dispatch(211010, Body().Int(0, kSelf).Int(4, 1).Int(28, kNotifyTable).Int(32, 1)),
         (Log { "notice 10 0x30 vkf胜利|其他玩家同意您退出游戏！", "view.OnPlayerLeave 1002@1" }));
     EXPECT_EQ(m_app.GetChairUserId(1), 0);
     EXPECT_EQ(m_app.GetTablePlayerCount(), 2);
 
     Seat(1, kSelf, "自己");
-    EXPECT_EQ(Dispatch(211010, Body().Int(0, kSelf).Int(4, 1).Int(28, kTable).Int(32, 0)),
+    EXPECT_EQ(Dispatch(211010, Body().Int(0, kSelf).Int(4, 1).Int(28, kNotifyTable).Int(32, 0)),
         Log { "view.OnPlayerLeave 1002@1" });
 }
 
@@ -466,7 +466,7 @@ TEST_F(GameNotifyHandlerTest, TheWatchedPlayerLeavesALookerOn)
 {
     m_app.GetHallArgs().lookOn = 1;
     m_app.SetOwnChair(2);
-    EXPECT_EQ(Dispatch(211010, Body().Int(0, 1003).Int(4, 2).Int(28, kTable).Int(32, 1)),
+    EXPECT_EQ(Dispatch(211010, Body().Int(0, 1003).Int(4, 2).Int(28, kNotifyTable).Int(32, 1)),
         (Log { "notice 10 0x30 vkf抱歉|丙[小丙] 已经离开，旁观结束。", "view.OnPlayerLeave 1003@2" }));
     EXPECT_EQ(m_app.GetChairUserId(2), 0);
 }
@@ -478,12 +478,12 @@ TEST_F(GameNotifyHandlerTest, DeparturesThatDoNotMatchTheRecordsAreIgnored)
         Body body;
     };
     const Case cases[] = {
-        { "unknown user", Body().Int(0, 4242).Int(4, 2).Int(28, kTable).Int(32, 0) },
-        { "another table", Body().Int(0, 1003).Int(4, 2).Int(28, kTable + 1).Int(32, 0) },
-        { "another chair", Body().Int(0, 1003).Int(4, 0).Int(28, kTable).Int(32, 0) },
-        { "a looker-on", Body().Int(0, 1005).Int(4, 2).Int(28, kTable).Int(32, 0) },
-        { "chair past the table", Body().Int(0, 1008).Int(4, 4).Int(28, kTable).Int(32, 0) },
-        { "negative chair", Body().Int(0, 1003).Int(4, -1).Int(28, kTable).Int(32, 0) },
+        { "unknown user", Body().Int(0, 4242).Int(4, 2).Int(28, kNotifyTable).Int(32, 0) },
+        { "another table", Body().Int(0, 1003).Int(4, 2).Int(28, kNotifyTable + 1).Int(32, 0) },
+        { "another chair", Body().Int(0, 1003).Int(4, 0).Int(28, kNotifyTable).Int(32, 0) },
+        { "a looker-on", Body().Int(0, 1005).Int(4, 2).Int(28, kNotifyTable).Int(32, 0) },
+        { "chair past the table", Body().Int(0, 1008).Int(4, 4).Int(28, kNotifyTable).Int(32, 0) },
+        { "negative chair", Body().Int(0, 1003).Int(4, -1).Int(28, kNotifyTable).Int(32, 0) },
     };
     // A record at a chair past the four-chair table would match.
     Seat(4, 1008, "远");
@@ -667,19 +667,19 @@ TEST_F(GameNotifyHandlerTest, ShortBodiesChangeNothing)
         size_t needed;
     };
     Body chairList;
-    chairList.Int(8, kTable).Int(12, 1).Int(16, 1);
-    chairList.Put(68, Wire(kSelf, 1, kTable, "x"));
+    chairList.Int(8, kNotifyTable).Int(12, 1).Int(16, 1);
+    chairList.Put(68, Wire(kSelf, 1, kNotifyTable, "x"));
     Body seatList;
-    seatList.Int(4, kTable).Int(8, 1).Int(12, kSelf);
-    seatList.Put(64, Wire(kSelf, 0, kTable, "x"));
+    seatList.Int(4, kNotifyTable).Int(8, 1).Int(12, kSelf);
+    seatList.Put(64, Wire(kSelf, 0, kNotifyTable, "x"));
     Body ranking(24 + 64);
     ranking.Int(4, 1).Int(24, kSelf);
     const Case cases[] = {
         { 201200, Body().Int(0, 1003).Int(16, kSelf), 20 },
         { 201213, Body().Int(0, 1003).Int(16, kSelf).Int(20, 0), 24 },
         { 210530, Body().Text(0, "x"), 1 },
-        { 211010, Body().Int(0, 1003).Int(4, 2).Int(28, kTable).Int(32, 0), 36 },
-        { 211011, Wire(1004, 3, kTable, "丁"), 136 },
+        { 211010, Body().Int(0, 1003).Int(4, 2).Int(28, kNotifyTable).Int(32, 0), 36 },
+        { 211011, Wire(1004, 3, kNotifyTable, "丁"), 136 },
         { 211020, Body().Int(0, 1005), 4 },
         { 211025, Body().Int(0, 1), 4 },
         { 211028, seatList, 64 },
