@@ -12,6 +12,7 @@
 #include "frame/core/GameState.h"
 #include "cards/CardTableCalls.h"
 #include "platform/Clock.h"
+#include "tests/frame/core/RequestsFixture.h"
 #include "tests/frame/core/StubGameState.h"
 
 #include <gtest/gtest.h>
@@ -27,14 +28,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-std::string Words(std::initializer_list<int32_t> words)
-{
-    std::string out;
-    for (int32_t w : words)
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<char>((static_cast<uint32_t>(w) >> (8 * i)) & 0xFF));
-    return out;
-}
+using requeststest::Words;
 
 // A body of `size` zero bytes with the words written at their offsets.
 std::string Body(size_t size, std::initializer_list<std::pair<size_t, int32_t>> words = {})
