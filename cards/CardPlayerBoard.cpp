@@ -48,7 +48,7 @@ void MirrorCanvas(engine::CanvasObject& canvas)
     canvas.ClearRect(0, 0, 0, 0);
 }
 
-int Trunc(double value)
+int TruncateToInt(double value)
 {
     return static_cast<int>(std::trunc(value));
 }
@@ -511,7 +511,7 @@ CardPoint CardPlayerBoard::GetClockPosition(int mode) const
         if ((m_seat == 3 && room.chairs == 4) || (m_seat == 2 && room.chairs == 3))
             return {a.left + a.width - 180, a.top + a.height / 2};
     }
-    return {a.left + Trunc(GetX()), a.top + Trunc(GetY())};
+    return {a.left + TruncateToInt(GetX()), a.top + TruncateToInt(GetY())};
 }
 
 // ---- animation, status sprite and remaining cards -------------------------------------

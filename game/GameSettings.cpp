@@ -10,7 +10,7 @@ namespace game {
 
 namespace {
 
-constexpr const char* kBoardPicture = "bit_gamesetboard";
+constexpr const char* kSettingsBoardPicture = "bit_gamesetboard";
 constexpr const char* kBoxPicture = "复选框";
 constexpr int kLabelWidth = 170;
 constexpr double kBoxAbove = 0.01;
@@ -69,7 +69,7 @@ int GameSettingsPanel::Stored(int row) const
 int GameSettingsPanel::OnCreate()
 {
     engine::PictureDesc desc;
-    LookupPicture(&desc, kBoardPicture, 0);
+    LookupPicture(&desc, kSettingsBoardPicture, 0);
     engine::SpriteObject* board = CreateSprite(desc);
     if (!board)
         return 0;
