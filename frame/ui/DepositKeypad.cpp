@@ -24,7 +24,6 @@ using engine::ImageButton;
 constexpr const char* kPresetSection = "FIXDEPOSIT";
 constexpr DepositPresets kDefaultPresets { 100, 200, 500, 1000, 10000, 30000 };
 constexpr uint32_t kKeyCaptionColour = 0x2D22;
-constexpr uint32_t kSeparatorColour = 0x64A08C;
 constexpr uint32_t kDisplayLinkFlags = 0x1980A2;
 constexpr uint32_t kEditInputFlags = 0x7;
 constexpr int kPadWidth = 190;
@@ -104,7 +103,7 @@ void SetDepositDlg::DrawText()
     c->SetTextSpacing(0, 4);
     c->DrawText(0, 0, "你可以直接把游戏当前银子设置为下面六个设定值中的一个。");
     const int y = c->GetBufferHeight() * 5 / 6 + 5;
-    c->SetPen(kSeparatorColour, 1.0);
+    c->SetPen(kPanelSeparatorColour, 1.0);
     c->DrawLine(0, y, c->GetBufferWidth() - 1, y);
     c->SetPen(0, 1.0);
     for (int i = 0; i < kPresetCount; ++i) {

@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint32_t kMenuWhite = 0xffffff;
 constexpr double kDisabledOpacity = 0.3;
-constexpr int kBoldWeight = 600;
+constexpr int kMenuBoldWeight = 600;
 
 } // namespace
 
@@ -49,7 +49,7 @@ void FrameMenuItem::DrawState(int state)
         c->SetOpacity(1.0);
         c->SetPen(m_textColour, 1.0);
         c->SetTextSpacing(m_bold ? 1 : 0, 0);
-        c->SetFont(GetFontSize(), m_bold ? kBoldWeight : kPanelFontWeight, kPanelFace);
+        c->SetFont(GetFontSize(), m_bold ? kMenuBoldWeight : kPanelFontWeight, kPanelFace);
         DrawCaption(c);
         break;
     case engine::kTextButtonHover:

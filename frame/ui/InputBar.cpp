@@ -15,6 +15,7 @@
 #include "frame/core/WireReader.h"
 #include "frame/core/FormatLine.h"
 #include "frame/ui/FramePopupMenu.h"
+#include "frame/ui/PanelParts.h"
 #include "frame/ui/PictureStrip.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ namespace {
 constexpr uint32_t kBarLinkPart = 0x198020;
 constexpr int kButtonsLeft = 20;
 constexpr int kButtonsTop = 6;
-constexpr int kButtonGap = 10;
+constexpr int kBarButtonGap = 10;
 constexpr int kMargin = 10;
 constexpr int kGap = 8;
 
@@ -49,7 +50,6 @@ constexpr int kSilverRightInset = 50;
 
 constexpr int kBoxSeconds = 10;
 constexpr uint32_t kBoxFlags = 48;
-constexpr const char* kBoxHead = "vkf打牌";
 
 std::string TitleText()
 {
@@ -148,7 +148,7 @@ void InputBar::Layout()
         button->MoveTo(left + x, top + kButtonsTop + button->GetHeight() / 2);
         button->SetZ(GetZ() + 0.3);
         button->Invalidate();
-        x = static_cast<int>(x + button->GetWidth() + kButtonGap);
+        x = static_cast<int>(x + button->GetWidth() + kBarButtonGap);
     }
 
     DrawBar(width, height);
@@ -491,7 +491,7 @@ void InputBar::ShowWait(const std::string& text, bool show)
 void InputBar::ShowResult(const std::string& text)
 {
     if (CGameFrameApp* app = CGameFrameApp::Current())
-        app->ShowMessageBox(text, nullptr, nullptr, kBoxSeconds, kBoxFlags, kBoxHead);
+        app->ShowMessageBox(text, nullptr, nullptr, kBoxSeconds, kBoxFlags, kBoxHeadPicture);
 }
 
 int InputBar::TakeSilver(int amount, int password)

@@ -23,7 +23,6 @@ namespace frame {
 namespace {
 
 constexpr int kMaxFontSize = 30;
-constexpr int kBoldWeight = 700;
 
 // The engine's message for a picture the skin lacks.
 constexpr int kResourceModule = 1010;
@@ -139,7 +138,7 @@ void MatchListBlock::Redraw()
     if (back.record)
         m_canvas->BlitPicture(back, 0, 0, -1, -1, 0.0, 1.0);
     m_canvas->SetPen(m_highlight ? kRowHighlightPen : kRowPen, 1.0);
-    m_canvas->SetFont(kPanelFontSize, m_kind == kMatchRowOwn ? kBoldWeight : kPanelFontWeight, kPanelFace);
+    m_canvas->SetFont(kPanelFontSize, m_kind == kMatchRowOwn ? kPanelBoldWeight : kPanelFontWeight, kPanelFace);
     const int w = m_canvas->GetBufferWidth();
     const int y = m_canvas->GetBufferHeight() / 2;
     m_canvas->DrawTextCentred(w / 8, y, std::to_string(m_entry.RankingKey()));
@@ -532,7 +531,7 @@ void MatchListBar::DrawMatchName()
     if (bytes > 0 && width - kTitleSpare < kTitleUnit * bytes)
         unit = std::max((width - kTitleSpare) / bytes, 1);
     m_titleFontSize = 2 * unit;
-    m_title->SetFont(m_titleFontSize, kBoldWeight, kPanelFace);
+    m_title->SetFont(m_titleFontSize, kPanelBoldWeight, kPanelFace);
     m_title->DrawTextCentred(width / 2, kTitleCentreY, name);
     m_title->Invalidate();
 }

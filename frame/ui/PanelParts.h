@@ -21,6 +21,13 @@ inline constexpr const char* kPanelFace = "宋体";
 inline constexpr int kPanelFontSize = 12;
 inline constexpr int kPanelFontWeight = 400;
 inline constexpr double kPanelPartAbove = 0.02;
+inline constexpr int kPanelBoldWeight = 700;
+inline constexpr uint32_t kPanelSeparatorColour = 0x64A08C;
+// The skin's pictures the frame's boxes share: the head, the close button
+// and the captioned button.
+inline constexpr const char* kBoxHeadPicture = "vkf打牌";
+inline constexpr const char* kBoxClosePicture = "系统信息框_关闭";
+inline constexpr const char* kBoxCaptionedPicture = "系统通知框_按钮";
 
 // Removes the parts that exist. The ids are taken first: removing one part
 // may remove others linked to it as owned children.

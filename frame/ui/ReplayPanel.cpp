@@ -29,7 +29,7 @@ using engine::PictureDesc;
 constexpr double kProgressAbove = 0.01;
 constexpr double kTipAbove = 0.1;
 constexpr int kButtonInset = 30;
-constexpr int kButtonGap = 15;
+constexpr int kReplayButtonGap = 15;
 constexpr int kBarGap = 10;
 constexpr uint32_t kTimeColour = 0xffffff;
 constexpr int kTimeFontSize = 10;
@@ -43,7 +43,7 @@ constexpr uint32_t kTipInk = 0x10243a;
 constexpr uint32_t kTipBorder = 0x24749c;
 constexpr const char* kFontFace = "宋体";
 constexpr int kMenuFontSize = 12;
-constexpr int kMenuItemHeight = 22;
+constexpr int kReplayMenuItemHeight = 22;
 constexpr int kMenuTextOffset = 8;
 constexpr int kMenuMinWidth = 140;
 constexpr int kMenuMaxWidth = 400;
@@ -78,9 +78,9 @@ int ReplayPanel::OnCreate()
 
     // Left to right, each after the one before it.
     if (!(m_play = MakeButton(kReplayPlayPicture, EVT_REPLAY_PLAY, m_board->GetLeft() + kButtonInset))
-        || !(m_stop = MakeButton(kReplayStopPicture, EVT_REPLAY_STOP, m_play->GetRight() + kButtonGap))
-        || !(m_previous = MakeButton(kReplayPreviousPicture, EVT_REPLAY_PREVIOUS, m_stop->GetRight() + kButtonGap))
-        || !(m_next = MakeButton(kReplayNextPicture, EVT_REPLAY_NEXT, m_previous->GetRight() + kButtonGap)))
+        || !(m_stop = MakeButton(kReplayStopPicture, EVT_REPLAY_STOP, m_play->GetRight() + kReplayButtonGap))
+        || !(m_previous = MakeButton(kReplayPreviousPicture, EVT_REPLAY_PREVIOUS, m_stop->GetRight() + kReplayButtonGap))
+        || !(m_next = MakeButton(kReplayNextPicture, EVT_REPLAY_NEXT, m_previous->GetRight() + kReplayButtonGap)))
         return 0;
 
     m_progress = static_cast<engine::ProgressBar*>(RegisterObject(std::make_unique<engine::ProgressBar>()));
@@ -338,7 +338,7 @@ void ReplayPanel::ShowFileMenu()
         longest = std::max(longest, engine::GetFileBaseName(path).size());
     const int width
         = std::clamp(static_cast<int>(longest) * kMenuFontSize / 2 + 2 * kMenuTextOffset, kMenuMinWidth, kMenuMaxWidth);
-    m_menu->Create(width, kMenuItemHeight, kMenuFontSize, kTipPaper);
+    m_menu->Create(width, kReplayMenuItemHeight, kMenuFontSize, kTipPaper);
     m_menu->SetZ(GetZ() + kTipAbove);
     for (size_t i = 0; i < m_listed.size(); ++i) {
         const EngineEvent chosen(GetId(), EVT_REPLAY_CHOSEN, static_cast<engine::MessageWord>(i));

@@ -34,16 +34,12 @@ using engine::ImageButton;
 using engine::PictureDesc;
 
 constexpr const char* kTemplate = "系统信息框模板";
-constexpr const char* kCaptionedPicture = "系统通知框_按钮";
-constexpr const char* kClosePicture = "系统信息框_关闭";
 constexpr const char* kSafeBoxButton = "保险箱按钮";
 constexpr const char* kSafeBoxAdvert = "保险箱广告";
 constexpr const char* kSafeBoxRule = "保险箱框线";
-constexpr const char* kBoxHead = "vkf打牌";
 constexpr const char* kDepositSection = "DEPOSIT";
 constexpr uint32_t kCaptionColour = 0x2E23;
 constexpr uint32_t kFrameLineColour = 0x96AFA5;
-constexpr uint32_t kSeparatorColour = 0x64A08C;
 constexpr int kContentInset = 15;
 constexpr int kMessageSeconds = 10;
 constexpr uint32_t kOneButtonFlags = SIB_HEAD_PICTURE | SIB_HEAD_ANIMATED;
@@ -203,7 +199,7 @@ ImageButton* SkinnedDialog::MakeButton(std::string_view picture, int code)
 
 ImageButton* SkinnedDialog::MakeCaptionButton(std::string_view caption, int code)
 {
-    ImageButton* button = MakeButton(kCaptionedPicture, code);
+    ImageButton* button = MakeButton(kBoxCaptionedPicture, code);
     if (button)
         button->SetCaption(caption, kCaptionColour, 12);
     return button;
@@ -211,7 +207,7 @@ ImageButton* SkinnedDialog::MakeCaptionButton(std::string_view caption, int code
 
 ImageButton* SkinnedDialog::MakeCloseButton(int code)
 {
-    ImageButton* button = MakeButton(kClosePicture, code);
+    ImageButton* button = MakeButton(kBoxClosePicture, code);
     if (!button)
         return nullptr;
     button->MoveTo(GetRight() - 7 - static_cast<int>(button->GetWidth()) / 2,
@@ -244,7 +240,7 @@ void SkinnedDialog::ShowMessage(const std::string& text, int okCode, bool withCa
     ok.receiver = static_cast<uint32_t>(GetId());
     ok.code = static_cast<uint32_t>(okCode);
     app->ShowMessageBox(text, okCode ? &ok : nullptr, nullptr, kMessageSeconds,
-        withCancel ? kTwoButtonFlags : kOneButtonFlags, kBoxHead);
+        withCancel ? kTwoButtonFlags : kOneButtonFlags, kBoxHeadPicture);
 }
 
 // ---- the safe box ------------------------------------------------------------------
@@ -471,7 +467,7 @@ void TransferDialog::DrawSeparator()
     if (!m_canvas)
         return;
     const int y = m_canvas->GetBufferHeight() * 4 / 6 + 15;
-    m_canvas->SetPen(kSeparatorColour, 1.0);
+    m_canvas->SetPen(kPanelSeparatorColour, 1.0);
     m_canvas->DrawLine(0, y, m_canvas->GetBufferWidth() - 1, y);
 }
 
@@ -741,7 +737,7 @@ void OpenSafeBox(engine::GameObject& owner)
     }
     if (!ok) {
         if (CGameFrameApp* app = CGameFrameApp::Current())
-            app->ShowMessageBox(kOpenFailed, nullptr, nullptr, kMessageSeconds, kOneButtonFlags, kBoxHead);
+            app->ShowMessageBox(kOpenFailed, nullptr, nullptr, kMessageSeconds, kOneButtonFlags, kBoxHeadPicture);
         return;
     }
     const int amount = platform::LoadI32(reply, 0);

@@ -34,16 +34,14 @@ constexpr double kLabelAbove = 0.01;
 constexpr double kHeadBackBelow = 0.0000001;
 constexpr uint32_t kTickMs = 1000;
 constexpr int kDefaultFontSize = 14;
-constexpr int kButtonGap = 20;
+constexpr int kInfoButtonGap = 20;
 
 constexpr const char* kInfoTemplate = "系统信息框模板";
 constexpr const char* kNoticeTemplate = "系统通知框模板";
 constexpr const char* kOkPicture = "系统信息框_确定";
 constexpr const char* kCancelPicture = "系统信息框_取消";
-constexpr const char* kClosePicture = "系统信息框_关闭";
 constexpr const char* kAgreePicture = "同意";
 constexpr const char* kRefusePicture = "拒绝";
-constexpr const char* kCaptionedPicture = "系统通知框_按钮";
 constexpr const char* kHeadBackPicture = "系统通知框_头像背景";
 
 // Flags the request boxes are built with: two buttons, refuse on expiry, a
@@ -211,7 +209,7 @@ int SystemInfoBox::CloseAnswerCode() const
 
 void SystemInfoBox::CreateCloseButton()
 {
-    m_close = MakeButton({}, kClosePicture, CloseAnswerCode());
+    m_close = MakeButton({}, kBoxClosePicture, CloseAnswerCode());
     if (!m_close)
         return;
     const double w = m_close->GetWidth();
@@ -239,8 +237,8 @@ void SystemInfoBox::CreateButtons(const EngineEvent* ok, const EngineEvent* canc
     m_ok = CreateOkButton(okPicture);
     if (m_flags & SIB_TWO_BUTTONS) {
         m_cancel = CreateCancelButton(cancelPicture);
-        place(m_ok, m_ok ? centreX - static_cast<int>(m_ok->GetWidth()) / 2 - kButtonGap / 2 : 0);
-        place(m_cancel, m_cancel ? centreX + static_cast<int>(m_cancel->GetWidth()) / 2 + kButtonGap / 2 : 0);
+        place(m_ok, m_ok ? centreX - static_cast<int>(m_ok->GetWidth()) / 2 - kInfoButtonGap / 2 : 0);
+        place(m_cancel, m_cancel ? centreX + static_cast<int>(m_cancel->GetWidth()) / 2 + kInfoButtonGap / 2 : 0);
     } else {
         place(m_ok, centreX);
     }
@@ -431,7 +429,7 @@ void ViewCardsRequestBox::SetHeadPicture(std::string_view picture)
 
 ImageButton* ViewCardsRequestBox::CreateAcceptButton()
 {
-    ImageButton* button = MakeButton({}, kCaptionedPicture, EVT_SIB_OK);
+    ImageButton* button = MakeButton({}, kBoxCaptionedPicture, EVT_SIB_OK);
     if (button)
         button->SetCaption("接受", 0, GetFontSize());
     return button;
@@ -439,7 +437,7 @@ ImageButton* ViewCardsRequestBox::CreateAcceptButton()
 
 ImageButton* ViewCardsRequestBox::CreateRefuseButton()
 {
-    ImageButton* button = MakeButton({}, kCaptionedPicture, EVT_SIB_CANCEL);
+    ImageButton* button = MakeButton({}, kBoxCaptionedPicture, EVT_SIB_CANCEL);
     if (button)
         button->SetCaption("拒绝", 0, GetFontSize());
     return button;
@@ -495,7 +493,7 @@ void QuitRequestBox::OnCountdownTick()
 
 ImageButton* QuitRequestBox::CreateAgreeButton()
 {
-    ImageButton* button = MakeButton({}, kCaptionedPicture, EVT_SIB_OK);
+    ImageButton* button = MakeButton({}, kBoxCaptionedPicture, EVT_SIB_OK);
     if (button)
         button->SetCaption("同意", 0, GetFontSize());
     return button;

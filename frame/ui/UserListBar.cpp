@@ -38,7 +38,6 @@ constexpr const char* kRowPicture = "UserListBlock";
 constexpr const char* kDividerPicture = "SystemDivide";
 constexpr const char* kCornerPicture = "滚动角";
 constexpr const char* kLookOnPicture = "bit_LookOn";
-constexpr int kBoldWeight = 700;
 constexpr double kAboveBar = 0.005;
 constexpr double kCornerAbove = 0.001;
 // The scroll bars stand over the rows they scroll.
@@ -46,9 +45,9 @@ constexpr double kBarsAbove = 0.006;
 constexpr double kMenuAbove = 100;
 // Owned, redrawn, shown and hidden with the block.
 constexpr uint32_t kLinkBars = 0x180021;
-constexpr int kMenuItemWidth = 162;
-constexpr int kMenuItemHeight = 30;
-constexpr uint32_t kMenuBackground = 0xf0f0f0;
+constexpr int kUserMenuItemWidth = 162;
+constexpr int kUserMenuItemHeight = 30;
+constexpr uint32_t kUserMenuBackground = 0xf0f0f0;
 constexpr int kTextY = 12;
 constexpr int kHeadWidth = 32;
 constexpr int kHeadHeight = 30;
@@ -106,7 +105,7 @@ void UserListBlock::CreateMenu()
     m_menu = static_cast<FramePopupMenu*>(RegisterObject(std::make_unique<FramePopupMenu>()));
     if (!m_menu)
         return;
-    m_menu->Create(kMenuItemWidth, kMenuItemHeight, kPanelFontSize, kMenuBackground);
+    m_menu->Create(kUserMenuItemWidth, kUserMenuItemHeight, kPanelFontSize, kUserMenuBackground);
     m_menu->SetFocusable(true);
     m_menu->SetZ(GetZ() + kMenuAbove);
     struct Entry {
@@ -289,7 +288,7 @@ void UserListBlock::DrawRow(int index)
     if (row->player.UserId() > 0) {
         const CGameFrameApp* app = CGameFrameApp::Current();
         const bool own = app && row->player.UserId() == app->GetUserId();
-        m_canvas->SetFont(kPanelFontSize, own ? kBoldWeight : kPanelFontWeight, kPanelFace);
+        m_canvas->SetFont(kPanelFontSize, own ? kPanelBoldWeight : kPanelFontWeight, kPanelFace);
         DrawCells(*row, top);
     }
     m_canvas->Invalidate();
