@@ -602,9 +602,9 @@ void CanvasObject::DrawText(int x, int y, std::string_view text)
     {
         BorrowedStyle borrowed(*m_renderer, m_style);
         m_renderer->DrawText(m_record->pixels.data(), m_bufferWidth, m_bufferHeight, x, y, text);
+        MarkUnkeyed(m_renderer->WrittenBox());
     }
     m_renderer->Unlock();
-    MarkAllUnkeyed();
     MarkChanged();
 }
 

@@ -318,6 +318,17 @@ TEST_F(Canvases, KeyingAfterAPictureLeavesNoOpaquePixelOfTheKeyColour)
         keyColoured();
     };
     keyedAfter("text, then a picture far from it", text, 30, 22, -1, -1, 0.0);
+    const auto cutText = [&] {
+        c->DrawText(-5, -6, "中中");
+        c->DrawText(33, 24, "中中");
+        keyColoured();
+    };
+    keyedAfter("text cut by the edges", cutText, 12, 12, -1, -1, 0.0);
+    const auto wrapped = [&] {
+        c->DrawWrappedText("中中中中中中中中中中中中", 0);
+        keyColoured();
+    };
+    keyedAfter("text on several lines", wrapped, 30, 0, -1, -1, 0.0);
     const auto alpha = [&] {
         c->SetPixel(2, 2, kNoColourKey);
         c->SetPixelAlpha(2, 2, 1.0);
