@@ -8,6 +8,8 @@
 #include "platform/SdlVideo.h"
 
 #include <SDL.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -343,6 +345,33 @@ intptr_t Window::SendMessage(uint32_t message, uintptr_t wParam, intptr_t lParam
     return platform::SendMessage(m_handle, message, wParam, lParam);
 }
 
+namespace {
+
+// A new window surface (under X, shared memory) is faulted in by one call
+// instead of a fault for each of its pages, which the first frame's copy
+// would otherwise take one by one: at 1920 x 1080 about two thousand
+// faults, tens of milliseconds on a virtual machine. Without the call
+// (older kernels) the copy faults them in as before.
+void FaultInSurface(const SDL_Surface& surface)
+{
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    if (page == 0 || (page & (page - 1)) != 0)
+        return;
+    const auto start = reinterpret_cast<uintptr_t>(surface.pixels);
+    const uintptr_t end = start + static_cast<uintptr_t>(surface.pitch) * static_cast<uintptr_t>(surface.h);
+    // Only the pages wholly inside the surface; the copy takes the others.
+    const uintptr_t first = (start + page - 1) & ~(page - 1);
+    const uintptr_t last = end & ~(page - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)surface;
+#endif
+}
+
+} // namespace
+
 bool Window::Present(const uint8_t* pixels, int width, int height, int strideBytes, const Rect* area)
 {
     if (!m_sdl || !pixels || width <= 0 || height <= 0 || strideBytes < width * 4)
@@ -361,6 +390,10 @@ bool Window::Present(const uint8_t* pixels, int width, int height, int strideByt
         return true;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return false;
+    if (surface->pixels != m_surfacePixels) {
+        m_surfacePixels = surface->pixels;
+        FaultInSurface(*surface);
+    }
     const uint8_t* src = pixels + static_cast<size_t>(r.top) * strideBytes + static_cast<size_t>(r.left) * 4;
     uint8_t* dst = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(r.top) * surface->pitch
         + static_cast<size_t>(r.left) * surface->format->BytesPerPixel;

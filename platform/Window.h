@@ -192,6 +192,9 @@ private:
     uint32_t m_buttons = 0;  // kMk* button bits held, from the events seen
     uint32_t m_keyMods = 0;  // SDL modifier state of the last key event
     std::optional<Rect> m_clip;
+    // The window surface's pixels last presented to: a new surface is faulted
+    // in whole before the first copy into it.
+    const void* m_surfacePixels = nullptr;
 };
 
 // Any thread. Queues the message for the window's message handler, after

@@ -73,6 +73,7 @@ void CanvasObject::MakeRecord(int width, int height, std::vector<uint8_t> pixels
     m_record = std::move(record);
     m_bufferWidth = width;
     m_bufferHeight = height;
+    MarkAllUnkeyed();
 }
 
 void CanvasObject::Create(int width, int height, uint32_t background, TextRenderer* renderer)
@@ -88,9 +89,16 @@ void CanvasObject::Create(int width, int height, uint32_t background, TextRender
     m_style.weight = 400;
     m_style.wrap = 1;
     m_style.alpha = 255;
+    // A new record has no key, so a background of the key colour clears to
+    // zero bytes, which the new buffer already holds.
     MakeRecord(width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4, 0));
     ScaleTo(width, height);
-    Clear();
+    if (GetColourKey() == m_background) {
+        m_unkeyed = {};
+        MarkChanged();
+    } else {
+        Clear();
+    }
     Invalidate();
 }
 
@@ -126,6 +134,7 @@ void CanvasObject::Clear()
         for (size_t i = 0; i + 4 <= m_record->pixels.size(); i += 4)
             std::memcpy(m_record->pixels.data() + i, &pixel, 4);
     }
+    m_unkeyed = {};
     MarkChanged();
 }
 
@@ -157,6 +166,7 @@ void CanvasObject::SetPixelAlpha(int x, int y, double alpha)
     if (!m_record || !Inside(x, y))
         return;
     PixelAt(x, y)[3] = static_cast<uint8_t>(static_cast<int>(alpha * 255));
+    MarkUnkeyed(Rect { x, y, x + 1, y + 1 });
 }
 
 uint32_t CanvasObject::GetPixel(int x, int y) const
@@ -296,7 +306,15 @@ void CanvasObject::InvertRect(int x0, int y0, int x1, int y1)
             p[2] = static_cast<uint8_t>(~p[2]);
         }
     }
+    MarkUnkeyed(Rect { x0, y0, x1 + 1, y1 + 1 });
     KeyOutColour();
+}
+
+void CanvasObject::MarkUnkeyed(const Rect& r)
+{
+    Rect inside;
+    if (IntersectRect(inside, r, Rect { 0, 0, m_bufferWidth, m_bufferHeight }))
+        GrowRect(m_unkeyed, inside);
 }
 
 void CanvasObject::KeyOutColour()
@@ -307,10 +325,20 @@ void CanvasObject::KeyOutColour()
     const uint8_t blue = (key >> 16) & 0xff;
     const uint8_t green = (key >> 8) & 0xff;
     const uint8_t red = key & 0xff;
-    // Several pixels at a time: this covers the canvas after every picture
-    // drawn onto it.
+    // This runs after every picture drawn onto the canvas: only the part
+    // written since the last keying is looked at, several pixels at a time.
     const uint32_t keyed = (static_cast<uint32_t>(red) << 16) | (static_cast<uint32_t>(green) << 8) | blue;
-    pixel::KeyOutPixels(m_record->pixels.data(), m_record->pixels.size() / 4, keyed);
+    const Rect r = m_unkeyed;
+    if (!IsRectEmpty(r)) {
+        const size_t width = static_cast<size_t>(r.right - r.left);
+        if (width == static_cast<size_t>(m_bufferWidth)) {
+            pixel::KeyOutPixels(PixelAt(0, r.top), width * static_cast<size_t>(r.bottom - r.top), keyed);
+        } else {
+            for (int y = r.top; y < r.bottom; ++y)
+                pixel::KeyOutPixels(PixelAt(r.left, y), width, keyed);
+        }
+    }
+    m_unkeyed = {};
     MarkChanged();
     Invalidate();
 }
@@ -320,6 +348,7 @@ void CanvasObject::SetColourKey(uint32_t colour)
     if (!m_record)
         return;
     m_record->colourKey = colour;
+    MarkAllUnkeyed();
     KeyOutColour();
 }
 
@@ -336,6 +365,7 @@ void CanvasObject::Tint(uint32_t colour, double amount)
         for (int c = 0; c < 3; ++c)
             p[i + c] = static_cast<uint8_t>((tint[c] * k + p[i + c] * (255 - k)) >> 8);
     }
+    MarkAllUnkeyed();
     MarkChanged();
 }
 
@@ -351,6 +381,7 @@ void CanvasObject::Darken()
         p[i + 1] >>= 1;
         p[i + 2] >>= 1;
     }
+    MarkAllUnkeyed();
     MarkChanged();
 }
 
@@ -425,6 +456,11 @@ void CanvasObject::BlitPicture(const PictureDesc& desc, int x, int y, int width,
         DrawPicture(surface, request, record, desc.sourceX, desc.sourceY + desc.frame * record.frameHeight,
             desc.width, desc.height, opacity, desc.matteColour);
     }
+    // Unturned, the picture lands in its box; a turned one is not followed.
+    if (angle == 0.0)
+        MarkUnkeyed(Rect { x, y, x + width, y + height });
+    else
+        MarkAllUnkeyed();
     KeyOutColour();
 }
 
@@ -566,6 +602,7 @@ void CanvasObject::DrawText(int x, int y, std::string_view text)
     {
         BorrowedStyle borrowed(*m_renderer, m_style);
         m_renderer->DrawText(m_record->pixels.data(), m_bufferWidth, m_bufferHeight, x, y, text);
+        MarkUnkeyed(m_renderer->WrittenBox());
     }
     m_renderer->Unlock();
     MarkChanged();
@@ -685,7 +722,11 @@ PictureDesc* CanvasObject::GetPictureDesc(PictureDesc* out) const
 
 uint8_t* CanvasObject::GetPixels()
 {
-    return m_record ? m_record->pixels.data() : nullptr;
+    if (!m_record)
+        return nullptr;
+    // The caller may write anything.
+    MarkAllUnkeyed();
+    return m_record->pixels.data();
 }
 
 TextStyle* CanvasObject::GetTextStyle(TextStyle* out) const

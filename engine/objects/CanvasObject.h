@@ -108,6 +108,9 @@ private:
     // The inclusive rectangle of two corners in any order, cut to the
     // buffer; false when nothing is left.
     bool ClipCorners(int& x0, int& y0, int& x1, int& y1) const;
+    // Keying looks only where pixels of the key colour may still be opaque.
+    void MarkUnkeyed(const Rect& r);
+    void MarkAllUnkeyed() { m_unkeyed = Rect { 0, 0, m_bufferWidth, m_bufferHeight }; }
 
     PictureRef m_picture;
     // The record the handle shows; it holds the pixel buffer.
@@ -117,6 +120,11 @@ private:
     TextStyle m_style;
     TextRenderer* m_renderer = nullptr; // not owned
     uint32_t m_background = kNoColourKey;
+    // The part of the buffer written since it was last keyed by drawing that
+    // can leave opaque pixels of the key colour (pictures, text, tints,
+    // outside writes through GetPixels). Outside it every pixel of the key
+    // colour is already transparent, so keying there would change nothing.
+    Rect m_unkeyed;
 };
 
 } // namespace engine

@@ -142,6 +142,7 @@ int TextRenderer::MeasureHeight(int width, std::string_view text)
 
 int TextRenderer::Layout(uint8_t* target, int width, int height, int x, int y, std::string_view text, bool measuring)
 {
+    m_written = {};
     // No font can be made this large: nothing to lay out.
     if (m_style.size >= kMaxTextSize) {
         m_maxX = x;
@@ -306,7 +307,10 @@ void TextRenderer::BlendGlyph(const platform::GlyphImage& glyph, int advance, in
     const int columnStart = std::max(0, -m_penX);
     const int columnEnd = std::min({ advance, m_width - m_penX, glyph.width });
     const int rows = std::min(rowEnd, glyph.height);
-    for (int i = std::max(0, -top); i < rows; ++i) {
+    const int firstRow = std::max(0, -top);
+    if (firstRow < rows && columnStart < columnEnd)
+        GrowRect(m_written, Rect { m_penX + columnStart, top + firstRow, m_penX + columnEnd, top + rows });
+    for (int i = firstRow; i < rows; ++i) {
         const uint8_t* coverage = glyph.coverage.data() + static_cast<size_t>(i) * glyph.width;
         const size_t rowBase = static_cast<size_t>(top + i) * static_cast<size_t>(m_width);
         for (int j = columnStart; j < columnEnd; ++j) {

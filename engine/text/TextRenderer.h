@@ -18,6 +18,7 @@
 // User-interface thread only. A canvas drawing with a shared renderer
 // brackets the style swap and the draw with Lock and Unlock.
 
+#include "engine/core/ObjectGeometry.h"
 #include "engine/text/TextStyle.h"
 
 #include <cstdint>
@@ -72,6 +73,9 @@ public:
     // and returns the bottom of the last line (y when nothing can be drawn
     // at this size).
     int DrawText(uint8_t* target, int width, int height, int x, int y, std::string_view text);
+    // The box of the target's pixels the last draw may have written (empty
+    // when it wrote none).
+    const Rect& WrittenBox() const { return m_written; }
     // Lays the text out without drawing or wrapping: width is the largest
     // x reached (right margin included), height the bottom of the last line.
     void MeasureText(int x, int y, std::string_view text, int& width, int& height);
@@ -127,6 +131,7 @@ private:
     TextStyle m_lineStartStyle;
     int m_maxX = 0;
     int m_finalHeight = 0;
+    Rect m_written;
 
     std::mutex m_lock;
     std::vector<std::string> m_scriptTags;

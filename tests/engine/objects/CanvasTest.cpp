@@ -6,6 +6,7 @@
 #include "engine/text/TextRenderer.h"
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -271,6 +272,89 @@ TEST_F(Canvases, BlitPictureIntoCanvas)
     EXPECT_EQ(c->GetPixelAlpha(6, 6), 0);
     c->BlitPicture(blue, 0, 0, 0, 0, 0.0, 1.0); // the whole buffer
     EXPECT_EQ(c->GetPixelAlpha(9, 9), 255);
+}
+
+// Keying after a picture looks only at what was written since the canvas
+// was last keyed, and must end as keying the whole canvas did: then no
+// pixel of the key colour is left opaque anywhere, whatever drew it (text
+// in the key colour, an alpha set by hand, outside writes) and wherever the
+// picture landed (cut by the edges, scaled, turned).
+TEST_F(Canvases, KeyingAfterAPictureLeavesNoOpaquePixelOfTheKeyColour)
+{
+    constexpr uint32_t kOpaqueKey = 0xFFFF00FFu; // the key colour with alpha 255 (bytes B, G, R, A)
+    // Stripes of the opaque key colour, half-transparent key and red.
+    const PictureDesc striped = host.AddPicture("striped", 9, 7, 1, 100, [](int, int x, int y) -> uint32_t {
+        switch ((x + 2 * y) % 3) {
+        case 0: return kOpaqueKey;
+        case 1: return 0x80FF00FFu;
+        default: return 0xFFFF0000u;
+        }
+    });
+    CanvasObject* c = Canvas(40, 30, kNoColourKey);
+    c->SetPen(kNoColourKey, 1.0);
+    c->SetFont(12, 400, "宋体");
+
+    // Read by pixel: asking for the buffer itself tells the canvas it may
+    // be written.
+    const auto opaqueKeyPixels = [&] {
+        int n = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                n += c->GetPixel(x, y) == kNoColourKey && c->GetPixelAlpha(x, y) != 0;
+        return n;
+    };
+    const auto keyedAfter = [&](const char* what, const std::function<void()>& write, int x, int y, int w, int h,
+                                double angle) {
+        write();
+        c->BlitPicture(striped, x, y, w, h, angle, 1.0);
+        EXPECT_EQ(opaqueKeyPixels(), 0) << what;
+    };
+    const auto keyColoured = [&] { EXPECT_GT(opaqueKeyPixels(), 0); };
+
+    // Text in the key colour stays opaque until a picture is drawn, then
+    // goes with it, though far from the picture.
+    const auto text = [&] {
+        c->DrawText(1, 1, "中中");
+        keyColoured();
+    };
+    keyedAfter("text, then a picture far from it", text, 30, 22, -1, -1, 0.0);
+    const auto cutText = [&] {
+        c->DrawText(-5, -6, "中中");
+        c->DrawText(33, 24, "中中");
+        keyColoured();
+    };
+    keyedAfter("text cut by the edges", cutText, 12, 12, -1, -1, 0.0);
+    const auto wrapped = [&] {
+        c->DrawWrappedText("中中中中中中中中中中中中", 0);
+        keyColoured();
+    };
+    keyedAfter("text on several lines", wrapped, 30, 0, -1, -1, 0.0);
+    const auto alpha = [&] {
+        c->SetPixel(2, 2, kNoColourKey);
+        c->SetPixelAlpha(2, 2, 1.0);
+        keyColoured();
+    };
+    keyedAfter("an alpha set by hand", alpha, 25, 20, -1, -1, 0.0);
+    const auto written = [&] {
+        std::memcpy(c->GetPixels() + 4 * (5 * 40 + 5), &kOpaqueKey, 4);
+        keyColoured();
+    };
+    keyedAfter("a write through the pixels", written, 28, 0, -1, -1, 0.0);
+    keyedAfter("cut by the left and top edges", [] {}, -4, -3, -1, -1, 0.0);
+    keyedAfter("cut by the right and bottom edges", [] {}, 36, 26, -1, -1, 0.0);
+    keyedAfter("scaled", [] {}, 3, 4, 20, 15, 0.0);
+    keyedAfter("the whole buffer", [] {}, 0, 0, 0, 0, 0.0);
+    keyedAfter("turned", [] {}, 12, 8, -1, -1, 30.0);
+    keyedAfter("turned past the edge", [&] { c->Clear(); }, 34, 25, 20, 20, 45.0);
+
+    // Inverting keys its own square: green turns into the key colour there.
+    c->Clear();
+    c->SetPixel(15, 15, 0x00ff00);
+    c->DrawText(1, 1, "中中");
+    c->InvertRect(10, 10, 20, 20);
+    EXPECT_EQ(c->GetPixel(15, 15), kNoColourKey);
+    EXPECT_EQ(c->GetPixelAlpha(15, 15), 0);
+    keyedAfter("text before an inverted square", [] {}, 30, 22, -1, -1, 0.0);
 }
 
 TEST_F(Canvases, SpriteFrameDelaysWrap)
