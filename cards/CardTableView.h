@@ -20,7 +20,11 @@
 #include "cards/CardHand.h"
 #include "cards/CardSprite.h"
 #include "cards/CardTableCalls.h"
+#include "cards/CardTableEvents.h"
 #include "cards/CardTableLinks.h"
+#include "cards/ResultPanelSlot.h"
+#include "cards/TableButtons.h"
+#include "cards/TableInfoBox.h"
 #include "cards/TurnClock.h"
 #include "table/PlayRecord.h"
 
@@ -48,62 +52,6 @@ class CardGameApp;
 class CardGameConnection;
 class CardPlayerBoard;
 
-// Events of the view: its buttons' clicks and its own timers.
-inline constexpr int EVT_TABLE_ARRANGED = 80000002;
-inline constexpr int EVT_TABLE_RESET = 80000003;
-inline constexpr int EVT_START_CLICKED = 80000004;
-inline constexpr int EVT_ANSWER_VIEW_CARDS = 80000007;
-inline constexpr int EVT_REFRESH_BOARDS = 80000011;
-inline constexpr int EVT_REFRESH_SEATED_LOOK_ON = 80000012;
-inline constexpr int EVT_REFRESH_SEATED_ALT = 80000013;
-inline constexpr int EVT_PLAYER_ENTER = 80000014;
-inline constexpr int EVT_LOOKER_ENTER = 80000015;
-inline constexpr int EVT_PLAYER_LEAVE = 80000016;
-inline constexpr int EVT_LOOKER_LEAVE = 80000017;
-inline constexpr int EVT_RANDOM_SEAT = 80000018;
-inline constexpr int EVT_TABLE_CHANGED = 80000020;
-inline constexpr int EVT_MATCH_RANKS = 80000022;
-inline constexpr int EVT_REFRESH_MY_BOARD = 80000030;
-inline constexpr int EVT_REDRAW_MY_BOARD = 80000052;
-inline constexpr int EVT_STOP_TURN_CLOCK = 80000053;
-inline constexpr int EVT_OPEN_SETTINGS = 80000078;
-inline constexpr int EVT_SOUND_SETTINGS = 80000079;
-inline constexpr int EVT_CHANGE_TABLE = 80000095;
-inline constexpr int EVT_NEW_TABLE = 80000096;
-inline constexpr int EVT_DEAL_STEP = 80000100;
-inline constexpr int EVT_CLOCK_TICK = 80000101;
-inline constexpr int EVT_DRAG_RESULT_PANEL = 80000102;
-inline constexpr int EVT_ROUND_CLEARED = 80000103;
-inline constexpr int EVT_TABLE_PRESS = 80000104;
-inline constexpr int EVT_SHOW_CHARACTER = 80000105;
-inline constexpr int EVT_HIDE_CHARACTER = 80000106;
-inline constexpr int EVT_CARD_FIRST = 80000109;
-inline constexpr int EVT_TABLE_RBUTTON = 80000113;
-inline constexpr int EVT_CARD_LAST = 80000116;
-inline constexpr int EVT_BUTTON_FIRST = 80000119;
-inline constexpr int EVT_THROW = 80000119;
-inline constexpr int EVT_PASS = 80000120;
-inline constexpr int EVT_HINT = 80000121;
-inline constexpr int EVT_ASK_VIEW_CARDS = 80000122;
-inline constexpr int EVT_ASK_VIEW_CARDS2 = 80000123;
-inline constexpr int EVT_CHECK_RESULT = 80000124;
-inline constexpr int EVT_CLOSE_RESULT = 80000125;
-inline constexpr int EVT_CONTINUE_GAME = 80000126;
-inline constexpr int EVT_SELECT_SINGLES = 80000127;
-inline constexpr int EVT_SELECT_PAIRS = 80000128;
-inline constexpr int EVT_SELECT_TRIPLES = 80000129;
-inline constexpr int EVT_SORT_BY_SIZE = 80000130;
-inline constexpr int EVT_SELECT_BOMBS = 80000131;
-inline constexpr int EVT_SORT_BY_COUNT = 80000132;
-inline constexpr int EVT_SORT_MODE3 = 80000133;
-inline constexpr int EVT_AUTO_PLAY = 80000134;
-inline constexpr int EVT_CLOSE_WINDOW = 80000135;
-inline constexpr int EVT_PLAY_OPTION_1 = 80000137;
-inline constexpr int EVT_PLAY_OPTION_3 = 80000139;
-inline constexpr int EVT_PLAY_OPTION_OFF = 80000140;
-inline constexpr int EVT_BUTTON_LAST = 80000140;
-inline constexpr int EVT_AUTO_PASS = 80000143;
-
 // Engine integer properties the view sets at every layout.
 inline constexpr int kPropOwnChatColour = 50013;
 inline constexpr int kPropNoticeChatColour = 50014;
@@ -118,28 +66,12 @@ inline constexpr double kTableButtonDepth = 10000.0;
 inline constexpr double kTableDigitDepth = 10500.0;
 inline constexpr double kBackgroundPatternDepth = -999990.0;
 inline constexpr int kToolTipWidth = 120;
-inline constexpr int kCharacterCanvasWidth = 135;
-inline constexpr int kCharacterCanvasHeight = 270;
 
 class CardTableView : public frame::GameTableView, public virtual CardTableCalls, protected CardTableLinks {
 public:
-    // The view's buttons, in the order they are made.
-    enum Button {
-        kStartButton,
-        kThrowButton,
-        kPassButton,
-        kHintButton,
-        kSinglesButton,
-        kPairsButton,
-        kTriplesButton,
-        kBombsButton,
-        kSortBySizeButton,
-        kSortByCountButton,
-        kAutoPlayButton,
-        kResultButton,
-        kAskViewButton,
-        kButtonCount
-    };
+    // The buttons are the button bar's; the view names them as its own.
+    using Button = TableButtons::Button;
+    using enum TableButtons::Button;
 
     CardTableView();
     ~CardTableView() override;
@@ -338,7 +270,7 @@ public:
 
     // ---- access --------------------------------------------------------------
     CardGameApp* GetApp() const;
-    engine::ImageButton* GetButton(Button which) const { return m_buttons[which]; }
+    engine::ImageButton* GetButton(Button which) const { return m_buttons.Get(which); }
     CardSprite* GetCard(int index) const;
     int GetCreatedCardCount() const { return m_cardCount; }
     int GetBoardCount() const { return m_boardCount; }
@@ -348,10 +280,10 @@ public:
     engine::SpriteObject* GetPassHint() const { return m_passHint; }
     engine::SpriteObject* GetBackgroundPattern() const { return m_backgroundPattern; }
     engine::SpriteObject* GetWaitSolo() const { return m_waitSolo; }
-    engine::CanvasObject* GetCharacterCanvas() const { return m_characterCanvas; }
-    engine::EngineObject* GetResultPanel() const { return m_resultPanel; }
-    void SetResultPanel(engine::EngineObject* panel) { m_resultPanel = panel; }
-    engine::EngineObject* GetInfoBox() const { return m_infoBox; }
+    engine::CanvasObject* GetCharacterCanvas() const { return m_resultPanel.Figure(); }
+    engine::EngineObject* GetResultPanel() const { return m_resultPanel.Panel(); }
+    void SetResultPanel(engine::EngineObject* panel) { m_resultPanel.SetPanel(panel); }
+    engine::EngineObject* GetInfoBox() const;
     bool IsAutoPlayOn() const { return m_autoPlay.IsOn(); }
     void SetAutoPlayOn(bool on) { m_autoPlay.Set(on); }
     int GetSortMode() const { return Hand().GetSortMode(); }
@@ -393,7 +325,6 @@ protected:
     void PlayTableSound(std::string_view name);
     bool IsLookerOn() const;
     bool IsOwnTurn() const;
-    bool IsThrowButtonUsable() const;
     bool MayMoveForMe() const;
     // The replay panel plays the file named on the command line; the panel
     // belongs to the frame's replays.
@@ -413,31 +344,27 @@ private:
     };
     Area ViewArea() const;
     class HandLink;
+    class DrawingLink;
+    // The match lines of the information box; none without a match seat of
+    // our own.
+    std::optional<MatchInfoLines> MatchLines() const;
     int ChairCount() const;
     int OwnChair() const;
     bool IsTableChair(int chair) const { return chair >= 0 && chair < ChairCount(); }
     void ForEachBoard(void (CardPlayerBoard::*call)());
     void BindOccupiedBoards();
     void SelectAndThrow();
-    void SetButtonShown(Button which, bool shown);
-    void SetButtonEnabled(Button which, bool enabled);
-    void BlitInto(engine::CanvasObject& box, std::string_view name, int frame, int x, int y);
-    int BlitNumber(engine::CanvasObject& box, int value, int x, int y);
     int PictureHeight(std::string_view name);
     void OnTablePress(const engine::EngineEvent& event);
     void ShowCharacter(engine::MessageWord figure);
     void MoveResultPanel(const engine::EngineEvent& event);
-    void PlaceButton(Button which, int x, int y);
     void PlacePlayButtons(const Area& a);
     void PlaceTurnClock();
-    void PlaceCornerButtons(const Area& a);
-    void PlaceInfoBox(const Area& a);
     uint64_t RepeatViewEvent(int code, uint32_t intervalMs) override;
     uint64_t DelayViewEvent(int code, uint32_t delayMs) override;
     void CancelViewAction(uint64_t action) override;
     uint32_t ViewTime() override;
 
-    std::array<engine::ImageButton*, kButtonCount> m_buttons {};
     std::array<CardSprite*, CardSprite::kCardIds> m_cards {};
     std::array<engine::EngineObject*, kMaxBoards> m_boards {};
     int m_cardCount = 0;
@@ -448,15 +375,16 @@ private:
     engine::SpriteObject* m_backgroundPattern = nullptr;
     engine::SpriteObject* m_passHint = nullptr;
     engine::SpriteObject* m_waitSolo = nullptr;
-    engine::CanvasObject* m_characterCanvas = nullptr;
-    engine::CanvasObject* m_infoBox = nullptr;
-    engine::EngineObject* m_resultPanel = nullptr;
     int m_lastPlayChair = -1;
     table::PlayRecord m_lastPlay;
 
     // The view's parts, each with its own state and rules; the operations
     // named after them forward to them.
+    TableButtons m_buttons;
     std::unique_ptr<HandLink> m_handLink;
+    std::unique_ptr<DrawingLink> m_drawingLink;
+    TableInfoBox m_infoBox;
+    ResultPanelSlot m_resultPanel;
     std::unique_ptr<CardHand> m_hand;
     TurnClock m_turnClock { *this, EVT_CLOCK_TICK };
     AutoPlaySwitch m_autoPlay { *this };
