@@ -1,14 +1,17 @@
 #pragma once
 // The card layer's table view, the engine object "MainGame" in the centre
-// of the main view. It owns the card sprites, one player board per chair,
-// the play, sort and option buttons, the turn clock and the digit fonts the
-// panels find by name, and a click layer that hears every press on the
-// table. It maps chairs to screen seats (the own chair at the bottom, then
-// left, top and right) and lays everything out again whenever its
-// rectangle changes. Button, card and mouse events arrive as the view's
-// private codes and become calls of its operations; the operations of the
-// hand, the plays, the game flow and automatic play are hooks that the
-// layers above fill.
+// of the main view. It is made of parts, each an object with its own state
+// and rules in its own file: the hand, the button bar, the turn clock, the
+// automatic-play switch, the information box and the result panel's place
+// with the character figure. What stays the view's own is what ties them
+// together: the card sprites, one player board per chair, the digit fonts
+// the panels find by name, the click layer that hears every press on the
+// table, the mapping of chairs to screen seats (the own chair at the
+// bottom, then left, top and right), the layout whenever its rectangle
+// changes, and the round's flow. Button, card and mouse events arrive as
+// the view's private codes (CardTableEvents.h) and become calls of its
+// operations; the operations are hooks that the layers above fill, and
+// those named after a part forward to it.
 //
 // User-interface thread only. Every child is an engine object registered
 // under the view; the object module owns it.
@@ -76,6 +79,39 @@ public:
     CardTableView();
     ~CardTableView() override;
 
+    // ==== the parts ==========================================================
+    // Each part keeps its own state and rules in its own file; the view makes
+    // their engine objects, lends each what it asks of the view and forwards
+    // the operations named after it (the sections below):
+    // - the hand (CardHand): selection, sorting, hints and the seats' cards;
+    // - the button bar (TableButtons): the buttons and their rows;
+    // - the turn clock (TurnClock): its digits, seconds and ticks;
+    // - the automatic-play switch (AutoPlaySwitch): on or off, its cool-down
+    //   and pace;
+    // - the information box (TableInfoBox);
+    // - the result panel's place and the character figure beside it
+    //   (ResultPanelSlot).
+    CardHand& Hand();
+    const CardHand& Hand() const;
+    int GetSortMode() const { return Hand().GetSortMode(); }
+    engine::ImageButton* GetButton(Button which) const { return m_buttons.Get(which); }
+    engine::ImageNumber* GetTurnClock() const { return m_turnClock.Digits(); }
+    // The chair's turn seconds as SetTurn last gave them (0 outside).
+    int GetSeatSeconds(int chair) const;
+    int GetClockZeroSeconds() const { return m_turnClock.ZeroSeconds(); }
+    uint64_t GetClockAction() const { return m_turnClock.Action(); }
+    bool IsAutoPlayOn() const { return m_autoPlay.IsOn(); }
+    void SetAutoPlayOn(bool on) { m_autoPlay.Set(on); }
+    const AutoPlayCooldown& GetAutoPlayCooldown() const { return m_autoPlay.Cooldown(); }
+    engine::EngineObject* GetInfoBox() const;
+    // The information box, made on first use with the given size.
+    engine::CanvasObject* MakeInfoBox(int width, int height);
+    // The game's result panel (the game makes it and hands it over).
+    engine::EngineObject* GetResultPanel() const { return m_resultPanel.Panel(); }
+    void SetResultPanel(engine::EngineObject* panel) { m_resultPanel.SetPanel(panel); }
+    engine::CanvasObject* GetCharacterCanvas() const { return m_resultPanel.Figure(); }
+
+    // ==== what is the view's own =============================================
     int OnCreate() override;
     int OnEvent(const engine::EngineEvent& event) override;
     void OnRectChanged() override;
@@ -100,7 +136,9 @@ public:
     virtual void CreateBoards(int count);
     virtual void CreateCards();
     virtual void CreateClickLayer();
+    // The button bar's buttons, each made by CreateImageButton.
     virtual void CreateButtons();
+    // The turn clock's digits.
     virtual void CreateClock();
     virtual void CreateScorePens();
     virtual engine::ImageButton* CreateImageButton(std::string_view picture, int clickCode,
@@ -114,7 +152,6 @@ public:
     virtual void PlaceStartButton();
     virtual void PlaceWaitSolo();
     virtual bool IsCharacterShown(int position) const;
-    virtual void HidePlayButtons();
 
     // ---- boards ------------------------------------------------------------
     // Where the player boards plug in: their creation at a seat, their
@@ -131,7 +168,7 @@ public:
     CardPlayerBoard* GetPlayerBoard(int position) const;
     CardPlayerBoard* GetChairBoard(int chair) const { return GetPlayerBoard(ChairToView(chair)); }
 
-    // ---- the hand (the hand logic answers; the view carries it out) -----
+    // ---- the hand (the hand answers; the view carries it out) -------------
     // Card events 80000109-80000115 and the right press on the bare table.
     virtual void OnCardEvent(const engine::EngineEvent& event);
     virtual void OnButtonEvent(int code);
@@ -150,8 +187,6 @@ public:
     // Lays out a chair's hand and shows its count beside the board.
     virtual void LayoutSeatCards(int chair);
     virtual void ShowSeatCardCount(int chair, int count);
-    CardHand& Hand();
-    const CardHand& Hand() const;
 
     // ---- plays -------------------------------------------------------------
     virtual void OnThrowClicked();
@@ -201,8 +236,6 @@ public:
     // the server's text and closes.
     virtual void OnStartRefused(const std::string& text);
     virtual void ContinueGame();
-    virtual void CloseResultPanel();
-    virtual void OnCheckResultClicked();
     virtual void RequestChangeTable();
     // The chat header of a new round, then the round's reset and boxes.
     virtual void ShowRoundHeader();
@@ -213,17 +246,51 @@ public:
     void ResetCards() override;
     virtual void DealStep() { }
     virtual void BeginDeal() { }
-    // Gives the turn to a chair; negative seconds keep the clock's number.
-    // A chair outside the table is refused.
-    virtual void SetTurn(int chair, int seconds);
     void OnTurn(const TurnNotice& turn) override;
     void OnTurnSync() override;
     virtual void OnMyTurn();
+    virtual void OnRoundCleared();
+    // The side pane's advertisement page refreshes its match ranking,
+    // while the application holds an advertisement.
+    void RefreshAdvertRanking();
+
+    // ---- table messages, offline, card viewing ------------------------------
+    // 10 once the message was handed to the socket, 10100 otherwise.
+    virtual uint32_t SendTableMessage(int kind, const uint8_t* payload, uint32_t length);
+    void OnTableMessage(const TableMessage& message) override;
+    void OnPlayerOffline(int userId) override;
+    virtual void OnPlayerBack(int chair);
+    virtual void AskViewCards();
+    void OnViewCardsRequest(const ViewCardsRequest& request) override;
+    virtual void AnswerViewCards(engine::MessageWord requester, engine::MessageWord allow);
+    void OnViewCardsAnswer(const ViewCardsAnswer& answer) override;
+    void OnShowCards(const ShownCards& shown) override;
+    virtual void ApplySoundSettings();
+    // Table events go to the replay recorder while it records.
+    void OnServerNotify(uint32_t id, const uint8_t* body, size_t length) override;
+
+    // ==== the operations named after the parts (they forward) ================
+    // ---- the button bar ----------------------------------------------------
+    virtual void HidePlayButtons();
     virtual void ShowPlayButtons(int flag);
+
+    // ---- the turn clock ----------------------------------------------------
+    // Gives the turn to a chair; negative seconds keep the clock's number.
+    // A chair outside the table is refused.
+    virtual void SetTurn(int chair, int seconds);
     virtual void StartTurnClock();
     virtual void StopTurnClock();
     virtual void OnClockTick();
-    virtual void OnRoundCleared();
+
+    // ---- automatic play ----------------------------------------------------
+    virtual void OnAutoPlayClicked();
+    virtual void SetAutoPlayButton(bool on);
+    virtual void OnAutoPlayOn(int chair);
+    virtual void OnAutoPlayOff(int chair);
+    virtual void OnTurnTimeout();
+    virtual void PlayForMe();
+
+    // ---- the information box -----------------------------------------------
     virtual void ShowGameInfoBox();
     // A match program's information box: the round, base score and the
     // match's kind and description, for a player who holds a match seat.
@@ -238,59 +305,23 @@ public:
     // Shows the box where it stands: faded in at a table, at once in a
     // replay.
     void RevealInfoBox(engine::CanvasObject& box);
-    // The side pane's advertisement page refreshes its match ranking,
-    // while the application holds an advertisement.
-    void RefreshAdvertRanking();
-    // The chair's turn seconds as SetTurn last gave them (0 outside).
-    int GetSeatSeconds(int chair) const;
-    int GetClockZeroSeconds() const { return m_turnClock.ZeroSeconds(); }
-    uint64_t GetClockAction() const { return m_turnClock.Action(); }
 
-    // ---- table messages, automatic play, offline, card viewing -------------
-    // 10 once the message was handed to the socket, 10100 otherwise.
-    virtual uint32_t SendTableMessage(int kind, const uint8_t* payload, uint32_t length);
-    void OnTableMessage(const TableMessage& message) override;
-    virtual void OnAutoPlayClicked();
-    virtual void SetAutoPlayButton(bool on);
-    virtual void OnAutoPlayOn(int chair);
-    virtual void OnAutoPlayOff(int chair);
-    virtual void OnTurnTimeout();
-    virtual void PlayForMe();
-    void OnPlayerOffline(int userId) override;
-    virtual void OnPlayerBack(int chair);
-    virtual void AskViewCards();
-    void OnViewCardsRequest(const ViewCardsRequest& request) override;
-    virtual void AnswerViewCards(engine::MessageWord requester, engine::MessageWord allow);
-    void OnViewCardsAnswer(const ViewCardsAnswer& answer) override;
-    void OnShowCards(const ShownCards& shown) override;
-    virtual void ApplySoundSettings();
-    // Table events go to the replay recorder while it records.
-    void OnServerNotify(uint32_t id, const uint8_t* body, size_t length) override;
-    const AutoPlayCooldown& GetAutoPlayCooldown() const { return m_autoPlay.Cooldown(); }
+    // ---- the result panel ----------------------------------------------------
+    virtual void CloseResultPanel();
+    virtual void OnCheckResultClicked();
 
-    // ---- access --------------------------------------------------------------
+    // ==== access =============================================================
     CardGameApp* GetApp() const;
-    engine::ImageButton* GetButton(Button which) const { return m_buttons.Get(which); }
     CardSprite* GetCard(int index) const;
     int GetCreatedCardCount() const { return m_cardCount; }
     int GetBoardCount() const { return m_boardCount; }
     engine::EngineObject* GetBoard(int position) const;
     engine::EngineObject* GetClickLayer() const { return m_clickLayer; }
-    engine::ImageNumber* GetTurnClock() const { return m_turnClock.Digits(); }
     engine::SpriteObject* GetPassHint() const { return m_passHint; }
     engine::SpriteObject* GetBackgroundPattern() const { return m_backgroundPattern; }
     engine::SpriteObject* GetWaitSolo() const { return m_waitSolo; }
-    engine::CanvasObject* GetCharacterCanvas() const { return m_resultPanel.Figure(); }
-    engine::EngineObject* GetResultPanel() const { return m_resultPanel.Panel(); }
-    void SetResultPanel(engine::EngineObject* panel) { m_resultPanel.SetPanel(panel); }
-    engine::EngineObject* GetInfoBox() const;
-    bool IsAutoPlayOn() const { return m_autoPlay.IsOn(); }
-    void SetAutoPlayOn(bool on) { m_autoPlay.Set(on); }
-    int GetSortMode() const { return Hand().GetSortMode(); }
     // The waiting animation, made on first use.
     engine::SpriteObject* MakeWaitSolo();
-    // The information box, made on first use with the given size.
-    engine::CanvasObject* MakeInfoBox(int width, int height);
 
 protected:
     // The card object of this layer; the game makes its own kind.
@@ -378,16 +409,15 @@ private:
     int m_lastPlayChair = -1;
     table::PlayRecord m_lastPlay;
 
-    // The view's parts, each with its own state and rules; the operations
-    // named after them forward to them.
+    // ---- the parts, and the links the view lends them ----------------------
     TableButtons m_buttons;
     std::unique_ptr<HandLink> m_handLink;
+    std::unique_ptr<CardHand> m_hand; // made on first use (MakeHand)
+    TurnClock m_turnClock { *this, EVT_CLOCK_TICK };
+    AutoPlaySwitch m_autoPlay { *this };
     std::unique_ptr<DrawingLink> m_drawingLink;
     TableInfoBox m_infoBox;
     ResultPanelSlot m_resultPanel;
-    std::unique_ptr<CardHand> m_hand;
-    TurnClock m_turnClock { *this, EVT_CLOCK_TICK };
-    AutoPlaySwitch m_autoPlay { *this };
 };
 
 } // namespace game
