@@ -196,23 +196,15 @@ void CardTableView::ShowWaitSolo()
     const GameState* state = GetGameState();
     if (state && state->IsPlaying())
         return;
-    engine::SpriteObject* wait = MakeWaitSolo();
-    if (!wait)
+    if (!MakeWaitSolo())
         return;
-    wait->SetZ(52000.0);
     PlaceWaitSolo();
-    PlayFrames(wait, 0, -1, 0, 0, nullptr);
-    wait->Show();
-    wait->Invalidate();
+    m_waitSolo.Show();
 }
 
 void CardTableView::HideWaitSolo()
 {
-    if (!m_waitSolo)
-        return;
-    CancelActionsOf(m_waitSolo->GetId());
-    m_waitSolo->Hide();
-    m_waitSolo->Invalidate();
+    m_waitSolo.Hide();
 }
 
 void CardTableView::ShowStartButton()

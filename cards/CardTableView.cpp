@@ -67,9 +67,10 @@ private:
     CardTableView& m_view;
 };
 
-// What the drawn parts ask of the view: its canvases and pictures, and for
-// the information box its fading, its rectangle and the program's mode.
-class CardTableView::DrawingLink : public InfoBoxHost {
+// What the drawn parts ask of the view: its canvases and pictures, for the
+// information box its fading, its rectangle and the program's mode, and
+// for the waiting animation its sprite and frames.
+class CardTableView::DrawingLink : public InfoBoxHost, public WaitSoloHost {
 public:
     explicit DrawingLink(CardTableView& view)
         : m_view(view)
@@ -99,6 +100,14 @@ public:
         const CardGameApp* app = m_view.GetApp();
         return app && app->IsReplayMode();
     }
+    engine::SpriteObject* MakeSprite() override
+    {
+        engine::PictureDesc desc;
+        m_view.LookupPicture(&desc, "waitsolo", 0);
+        return m_view.CreateSprite(desc);
+    }
+    void LoopFrames(engine::SpriteObject& sprite) override { m_view.PlayFrames(&sprite, 0, -1, 0, 0, nullptr); }
+    void StopFrames(engine::SpriteObject& sprite) override { m_view.CancelActionsOf(sprite.GetId()); }
 
 private:
     CardTableView& m_view;
@@ -108,6 +117,7 @@ CardTableView::CardTableView()
     : m_drawingLink(std::make_unique<DrawingLink>(*this))
     , m_infoBox(*m_drawingLink)
     , m_resultPanel(*m_drawingLink)
+    , m_waitSolo(*m_drawingLink)
 {
 }
 
@@ -358,15 +368,11 @@ void CardTableView::CreateToolTip(engine::EngineObject* target, std::string_view
 
 engine::SpriteObject* CardTableView::MakeWaitSolo()
 {
-    if (!m_waitSolo) {
-        engine::PictureDesc desc;
-        LookupPicture(&desc, "waitsolo", 0);
-        m_waitSolo = CreateSprite(desc);
-        if (m_waitSolo)
-            m_waitSolo->Hide();
+    if (!m_waitSolo.Sprite()) {
+        m_waitSolo.Make();
         PlaceWaitSolo();
     }
-    return m_waitSolo;
+    return m_waitSolo.Sprite();
 }
 
 // ---- events ----------------------------------------------------------------------------
@@ -644,18 +650,13 @@ void CardTableView::PlaceStartButton()
 
 void CardTableView::PlaceWaitSolo()
 {
-    if (!m_waitSolo)
+    if (!m_waitSolo.Sprite())
         return;
     const Area a = ViewArea();
-    const int cx = a.left + a.width / 2;
-    if (!IsCharacterShown(0)) {
-        m_waitSolo->MoveTo(cx, a.top + 3 * a.height / 4);
-        return;
-    }
-    const int b = PictureHeight("PlayerBoardSmall");
-    const int half = static_cast<int>(m_waitSolo->GetHeight()) / 2;
-    const int below = a.height - b - 270 - half;
-    m_waitSolo->MoveTo(cx, a.height / 2 < below ? a.top + a.height / 2 : a.top + below);
+    std::optional<int> figureBoardHeight;
+    if (IsCharacterShown(0))
+        figureBoardHeight = PictureHeight("PlayerBoardSmall");
+    m_waitSolo.Place({ a.left, a.top, a.width, a.height }, figureBoardHeight);
 }
 
 void CardTableView::HidePlayButtons()

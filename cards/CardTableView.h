@@ -28,6 +28,7 @@
 #include "cards/ResultPanelSlot.h"
 #include "cards/TableButtons.h"
 #include "cards/TableInfoBox.h"
+#include "cards/WaitSoloAnimation.h"
 #include "cards/TurnClock.h"
 #include "table/PlayRecord.h"
 
@@ -90,7 +91,8 @@ public:
     //   and pace;
     // - the information box (TableInfoBox);
     // - the result panel's place and the character figure beside it
-    //   (ResultPanelSlot).
+    //   (ResultPanelSlot);
+    // - the waiting animation (WaitSoloAnimation).
     CardHand& Hand();
     const CardHand& Hand() const;
     int GetSortMode() const { return Hand().GetSortMode(); }
@@ -110,6 +112,9 @@ public:
     engine::EngineObject* GetResultPanel() const { return m_resultPanel.Panel(); }
     void SetResultPanel(engine::EngineObject* panel) { m_resultPanel.SetPanel(panel); }
     engine::CanvasObject* GetCharacterCanvas() const { return m_resultPanel.Figure(); }
+    engine::SpriteObject* GetWaitSolo() const { return m_waitSolo.Sprite(); }
+    // The waiting animation, made on first use.
+    engine::SpriteObject* MakeWaitSolo();
 
     // ==== what is the view's own =============================================
     int OnCreate() override;
@@ -150,7 +155,6 @@ public:
     // ---- layout ------------------------------------------------------------
     virtual void LoadCardBackSizes();
     virtual void PlaceStartButton();
-    virtual void PlaceWaitSolo();
     virtual bool IsCharacterShown(int position) const;
 
     // ---- boards ------------------------------------------------------------
@@ -228,8 +232,6 @@ public:
     void OnPlayerStarted(int chair) override;
     void OnPlayerNotice(const uint8_t* data, size_t size) override;
     void OnWaitSolo() override;
-    virtual void ShowWaitSolo();
-    virtual void HideWaitSolo();
     virtual void ShowStartButton();
     virtual void OnStartClicked();
     // The server refused the start request (201160): the card layer shows
@@ -310,6 +312,11 @@ public:
     virtual void CloseResultPanel();
     virtual void OnCheckResultClicked();
 
+    // ---- the waiting animation -------------------------------------------------
+    virtual void PlaceWaitSolo();
+    virtual void ShowWaitSolo();
+    virtual void HideWaitSolo();
+
     // ==== access =============================================================
     CardGameApp* GetApp() const;
     CardSprite* GetCard(int index) const;
@@ -319,9 +326,6 @@ public:
     engine::EngineObject* GetClickLayer() const { return m_clickLayer; }
     engine::SpriteObject* GetPassHint() const { return m_passHint; }
     engine::SpriteObject* GetBackgroundPattern() const { return m_backgroundPattern; }
-    engine::SpriteObject* GetWaitSolo() const { return m_waitSolo; }
-    // The waiting animation, made on first use.
-    engine::SpriteObject* MakeWaitSolo();
 
 protected:
     // The card object of this layer; the game makes its own kind.
@@ -405,7 +409,6 @@ private:
     engine::ImageNumber* m_digitPen2 = nullptr;
     engine::SpriteObject* m_backgroundPattern = nullptr;
     engine::SpriteObject* m_passHint = nullptr;
-    engine::SpriteObject* m_waitSolo = nullptr;
     int m_lastPlayChair = -1;
     table::PlayRecord m_lastPlay;
 
@@ -418,6 +421,7 @@ private:
     std::unique_ptr<DrawingLink> m_drawingLink;
     TableInfoBox m_infoBox;
     ResultPanelSlot m_resultPanel;
+    WaitSoloAnimation m_waitSolo;
 };
 
 } // namespace game

@@ -99,7 +99,8 @@ protected:
         Picture("btnPass", 60, kPassHeight, 4);
         Picture("btnRemaind", 61, kPassHeight, 4);
         Picture("过牌提示", 90, 20);
-        Picture("waitsolo", 100, 50);
+        // The waiting animation's four frames change every 100 ms.
+        host.AddPicture("waitsolo", 100, 50, 4, 100, [](int, int, int) { return 0xff336699u; });
         Picture("bit_BkgPattern", 300, 200);
         Picture("digiti_Clock", 20, 30, 10);
         Picture("digit_Pen", 10, 14, 12);

@@ -2,8 +2,7 @@
 // bottom, then left, top and right) with the play order; every event code
 // routed to its operation; on the headless host, what creation builds, the
 // layout of buttons, clock and cards at the three table widths against the
-// formulas, the start button and the waiting animation beside a character
-// figure, and the click layer ending automatic play only on a press on the
+// formulas, the start button beside a character figure, and the click layer ending automatic play only on a press on the
 // bare table.
 
 #include "cards/CardTableView.h"
@@ -265,23 +264,18 @@ TEST_F(CardTableHost, FannedHandsLieAtTheSeatsOfTheirChairs)
     }
 }
 
-TEST_F(CardTableHost, StartButtonAndWaitingMoveAsideForTheCharacterFigure)
+TEST_F(CardTableHost, StartButtonMovesAsideForTheCharacterFigure)
 {
     Make();
-    engine::SpriteObject* wait = view->MakeWaitSolo();
-    ASSERT_NE(wait, nullptr);
     struct Case {
         engine::Rect rect;
         bool figure;
         Placed start;
-        Placed waiting;
     };
-    // Board height 40, animation height 50: beside the figure the
-    // animation stays centred while H/2 < H - 40 - 270 - 25.
     const Case cases[] = {
-        { { 0, 0, 800, 600 }, false, { 400, 450 }, { 400, 450 } },
-        { { 0, 0, 800, 600 }, true, { 525, 425 }, { 400, 265 } },
-        { { 10, 20, 1210, 920 }, true, { 735, 745 }, { 610, 470 } },
+        { { 0, 0, 800, 600 }, false, { 400, 450 } },
+        { { 0, 0, 800, 600 }, true, { 525, 425 } },
+        { { 10, 20, 1210, 920 }, true, { 735, 745 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rect.bottom);
@@ -289,7 +283,6 @@ TEST_F(CardTableHost, StartButtonAndWaitingMoveAsideForTheCharacterFigure)
         view->SetRect(c.rect);
         EXPECT_EQ(view->IsCharacterShown(0), c.figure);
         EXPECT_EQ(At(view->GetButton(game::CardTableView::kStartButton)), c.start);
-        EXPECT_EQ(At(wait), c.waiting);
     }
     EXPECT_FALSE(view->IsCharacterShown(4)); // no such seat
     EXPECT_FALSE(view->IsCharacterShown(-1));
