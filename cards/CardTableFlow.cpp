@@ -37,9 +37,6 @@ constexpr uint32_t kAskViewPauseMs = 15000;
 constexpr int kPlayPhase = 0x100;
 // A chair's status word: dropped out of the game.
 constexpr int kChairOffline = 0x08 | 0x20;
-// The match kind whose rounds are counted in the information box.
-constexpr const char* kKnockoutKind = "定局淘汰";
-constexpr int kMatchInfoLineGap = 20;
 // The frame's notifications that begin, carry and end a replay.
 constexpr uint32_t kNotifyGameStart = 211040;
 constexpr uint32_t kNotifyTableSnapshot = 211028;
@@ -199,35 +196,27 @@ void CardTableView::ShowWaitSolo()
     const GameState* state = GetGameState();
     if (state && state->IsPlaying())
         return;
-    engine::SpriteObject* wait = MakeWaitSolo();
-    if (!wait)
+    if (!MakeWaitSolo())
         return;
-    wait->SetZ(52000.0);
     PlaceWaitSolo();
-    PlayFrames(wait, 0, -1, 0, 0, nullptr);
-    wait->Show();
-    wait->Invalidate();
+    m_waitSolo.Show();
 }
 
 void CardTableView::HideWaitSolo()
 {
-    if (!m_waitSolo)
-        return;
-    CancelActionsOf(m_waitSolo->GetId());
-    m_waitSolo->Hide();
-    m_waitSolo->Invalidate();
+    m_waitSolo.Hide();
 }
 
 void CardTableView::ShowStartButton()
 {
     PlaceStartButton();
-    SetButtonShown(kStartButton, true);
+    m_buttons.SetShown(kStartButton, true);
     StartIdleKickTimer();
 }
 
 void CardTableView::OnStartClicked()
 {
-    SetButtonShown(kStartButton, false);
+    m_buttons.SetShown(kStartButton, false);
     m_autoPlay.RestartPace();
     const GameState* state = GetGameState();
     if (state && state->IsPlaying())
@@ -265,7 +254,7 @@ void CardTableView::ContinueGame()
     const CardGameApp* app = GetApp();
     if ((state && state->IsPlaying()) || IsLookerOn())
         return;
-    frame::GameFrame::HideFromScreen(m_resultPanel);
+    m_resultPanel.Hide();
     if (app && app->IsReplayMode())
         return;
     ResetCards();
@@ -274,7 +263,7 @@ void CardTableView::ContinueGame()
 
 void CardTableView::CloseResultPanel()
 {
-    frame::GameFrame::HideFromScreen(m_resultPanel);
+    m_resultPanel.Hide();
     const GameState* state = GetGameState();
     const CardGameApp* app = GetApp();
     if (!(state && state->IsPlaying()) && !(app && app->IsMatchMode()) && !IsLookerOn())
@@ -283,13 +272,7 @@ void CardTableView::CloseResultPanel()
 
 void CardTableView::OnCheckResultClicked()
 {
-    if (!m_resultPanel)
-        return;
-    if (m_resultPanel->IsShown())
-        m_resultPanel->Hide();
-    else
-        m_resultPanel->Show();
-    m_resultPanel->Invalidate();
+    m_resultPanel.Toggle();
 }
 
 void CardTableView::RequestChangeTable()
@@ -395,7 +378,7 @@ void CardTableView::ResetRoundState()
 // of a player who entered the round without pressing it.
 void CardTableView::OnDealFinished()
 {
-    SetButtonShown(kStartButton, false);
+    m_buttons.SetShown(kStartButton, false);
     if (m_autoPlay.IsOn())
         if (CardPlayerBoard* board = GetPlayerBoard(0))
             board->SetAutoPlay(1);
@@ -410,7 +393,7 @@ void CardTableView::OnDealFinished()
 
 void CardTableView::OnRoundStart()
 {
-    SetButtonShown(kStartButton, false);
+    m_buttons.SetShown(kStartButton, false);
     ForEachBoard(&CardPlayerBoard::HideCharacterFigure);
     if (!IsLookerOn())
         SendTableMessage(kTableMsgPresent, nullptr, 0);
@@ -444,8 +427,8 @@ void CardTableView::ResetCards()
     }
     ForEachBoard(&CardPlayerBoard::HideAnimation);
     ForEachBoard(&CardPlayerBoard::ResetRound);
-    frame::GameFrame::HideFromScreen(m_resultPanel);
-    frame::GameFrame::HideFromScreen(m_infoBox);
+    m_resultPanel.Hide();
+    frame::GameFrame::HideFromScreen(m_infoBox.Canvas());
     HidePlayButtons();
     ShowPlayButtons(0);
     if (frame::GameFrame* main = GetGameFrame()) {
@@ -482,97 +465,45 @@ engine::EventSequencer* CardTableView::GetViewEventQueue() const
     return panels ? panels->GetEventQueue() : nullptr;
 }
 
-// Pictures drawn into the information box at their own size.
-void CardTableView::BlitInto(engine::CanvasObject& box, std::string_view name, int frame, int x, int y)
-{
-    engine::PictureDesc picture;
-    LookupPicture(&picture, name, frame);
-    if (picture.record)
-        box.BlitPicture(picture, x, y, picture.width, picture.height, 0, 1.0);
-}
-
-// The base score in the score pen's digits, then its unit; answers where
-// the next picture would start.
-int CardTableView::BlitNumber(engine::CanvasObject& box, int value, int x, int y)
-{
-    for (const char digit : std::to_string(value)) {
-        engine::PictureDesc picture;
-        LookupPicture(&picture, "digit_Pen", digit == '-' ? 11 : digit - '0');
-        if (picture.record)
-            box.BlitPicture(picture, x, y, picture.width, picture.height, 0, 1.0);
-        x += picture.width;
-    }
-    return x;
-}
-
 void CardTableView::ShowGameInfoBox()
 {
-    engine::PictureDesc frame;
-    LookupPicture(&frame, "游戏信息框", 0);
-    engine::CanvasObject* box = MakeInfoBox(frame.width, frame.height);
     const GameState* state = GetGameState();
-    if (!box || !state)
-        return;
-    box->Clear();
-    BlitInto(*box, "游戏信息框", 0, 0, 0);
-    BlitInto(*box, "str_基础分", 0, 10, 10);
-    const int end = BlitNumber(*box, state->GetTableWord40(), 80, 10);
-    BlitInto(*box, "str_分", 0, end, 10);
-    BlitInto(*box, "str_翻牌", 0, 10, 40);
-    BlitInto(*box, "牌角", 0, 85, 40);
-    PlaceInfoBox(ViewArea());
-    RevealInfoBox(*box);
+    m_infoBox.ShowGame(state ? std::optional<int>(state->GetTableWord40()) : std::nullopt);
 }
 
 void CardTableView::RevealInfoBox(engine::CanvasObject& box)
 {
-    const CardGameApp* app = GetApp();
-    const bool replay = app && app->IsReplayMode();
-    box.SetOpacity(replay ? 1.0 : 0.0);
-    box.Show();
-    box.Invalidate();
-    if (!replay)
-        FadeOpacity(&box, 0.1, 1.0, 0, nullptr);
+    m_infoBox.Reveal(box);
 }
 
 void CardTableView::ShowMatchInfoBox()
 {
-    engine::PictureDesc frame;
-    LookupPicture(&frame, "比赛信息框", 0);
-    engine::CanvasObject* box = MakeInfoBox(frame.width, frame.height);
-    if (!box)
-        return;
-    box->Clear();
-    BlitInto(*box, "比赛信息框", 0, 0, 0);
-    DrawMatchInfo(*box, { 20, 40 }, { 20, 30 });
-    PlaceInfoBox(ViewArea());
-    RevealInfoBox(*box);
+    m_infoBox.ShowMatch(MatchLines());
 }
 
 void CardTableView::DrawMatchInfo(engine::CanvasObject& box, CardPoint titled, CardPoint plain) const
 {
-    box.SetPen(0x81c593, 1.0);
+    TableInfoBox::DrawMatchLines(box, MatchLines(), titled, plain);
+}
+
+std::optional<MatchInfoLines> CardTableView::MatchLines() const
+{
     const CardGameApp* app = GetApp();
     const GameState* state = GetGameState();
     if (!app || !state || !app->FindMatchSeat(app->GetUserId()))
-        return;
+        return std::nullopt;
     const frame::MatchRoomInfo& match = app->GetMatchRoomInfo();
-    const std::string kind = match.KindText();
-    const bool knockout = kind == kKnockoutKind;
-    if (knockout) {
-        box.SetFont(20, 400, "宋体");
-        box.DrawTextCentred(static_cast<int>(box.GetWidth()) / 2, 25, frame::FormatLine("本轮第%d局", state->GetTableWord32()));
-    }
-    box.SetFont(12, 400, "宋体");
-    box.SetTextSpacing(0, 6);
-    const CardPoint at = knockout ? titled : plain;
-    const std::string lines[] = { frame::FormatLine("基础分  : %d分", state->GetTableWord40()), frame::FormatLine("赛制    : %s", kind.c_str()),
-        frame::FormatLine("赛制说明: <color=%d>%s", 0x9fec5, match.Description().c_str()) };
-    int y = at.y;
-    for (const std::string& line : lines) {
-        box.DrawText(at.x, y, line);
-        y += kMatchInfoLineGap;
-    }
+    return MatchInfoLines { match.KindText(), match.Description(), state->GetTableWord32(), state->GetTableWord40() };
+}
+
+engine::CanvasObject* CardTableView::MakeInfoBox(int width, int height)
+{
+    return m_infoBox.Make(width, height);
+}
+
+engine::EngineObject* CardTableView::GetInfoBox() const
+{
+    return m_infoBox.Canvas();
 }
 
 // ---- turns and the clock ------------------------------------------------------------------------
@@ -637,21 +568,21 @@ void CardTableView::OnMyTurn()
     if ((app && app->IsReplayMode()) || !IsOwnTurn() || IsLookerOn())
         return;
     platform::FlashMainWindowCaption();
-    SetButtonShown(kThrowButton, true);
-    SetButtonEnabled(kThrowButton, false);
+    m_buttons.SetShown(kThrowButton, true);
+    m_buttons.SetEnabled(kThrowButton, false);
     CardHand& hand = Hand();
     const TurnStart start = hand.CheckTurnStart();
     if (start == TurnStart::kLeading) {
-        SetButtonShown(kPassButton, false);
-        SetButtonShown(kHintButton, false);
+        m_buttons.SetShown(kPassButton, false);
+        m_buttons.SetShown(kHintButton, false);
         UpdateThrowButton();
         ClearPlayedCards(-1);
-        SetButtonEnabled(kPassButton, false);
-        SetButtonEnabled(kHintButton, false);
+        m_buttons.SetEnabled(kPassButton, false);
+        m_buttons.SetEnabled(kHintButton, false);
         return;
     }
-    SetButtonShown(kPassButton, true);
-    SetButtonShown(kHintButton, true);
+    m_buttons.SetShown(kPassButton, true);
+    m_buttons.SetShown(kHintButton, true);
     UpdateThrowButton();
     if (start == TurnStart::kPassAutomatically) {
         const engine::EngineEvent pass(GetId(), EVT_AUTO_PASS, 0, 0);
@@ -659,8 +590,8 @@ void CardTableView::OnMyTurn()
     } else if (start == TurnStart::kShowPassHint) {
         ShowPlayAnimation();
     }
-    SetButtonEnabled(kPassButton, true);
-    SetButtonEnabled(kHintButton, true);
+    m_buttons.SetEnabled(kPassButton, true);
+    m_buttons.SetEnabled(kHintButton, true);
 }
 
 void CardTableView::ShowPlayButtons(int flag)
@@ -668,16 +599,7 @@ void CardTableView::ShowPlayButtons(int flag)
     const CardGameApp* app = GetApp();
     if (app && (app->IsReplayMode() || app->IsRoomOptionB08()))
         return;
-    if (IsLookerOn()) {
-        SetButtonShown(kAskViewButton, true);
-        return;
-    }
-    SetButtonShown(kResultButton, true);
-    for (const Button which : { kSinglesButton, kPairsButton, kTriplesButton, kBombsButton, kSortBySizeButton,
-             kSortByCountButton, kAutoPlayButton })
-        SetButtonShown(which, flag != 0);
-    if (flag == 0)
-        SetButtonShown(kResultButton, false);
+    m_buttons.ShowOptions(IsLookerOn(), flag != 0);
 }
 
 void CardTableView::RestartClockTicks()
@@ -776,7 +698,7 @@ void CardTableView::SetAutoPlayButton(bool on)
     const CardGameApp* app = GetApp();
     if (!app || !app->IsReplayMode())
         ShowMainAutoPlay(on);
-    if (engine::ImageButton* button = m_buttons[kAutoPlayButton]) {
+    if (engine::ImageButton* button = m_buttons.Get(kAutoPlayButton)) {
         engine::PictureDesc picture;
         LookupPicture(&picture, on ? "btn_CancelAutoPlay" : "btn_AutoPlay", 0);
         if (picture.record)
@@ -814,8 +736,7 @@ void CardTableView::OnAutoPlayOff(int chair)
 // a throw button moves all the same).
 bool CardTableView::MayMoveForMe() const
 {
-    const engine::ImageButton* throwButton = m_buttons[kThrowButton];
-    return !IsLookerOn() && IsOwnTurn() && (!throwButton || throwButton->IsShown());
+    return !IsLookerOn() && IsOwnTurn() && m_buttons.IsThrowShown();
 }
 
 void CardTableView::OnTurnTimeout()
@@ -890,7 +811,7 @@ void CardTableView::AskViewCards()
     if (!connection || !connection->SendViewCardsRequest())
         return;
     PlayTableSound("SndHitButton");
-    if (engine::ImageButton* ask = m_buttons[kAskViewButton]) {
+    if (engine::ImageButton* ask = m_buttons.Get(kAskViewButton)) {
         ask->SetEnabled(false);
         CancelActionsOf(ask->GetId());
         const engine::EngineEvent enable(ask->GetId(), engine::EVT_ENABLED, 0, 0);
@@ -965,7 +886,7 @@ void CardTableView::OnShowCards(const ShownCards& shown)
     Hand().SetSeatCards(chair, shown.cards.data(), static_cast<int>(shown.cards.size()));
     LayoutSeatCards(chair);
     if (IsLookerOn() && chair == OwnChair())
-        SetButtonShown(kAskViewButton, false);
+        m_buttons.SetShown(kAskViewButton, false);
 }
 
 void CardTableView::ApplySoundSettings()

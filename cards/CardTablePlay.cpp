@@ -25,66 +25,6 @@ constexpr const char* kPassAnimation = "不出";
 
 } // namespace
 
-// What the hand logic asks of the view.
-class CardTableView::HandLink : public CardHandHost {
-public:
-    explicit HandLink(CardTableView& view)
-        : m_view(view)
-    {
-    }
-    std::span<CardSprite* const> Cards() const override
-    {
-        return { m_view.m_cards.data(), static_cast<size_t>(m_view.m_cardCount) };
-    }
-    int OwnChair() const override { return m_view.OwnChair(); }
-    int ChairCount() const override { return m_view.ChairCount(); }
-    bool IsLookerOn() const override { return m_view.IsLookerOn(); }
-    int LevelRank() const override
-    {
-        const CardGameApp* app = m_view.GetApp();
-        return app ? app->GetLevelRank() : 0;
-    }
-    int LastPlayChair() const override { return m_view.GetLastPlayChair(); }
-    const table::PlayRecord& LastPlayRecord() const override { return m_view.m_lastPlay; }
-    bool IsOppositeChair(int chair) const override { return m_view.IsOppositeChair(chair); }
-    void SetThrowEnabled(bool enabled) override { m_view.OnSelectionChecked(enabled); }
-    void PlaySound(std::string_view name) override { m_view.PlayTableSound(name); }
-    void SetSortSizePicture(std::string_view name) override
-    {
-        if (engine::ImageButton* button = m_view.m_buttons[kSortBySizeButton]) {
-            engine::PictureDesc picture;
-            m_view.LookupPicture(&picture, name, 0);
-            button->SetPicture(picture, false);
-            button->Invalidate();
-        }
-    }
-
-private:
-    CardTableView& m_view;
-};
-
-CardTableView::CardTableView() = default;
-CardTableView::~CardTableView() = default;
-
-std::unique_ptr<CardHand> CardTableView::MakeHand(CardHandHost& host) const
-{
-    return std::make_unique<CardHand>(host);
-}
-
-CardHand& CardTableView::Hand()
-{
-    if (!m_hand) {
-        m_handLink = std::make_unique<HandLink>(*this);
-        m_hand = MakeHand(*m_handLink);
-    }
-    return *m_hand;
-}
-
-const CardHand& CardTableView::Hand() const
-{
-    return const_cast<CardTableView*>(this)->Hand();
-}
-
 // ---- small helpers -----------------------------------------------------------------------
 
 bool CardTableView::IsLookerOn() const
@@ -97,33 +37,6 @@ bool CardTableView::IsOwnTurn() const
 {
     const GameState* state = GetGameState();
     return state && state->GetTableWord56() == OwnChair();
-}
-
-// The throw button may be used while it is shown and enabled; a game
-// without one plays all the same.
-bool CardTableView::IsThrowButtonUsable() const
-{
-    const engine::ImageButton* button = m_buttons[kThrowButton];
-    return !button || (button->IsShown() && button->IsInputEnabled());
-}
-
-void CardTableView::SetButtonShown(Button which, bool shown)
-{
-    if (engine::ImageButton* button = m_buttons[which]) {
-        if (shown)
-            button->Show();
-        else
-            button->Hide();
-        button->Invalidate();
-    }
-}
-
-void CardTableView::SetButtonEnabled(Button which, bool enabled)
-{
-    if (engine::ImageButton* button = m_buttons[which]) {
-        button->SetEnabled(enabled);
-        button->Invalidate();
-    }
 }
 
 void CardTableView::PlayTableSound(std::string_view name)
@@ -193,7 +106,7 @@ void CardTableView::ToggleSortByCount() { Hand().ToggleSortByCount(); }
 void CardTableView::ToggleSortMode3() { Hand().ToggleSortMode3(); }
 void CardTableView::SortHand(int mode) { Hand().SortHand(mode); }
 bool CardTableView::UpdateThrowButton() { return Hand().UpdateThrowButton(); }
-void CardTableView::OnSelectionChecked(bool throwable) { SetButtonEnabled(kThrowButton, throwable); }
+void CardTableView::OnSelectionChecked(bool throwable) { m_buttons.SetEnabled(kThrowButton, throwable); }
 
 void CardTableView::LayoutSeatCards(int chair)
 {
@@ -228,7 +141,7 @@ void CardTableView::ShowSeatCardCount(int chair, int count)
 
 void CardTableView::OnThrowClicked()
 {
-    if (IsLookerOn() || !IsThrowButtonUsable())
+    if (IsLookerOn() || !m_buttons.IsThrowUsable())
         return;
     const std::vector<int> ids = Hand().GetThrowCards();
     if (ids.empty())
@@ -254,8 +167,7 @@ uint32_t CardTableView::SendThrow(const int* ids, int n)
 
 void CardTableView::OnPassClicked()
 {
-    const engine::ImageButton* pass = m_buttons[kPassButton];
-    if (IsLookerOn() || (pass && (!pass->IsShown() || !pass->IsInputEnabled())))
+    if (IsLookerOn() || !m_buttons.IsPassUsable())
         return;
     HidePlayButtons();
     Hand().DeselectAll();

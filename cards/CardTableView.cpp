@@ -22,47 +22,125 @@ namespace game {
 
 namespace {
 
-struct ButtonSpec {
-    CardTableView::Button which;
-    const char* picture;
-    int code;
-    const char* toolTip;
-    bool handCursor;
-};
-
-constexpr ButtonSpec kButtons[] = {
-    { CardTableView::kStartButton, "btn_StartGame", EVT_START_CLICKED, "", true },
-    { CardTableView::kThrowButton, "btnThrow", EVT_THROW, "", true },
-    { CardTableView::kPassButton, "btnPass", EVT_PASS, "", true },
-    { CardTableView::kHintButton, "btnRemaind", EVT_HINT, "", true },
-    { CardTableView::kSinglesButton, "btn_Sort1", EVT_SELECT_SINGLES, "单张", true },
-    { CardTableView::kPairsButton, "btn_Sort2", EVT_SELECT_PAIRS, "对子", true },
-    { CardTableView::kTriplesButton, "btn_Sort3", EVT_SELECT_TRIPLES, "三张", true },
-    { CardTableView::kBombsButton, "btn_SortBomb", EVT_SELECT_BOMBS, "炸弹", true },
-    { CardTableView::kSortBySizeButton, "btn_SortBig", EVT_SORT_BY_SIZE, "大小排序", true },
-    { CardTableView::kSortByCountButton, "btn_SortType", EVT_SORT_BY_COUNT, "张数排序", true },
-    { CardTableView::kAutoPlayButton, "btn_AutoPlay", EVT_AUTO_PLAY, "", true },
-    { CardTableView::kResultButton, "btn_CheckResult", EVT_CHECK_RESULT, "", true },
-    { CardTableView::kAskViewButton, "btn_AskCardView", EVT_ASK_VIEW_CARDS, "", false },
-};
-
-// The character canvas follows the result panel it stands beside.
-constexpr uint32_t kCharacterLinkFlags = 0x13c0eb;
 constexpr uint32_t kColourKey = 0xff00ff;
-
-// The bottom-right row, right to left: bombs, triples, pairs, singles, sort
-// by count, sort by size, 30 pixels apart.
-constexpr CardTableView::Button kCornerRow[] = {
-    CardTableView::kBombsButton,
-    CardTableView::kTriplesButton,
-    CardTableView::kPairsButton,
-    CardTableView::kSinglesButton,
-    CardTableView::kSortByCountButton,
-    CardTableView::kSortBySizeButton,
-};
 
 } // namespace
 
+
+// ---- the links the view lends its parts -------------------------------------------------
+
+// What the hand logic asks of the view.
+class CardTableView::HandLink : public CardHandHost {
+public:
+    explicit HandLink(CardTableView& view)
+        : m_view(view)
+    {
+    }
+    std::span<CardSprite* const> Cards() const override
+    {
+        return { m_view.m_cards.data(), static_cast<size_t>(m_view.m_cardCount) };
+    }
+    int OwnChair() const override { return m_view.OwnChair(); }
+    int ChairCount() const override { return m_view.ChairCount(); }
+    bool IsLookerOn() const override { return m_view.IsLookerOn(); }
+    int LevelRank() const override
+    {
+        const CardGameApp* app = m_view.GetApp();
+        return app ? app->GetLevelRank() : 0;
+    }
+    int LastPlayChair() const override { return m_view.GetLastPlayChair(); }
+    const table::PlayRecord& LastPlayRecord() const override { return m_view.m_lastPlay; }
+    bool IsOppositeChair(int chair) const override { return m_view.IsOppositeChair(chair); }
+    void SetThrowEnabled(bool enabled) override { m_view.OnSelectionChecked(enabled); }
+    void PlaySound(std::string_view name) override { m_view.PlayTableSound(name); }
+    void SetSortSizePicture(std::string_view name) override
+    {
+        if (engine::ImageButton* button = m_view.m_buttons.Get(kSortBySizeButton)) {
+            engine::PictureDesc picture;
+            m_view.LookupPicture(&picture, name, 0);
+            button->SetPicture(picture, false);
+            button->Invalidate();
+        }
+    }
+
+private:
+    CardTableView& m_view;
+};
+
+// What the drawn parts ask of the view: its canvases and pictures, for the
+// information box its fading, its rectangle and the program's mode, and
+// for the waiting animation its sprite and frames.
+class CardTableView::DrawingLink : public InfoBoxHost, public WaitSoloHost {
+public:
+    explicit DrawingLink(CardTableView& view)
+        : m_view(view)
+    {
+    }
+    engine::CanvasObject* MakeCanvas(int width, int height) override
+    {
+        return m_view.CreateCanvas(width, height, kColourKey);
+    }
+    void LookupPicture(engine::PictureDesc& out, std::string_view name, int frame) override
+    {
+        m_view.LookupPicture(&out, name, frame);
+    }
+    void FadeIn(engine::CanvasObject& box) override { m_view.FadeOpacity(&box, 0.1, 1.0, 0, nullptr); }
+    CardArea TableArea() const override
+    {
+        const Area a = m_view.ViewArea();
+        return { a.left, a.top, a.width, a.height };
+    }
+    bool IsMatchMode() const override
+    {
+        const CardGameApp* app = m_view.GetApp();
+        return app && app->IsMatchMode();
+    }
+    bool IsReplayMode() const override
+    {
+        const CardGameApp* app = m_view.GetApp();
+        return app && app->IsReplayMode();
+    }
+    engine::SpriteObject* MakeSprite() override
+    {
+        engine::PictureDesc desc;
+        m_view.LookupPicture(&desc, "waitsolo", 0);
+        return m_view.CreateSprite(desc);
+    }
+    void LoopFrames(engine::SpriteObject& sprite) override { m_view.PlayFrames(&sprite, 0, -1, 0, 0, nullptr); }
+    void StopFrames(engine::SpriteObject& sprite) override { m_view.CancelActionsOf(sprite.GetId()); }
+
+private:
+    CardTableView& m_view;
+};
+
+CardTableView::CardTableView()
+    : m_drawingLink(std::make_unique<DrawingLink>(*this))
+    , m_infoBox(*m_drawingLink)
+    , m_resultPanel(*m_drawingLink)
+    , m_waitSolo(*m_drawingLink)
+{
+}
+
+CardTableView::~CardTableView() = default;
+
+std::unique_ptr<CardHand> CardTableView::MakeHand(CardHandHost& host) const
+{
+    return std::make_unique<CardHand>(host);
+}
+
+CardHand& CardTableView::Hand()
+{
+    if (!m_hand) {
+        m_handLink = std::make_unique<HandLink>(*this);
+        m_hand = MakeHand(*m_handLink);
+    }
+    return *m_hand;
+}
+
+const CardHand& CardTableView::Hand() const
+{
+    return const_cast<CardTableView*>(this)->Hand();
+}
 
 // ---- construction --------------------------------------------------------------------
 
@@ -86,12 +164,7 @@ int CardTableView::OnCreate()
     // automatic play belongs to the players at the table and asking to see
     // the cards to the lookers-on, and the two share their corner.
     HidePlayButtons();
-    const CardGameApp* app = GetApp();
-    const bool lookOn = app && app->IsLookOn();
-    if (engine::ImageButton* button = m_buttons[lookOn ? kAutoPlayButton : kAskViewButton]) {
-        button->Hide();
-        button->Invalidate();
-    }
+    m_buttons.KeepCornerOf(IsLookerOn());
     if (m_passHint)
         m_passHint->Hide();
     const GameState* state = GetGameState();
@@ -261,9 +334,9 @@ void CardTableView::CreateScorePens()
 
 void CardTableView::CreateButtons()
 {
-    for (const ButtonSpec& spec : kButtons)
-        if (!m_buttons[spec.which])
-            m_buttons[spec.which] = CreateImageButton(spec.picture, spec.code, spec.toolTip, spec.handCursor);
+    for (const TableButtons::Spec& spec : TableButtons::Specs())
+        if (!m_buttons.Get(spec.which))
+            m_buttons.Set(spec.which, CreateImageButton(spec.picture, spec.code, spec.toolTip, spec.handCursor));
 }
 
 engine::ImageButton* CardTableView::CreateImageButton(std::string_view picture, int clickCode,
@@ -295,24 +368,11 @@ void CardTableView::CreateToolTip(engine::EngineObject* target, std::string_view
 
 engine::SpriteObject* CardTableView::MakeWaitSolo()
 {
-    if (!m_waitSolo) {
-        engine::PictureDesc desc;
-        LookupPicture(&desc, "waitsolo", 0);
-        m_waitSolo = CreateSprite(desc);
-        if (m_waitSolo)
-            m_waitSolo->Hide();
+    if (!m_waitSolo.Sprite()) {
+        m_waitSolo.Make();
         PlaceWaitSolo();
     }
-    return m_waitSolo;
-}
-
-engine::CanvasObject* CardTableView::MakeInfoBox(int width, int height)
-{
-    if (!m_infoBox) {
-        m_infoBox = CreateCanvas(width, height, kColourKey);
-        PlaceInfoBox(ViewArea());
-    }
-    return m_infoBox;
+    return m_waitSolo.Sprite();
 }
 
 // ---- events ----------------------------------------------------------------------------
@@ -357,10 +417,7 @@ int CardTableView::OnEvent(const engine::EngineEvent& event)
     case EVT_ROUND_CLEARED: OnRoundCleared(); break;
     case EVT_TABLE_PRESS: OnTablePress(event); break;
     case EVT_SHOW_CHARACTER: ShowCharacter(event.param); break;
-    case EVT_HIDE_CHARACTER:
-        if (m_characterCanvas)
-            m_characterCanvas->Hide();
-        break;
+    case EVT_HIDE_CHARACTER: m_resultPanel.HideFigure(); break;
     default: return GameTableView::OnEvent(event);
     }
     return 1;
@@ -410,32 +467,14 @@ void CardTableView::OnTablePress(const engine::EngineEvent& event)
 
 void CardTableView::ShowCharacter(engine::MessageWord figure)
 {
-    if (!m_resultPanel)
-        return;
-    if (!m_characterCanvas) {
-        m_characterCanvas = CreateCanvas(kCharacterCanvasWidth, kCharacterCanvasHeight, kColourKey);
-        if (!m_characterCanvas)
-            return;
-        m_characterCanvas->MoveTo(m_resultPanel->GetX() - m_resultPanel->GetWidth() / 2 - 67,
-            m_resultPanel->GetY());
-        m_characterCanvas->SetZ(m_resultPanel->GetZ());
-        m_resultPanel->AddChild(m_characterCanvas, kCharacterLinkFlags);
-    }
-    m_characterCanvas->Clear();
-    const std::string name = CharacterPictureName(static_cast<int>(figure));
-    if (!name.empty()) {
-        engine::PictureDesc picture;
-        LookupPicture(&picture, name, 0);
-        m_characterCanvas->BlitPicture(picture, 0, 0, picture.width, picture.height, 0, 1.0);
-    }
-    m_characterCanvas->Show();
+    if (m_resultPanel.Panel())
+        m_resultPanel.ShowFigure(CharacterPictureName(static_cast<int>(figure)));
 }
 
 void CardTableView::MoveResultPanel(const engine::EngineEvent& event)
 {
-    const auto* input = event.DataAs<const engine::InputState>();
-    if (m_resultPanel && input)
-        m_resultPanel->MoveBy(input->dx, input->dy);
+    if (const auto* input = event.DataAs<const engine::InputState>())
+        m_resultPanel.Drag(input->dx, input->dy);
 }
 
 void CardTableView::OnRefresh()
@@ -568,34 +607,21 @@ void CardTableView::OnRectChanged()
     PlaceWaitSolo();
     PlacePlayButtons(a);
     PlaceTurnClock();
-    PlaceCornerButtons(a);
-    if (m_passHint && m_buttons[kThrowButton])
-        m_passHint->MoveTo(m_buttons[kThrowButton]->GetX(), m_buttons[kThrowButton]->GetY() + 28);
-    PlaceInfoBox(a);
-    if (m_resultPanel)
-        m_resultPanel->MoveTo(a.left + a.width / 2, a.top + a.height / 2);
+    m_buttons.PlaceCorners({ a.left, a.top, a.width, a.height });
+    if (m_passHint && m_buttons.Get(kThrowButton))
+        m_passHint->MoveTo(m_buttons.Get(kThrowButton)->GetX(), m_buttons.Get(kThrowButton)->GetY() + 28);
+    m_infoBox.Place();
+    m_resultPanel.Centre({ a.left, a.top, a.width, a.height });
     RedrawAll();
 }
 
-void CardTableView::PlaceButton(Button which, int x, int y)
-{
-    if (engine::ImageButton* button = m_buttons[which]) {
-        button->MoveTo(x, y);
-        button->Invalidate();
-    }
-}
-
+// The play row stands above the own hand and board.
 void CardTableView::PlacePlayButtons(const Area& a)
 {
     if (m_cardCount > 0)
         SetIntProperty(kPropBigCardHeight, m_cards[0]->GetCardHeight());
-    const int rowTop = a.top + a.height - GetIntProperty(kPropBigCardHeight) - GetIntProperty(kPropSmallBoardHeight) - 30;
-    const engine::ImageButton* pass = m_buttons[kPassButton];
-    const int y = rowTop - (pass ? static_cast<int>(pass->GetHeight()) : 0) / 2;
-    const int cx = a.left + a.width / 2;
-    PlaceButton(kPassButton, cx - 80, y);
-    PlaceButton(kThrowButton, cx, y);
-    PlaceButton(kHintButton, cx + 80, y);
+    m_buttons.PlacePlayRow(a.left + a.width / 2,
+        a.top + a.height - GetIntProperty(kPropBigCardHeight) - GetIntProperty(kPropSmallBoardHeight) - 30);
 }
 
 void CardTableView::PlaceTurnClock()
@@ -608,30 +634,6 @@ void CardTableView::PlaceTurnClock()
         m_turnClock.MoveTo(at);
 }
 
-void CardTableView::PlaceCornerButtons(const Area& a)
-{
-    const int y = a.top + a.height - 17;
-    int x = a.left + a.width - 17;
-    for (const Button which : kCornerRow) {
-        PlaceButton(which, x, y);
-        x -= 30;
-    }
-    PlaceButton(kAutoPlayButton, a.left + 37, a.top + a.height - 18);
-    PlaceButton(kResultButton, a.left + 107, a.top + a.height - 18);
-    PlaceButton(kAskViewButton, a.left + 35, a.top + a.height - 20);
-}
-
-void CardTableView::PlaceInfoBox(const Area& a)
-{
-    if (!m_infoBox)
-        return;
-    const int w = static_cast<int>(m_infoBox->GetWidth());
-    const int h = static_cast<int>(m_infoBox->GetHeight());
-    const CardGameApp* app = GetApp();
-    const int margin = app && app->IsMatchMode() ? 0 : 10;
-    m_infoBox->MoveTo(a.left + w / 2 + margin, a.top + h / 2 + margin);
-}
-
 bool CardTableView::IsCharacterShown(int position) const
 {
     return position >= 0 && position < m_boardCount && GetBoard(position) && BoardShowsCharacter(position);
@@ -641,34 +643,25 @@ void CardTableView::PlaceStartButton()
 {
     const Area a = ViewArea();
     if (!IsCharacterShown(0))
-        PlaceButton(kStartButton, a.left + a.width / 2, a.top + 3 * a.height / 4);
+        m_buttons.Place(kStartButton, a.left + a.width / 2, a.top + 3 * a.height / 4);
     else
-        PlaceButton(kStartButton, a.left + a.width / 2 + 125, a.top + a.height - PictureHeight("PlayerBoardSmall") - 135);
+        m_buttons.Place(kStartButton, a.left + a.width / 2 + 125, a.top + a.height - PictureHeight("PlayerBoardSmall") - 135);
 }
 
 void CardTableView::PlaceWaitSolo()
 {
-    if (!m_waitSolo)
+    if (!m_waitSolo.Sprite())
         return;
     const Area a = ViewArea();
-    const int cx = a.left + a.width / 2;
-    if (!IsCharacterShown(0)) {
-        m_waitSolo->MoveTo(cx, a.top + 3 * a.height / 4);
-        return;
-    }
-    const int b = PictureHeight("PlayerBoardSmall");
-    const int half = static_cast<int>(m_waitSolo->GetHeight()) / 2;
-    const int below = a.height - b - 270 - half;
-    m_waitSolo->MoveTo(cx, a.height / 2 < below ? a.top + a.height / 2 : a.top + below);
+    std::optional<int> figureBoardHeight;
+    if (IsCharacterShown(0))
+        figureBoardHeight = PictureHeight("PlayerBoardSmall");
+    m_waitSolo.Place({ a.left, a.top, a.width, a.height }, figureBoardHeight);
 }
 
 void CardTableView::HidePlayButtons()
 {
-    for (const Button which : { kPassButton, kThrowButton, kHintButton })
-        if (m_buttons[which]) {
-            m_buttons[which]->Hide();
-            m_buttons[which]->Invalidate();
-        }
+    m_buttons.HidePlayRow();
 }
 
 CardGameApp* CardTableView::GetApp() const

@@ -1,14 +1,17 @@
 #pragma once
 // The card layer's table view, the engine object "MainGame" in the centre
-// of the main view. It owns the card sprites, one player board per chair,
-// the play, sort and option buttons, the turn clock and the digit fonts the
-// panels find by name, and a click layer that hears every press on the
-// table. It maps chairs to screen seats (the own chair at the bottom, then
-// left, top and right) and lays everything out again whenever its
-// rectangle changes. Button, card and mouse events arrive as the view's
-// private codes and become calls of its operations; the operations of the
-// hand, the plays, the game flow and automatic play are hooks that the
-// layers above fill.
+// of the main view. It is made of parts, each an object with its own state
+// and rules in its own file: the hand, the button bar, the turn clock, the
+// automatic-play switch, the information box and the result panel's place
+// with the character figure. What stays the view's own is what ties them
+// together: the card sprites, one player board per chair, the digit fonts
+// the panels find by name, the click layer that hears every press on the
+// table, the mapping of chairs to screen seats (the own chair at the
+// bottom, then left, top and right), the layout whenever its rectangle
+// changes, and the round's flow. Button, card and mouse events arrive as
+// the view's private codes (CardTableEvents.h) and become calls of its
+// operations; the operations are hooks that the layers above fill, and
+// those named after a part forward to it.
 //
 // User-interface thread only. Every child is an engine object registered
 // under the view; the object module owns it.
@@ -20,7 +23,12 @@
 #include "cards/CardHand.h"
 #include "cards/CardSprite.h"
 #include "cards/CardTableCalls.h"
+#include "cards/CardTableEvents.h"
 #include "cards/CardTableLinks.h"
+#include "cards/ResultPanelSlot.h"
+#include "cards/TableButtons.h"
+#include "cards/TableInfoBox.h"
+#include "cards/WaitSoloAnimation.h"
 #include "cards/TurnClock.h"
 #include "table/PlayRecord.h"
 
@@ -48,62 +56,6 @@ class CardGameApp;
 class CardGameConnection;
 class CardPlayerBoard;
 
-// Events of the view: its buttons' clicks and its own timers.
-inline constexpr int EVT_TABLE_ARRANGED = 80000002;
-inline constexpr int EVT_TABLE_RESET = 80000003;
-inline constexpr int EVT_START_CLICKED = 80000004;
-inline constexpr int EVT_ANSWER_VIEW_CARDS = 80000007;
-inline constexpr int EVT_REFRESH_BOARDS = 80000011;
-inline constexpr int EVT_REFRESH_SEATED_LOOK_ON = 80000012;
-inline constexpr int EVT_REFRESH_SEATED_ALT = 80000013;
-inline constexpr int EVT_PLAYER_ENTER = 80000014;
-inline constexpr int EVT_LOOKER_ENTER = 80000015;
-inline constexpr int EVT_PLAYER_LEAVE = 80000016;
-inline constexpr int EVT_LOOKER_LEAVE = 80000017;
-inline constexpr int EVT_RANDOM_SEAT = 80000018;
-inline constexpr int EVT_TABLE_CHANGED = 80000020;
-inline constexpr int EVT_MATCH_RANKS = 80000022;
-inline constexpr int EVT_REFRESH_MY_BOARD = 80000030;
-inline constexpr int EVT_REDRAW_MY_BOARD = 80000052;
-inline constexpr int EVT_STOP_TURN_CLOCK = 80000053;
-inline constexpr int EVT_OPEN_SETTINGS = 80000078;
-inline constexpr int EVT_SOUND_SETTINGS = 80000079;
-inline constexpr int EVT_CHANGE_TABLE = 80000095;
-inline constexpr int EVT_NEW_TABLE = 80000096;
-inline constexpr int EVT_DEAL_STEP = 80000100;
-inline constexpr int EVT_CLOCK_TICK = 80000101;
-inline constexpr int EVT_DRAG_RESULT_PANEL = 80000102;
-inline constexpr int EVT_ROUND_CLEARED = 80000103;
-inline constexpr int EVT_TABLE_PRESS = 80000104;
-inline constexpr int EVT_SHOW_CHARACTER = 80000105;
-inline constexpr int EVT_HIDE_CHARACTER = 80000106;
-inline constexpr int EVT_CARD_FIRST = 80000109;
-inline constexpr int EVT_TABLE_RBUTTON = 80000113;
-inline constexpr int EVT_CARD_LAST = 80000116;
-inline constexpr int EVT_BUTTON_FIRST = 80000119;
-inline constexpr int EVT_THROW = 80000119;
-inline constexpr int EVT_PASS = 80000120;
-inline constexpr int EVT_HINT = 80000121;
-inline constexpr int EVT_ASK_VIEW_CARDS = 80000122;
-inline constexpr int EVT_ASK_VIEW_CARDS2 = 80000123;
-inline constexpr int EVT_CHECK_RESULT = 80000124;
-inline constexpr int EVT_CLOSE_RESULT = 80000125;
-inline constexpr int EVT_CONTINUE_GAME = 80000126;
-inline constexpr int EVT_SELECT_SINGLES = 80000127;
-inline constexpr int EVT_SELECT_PAIRS = 80000128;
-inline constexpr int EVT_SELECT_TRIPLES = 80000129;
-inline constexpr int EVT_SORT_BY_SIZE = 80000130;
-inline constexpr int EVT_SELECT_BOMBS = 80000131;
-inline constexpr int EVT_SORT_BY_COUNT = 80000132;
-inline constexpr int EVT_SORT_MODE3 = 80000133;
-inline constexpr int EVT_AUTO_PLAY = 80000134;
-inline constexpr int EVT_CLOSE_WINDOW = 80000135;
-inline constexpr int EVT_PLAY_OPTION_1 = 80000137;
-inline constexpr int EVT_PLAY_OPTION_3 = 80000139;
-inline constexpr int EVT_PLAY_OPTION_OFF = 80000140;
-inline constexpr int EVT_BUTTON_LAST = 80000140;
-inline constexpr int EVT_AUTO_PASS = 80000143;
-
 // Engine integer properties the view sets at every layout.
 inline constexpr int kPropOwnChatColour = 50013;
 inline constexpr int kPropNoticeChatColour = 50014;
@@ -118,32 +70,53 @@ inline constexpr double kTableButtonDepth = 10000.0;
 inline constexpr double kTableDigitDepth = 10500.0;
 inline constexpr double kBackgroundPatternDepth = -999990.0;
 inline constexpr int kToolTipWidth = 120;
-inline constexpr int kCharacterCanvasWidth = 135;
-inline constexpr int kCharacterCanvasHeight = 270;
 
 class CardTableView : public frame::GameTableView, public virtual CardTableCalls, protected CardTableLinks {
 public:
-    // The view's buttons, in the order they are made.
-    enum Button {
-        kStartButton,
-        kThrowButton,
-        kPassButton,
-        kHintButton,
-        kSinglesButton,
-        kPairsButton,
-        kTriplesButton,
-        kBombsButton,
-        kSortBySizeButton,
-        kSortByCountButton,
-        kAutoPlayButton,
-        kResultButton,
-        kAskViewButton,
-        kButtonCount
-    };
+    // The buttons are the button bar's; the view names them as its own.
+    using Button = TableButtons::Button;
+    using enum TableButtons::Button;
 
     CardTableView();
     ~CardTableView() override;
 
+    // ==== the parts ==========================================================
+    // Each part keeps its own state and rules in its own file; the view makes
+    // their engine objects, lends each what it asks of the view and forwards
+    // the operations named after it (the sections below):
+    // - the hand (CardHand): selection, sorting, hints and the seats' cards;
+    // - the button bar (TableButtons): the buttons and their rows;
+    // - the turn clock (TurnClock): its digits, seconds and ticks;
+    // - the automatic-play switch (AutoPlaySwitch): on or off, its cool-down
+    //   and pace;
+    // - the information box (TableInfoBox);
+    // - the result panel's place and the character figure beside it
+    //   (ResultPanelSlot);
+    // - the waiting animation (WaitSoloAnimation).
+    CardHand& Hand();
+    const CardHand& Hand() const;
+    int GetSortMode() const { return Hand().GetSortMode(); }
+    engine::ImageButton* GetButton(Button which) const { return m_buttons.Get(which); }
+    engine::ImageNumber* GetTurnClock() const { return m_turnClock.Digits(); }
+    // The chair's turn seconds as SetTurn last gave them (0 outside).
+    int GetSeatSeconds(int chair) const;
+    int GetClockZeroSeconds() const { return m_turnClock.ZeroSeconds(); }
+    uint64_t GetClockAction() const { return m_turnClock.Action(); }
+    bool IsAutoPlayOn() const { return m_autoPlay.IsOn(); }
+    void SetAutoPlayOn(bool on) { m_autoPlay.Set(on); }
+    const AutoPlayCooldown& GetAutoPlayCooldown() const { return m_autoPlay.Cooldown(); }
+    engine::EngineObject* GetInfoBox() const;
+    // The information box, made on first use with the given size.
+    engine::CanvasObject* MakeInfoBox(int width, int height);
+    // The game's result panel (the game makes it and hands it over).
+    engine::EngineObject* GetResultPanel() const { return m_resultPanel.Panel(); }
+    void SetResultPanel(engine::EngineObject* panel) { m_resultPanel.SetPanel(panel); }
+    engine::CanvasObject* GetCharacterCanvas() const { return m_resultPanel.Figure(); }
+    engine::SpriteObject* GetWaitSolo() const { return m_waitSolo.Sprite(); }
+    // The waiting animation, made on first use.
+    engine::SpriteObject* MakeWaitSolo();
+
+    // ==== what is the view's own =============================================
     int OnCreate() override;
     int OnEvent(const engine::EngineEvent& event) override;
     void OnRectChanged() override;
@@ -168,7 +141,9 @@ public:
     virtual void CreateBoards(int count);
     virtual void CreateCards();
     virtual void CreateClickLayer();
+    // The button bar's buttons, each made by CreateImageButton.
     virtual void CreateButtons();
+    // The turn clock's digits.
     virtual void CreateClock();
     virtual void CreateScorePens();
     virtual engine::ImageButton* CreateImageButton(std::string_view picture, int clickCode,
@@ -180,9 +155,7 @@ public:
     // ---- layout ------------------------------------------------------------
     virtual void LoadCardBackSizes();
     virtual void PlaceStartButton();
-    virtual void PlaceWaitSolo();
     virtual bool IsCharacterShown(int position) const;
-    virtual void HidePlayButtons();
 
     // ---- boards ------------------------------------------------------------
     // Where the player boards plug in: their creation at a seat, their
@@ -199,7 +172,7 @@ public:
     CardPlayerBoard* GetPlayerBoard(int position) const;
     CardPlayerBoard* GetChairBoard(int chair) const { return GetPlayerBoard(ChairToView(chair)); }
 
-    // ---- the hand (the hand logic answers; the view carries it out) -----
+    // ---- the hand (the hand answers; the view carries it out) -------------
     // Card events 80000109-80000115 and the right press on the bare table.
     virtual void OnCardEvent(const engine::EngineEvent& event);
     virtual void OnButtonEvent(int code);
@@ -218,8 +191,6 @@ public:
     // Lays out a chair's hand and shows its count beside the board.
     virtual void LayoutSeatCards(int chair);
     virtual void ShowSeatCardCount(int chair, int count);
-    CardHand& Hand();
-    const CardHand& Hand() const;
 
     // ---- plays -------------------------------------------------------------
     virtual void OnThrowClicked();
@@ -261,16 +232,12 @@ public:
     void OnPlayerStarted(int chair) override;
     void OnPlayerNotice(const uint8_t* data, size_t size) override;
     void OnWaitSolo() override;
-    virtual void ShowWaitSolo();
-    virtual void HideWaitSolo();
     virtual void ShowStartButton();
     virtual void OnStartClicked();
     // The server refused the start request (201160): the card layer shows
     // the server's text and closes.
     virtual void OnStartRefused(const std::string& text);
     virtual void ContinueGame();
-    virtual void CloseResultPanel();
-    virtual void OnCheckResultClicked();
     virtual void RequestChangeTable();
     // The chat header of a new round, then the round's reset and boxes.
     virtual void ShowRoundHeader();
@@ -281,17 +248,51 @@ public:
     void ResetCards() override;
     virtual void DealStep() { }
     virtual void BeginDeal() { }
-    // Gives the turn to a chair; negative seconds keep the clock's number.
-    // A chair outside the table is refused.
-    virtual void SetTurn(int chair, int seconds);
     void OnTurn(const TurnNotice& turn) override;
     void OnTurnSync() override;
     virtual void OnMyTurn();
+    virtual void OnRoundCleared();
+    // The side pane's advertisement page refreshes its match ranking,
+    // while the application holds an advertisement.
+    void RefreshAdvertRanking();
+
+    // ---- table messages, offline, card viewing ------------------------------
+    // 10 once the message was handed to the socket, 10100 otherwise.
+    virtual uint32_t SendTableMessage(int kind, const uint8_t* payload, uint32_t length);
+    void OnTableMessage(const TableMessage& message) override;
+    void OnPlayerOffline(int userId) override;
+    virtual void OnPlayerBack(int chair);
+    virtual void AskViewCards();
+    void OnViewCardsRequest(const ViewCardsRequest& request) override;
+    virtual void AnswerViewCards(engine::MessageWord requester, engine::MessageWord allow);
+    void OnViewCardsAnswer(const ViewCardsAnswer& answer) override;
+    void OnShowCards(const ShownCards& shown) override;
+    virtual void ApplySoundSettings();
+    // Table events go to the replay recorder while it records.
+    void OnServerNotify(uint32_t id, const uint8_t* body, size_t length) override;
+
+    // ==== the operations named after the parts (they forward) ================
+    // ---- the button bar ----------------------------------------------------
+    virtual void HidePlayButtons();
     virtual void ShowPlayButtons(int flag);
+
+    // ---- the turn clock ----------------------------------------------------
+    // Gives the turn to a chair; negative seconds keep the clock's number.
+    // A chair outside the table is refused.
+    virtual void SetTurn(int chair, int seconds);
     virtual void StartTurnClock();
     virtual void StopTurnClock();
     virtual void OnClockTick();
-    virtual void OnRoundCleared();
+
+    // ---- automatic play ----------------------------------------------------
+    virtual void OnAutoPlayClicked();
+    virtual void SetAutoPlayButton(bool on);
+    virtual void OnAutoPlayOn(int chair);
+    virtual void OnAutoPlayOff(int chair);
+    virtual void OnTurnTimeout();
+    virtual void PlayForMe();
+
+    // ---- the information box -----------------------------------------------
     virtual void ShowGameInfoBox();
     // A match program's information box: the round, base score and the
     // match's kind and description, for a player who holds a match seat.
@@ -306,59 +307,25 @@ public:
     // Shows the box where it stands: faded in at a table, at once in a
     // replay.
     void RevealInfoBox(engine::CanvasObject& box);
-    // The side pane's advertisement page refreshes its match ranking,
-    // while the application holds an advertisement.
-    void RefreshAdvertRanking();
-    // The chair's turn seconds as SetTurn last gave them (0 outside).
-    int GetSeatSeconds(int chair) const;
-    int GetClockZeroSeconds() const { return m_turnClock.ZeroSeconds(); }
-    uint64_t GetClockAction() const { return m_turnClock.Action(); }
 
-    // ---- table messages, automatic play, offline, card viewing -------------
-    // 10 once the message was handed to the socket, 10100 otherwise.
-    virtual uint32_t SendTableMessage(int kind, const uint8_t* payload, uint32_t length);
-    void OnTableMessage(const TableMessage& message) override;
-    virtual void OnAutoPlayClicked();
-    virtual void SetAutoPlayButton(bool on);
-    virtual void OnAutoPlayOn(int chair);
-    virtual void OnAutoPlayOff(int chair);
-    virtual void OnTurnTimeout();
-    virtual void PlayForMe();
-    void OnPlayerOffline(int userId) override;
-    virtual void OnPlayerBack(int chair);
-    virtual void AskViewCards();
-    void OnViewCardsRequest(const ViewCardsRequest& request) override;
-    virtual void AnswerViewCards(engine::MessageWord requester, engine::MessageWord allow);
-    void OnViewCardsAnswer(const ViewCardsAnswer& answer) override;
-    void OnShowCards(const ShownCards& shown) override;
-    virtual void ApplySoundSettings();
-    // Table events go to the replay recorder while it records.
-    void OnServerNotify(uint32_t id, const uint8_t* body, size_t length) override;
-    const AutoPlayCooldown& GetAutoPlayCooldown() const { return m_autoPlay.Cooldown(); }
+    // ---- the result panel ----------------------------------------------------
+    virtual void CloseResultPanel();
+    virtual void OnCheckResultClicked();
 
-    // ---- access --------------------------------------------------------------
+    // ---- the waiting animation -------------------------------------------------
+    virtual void PlaceWaitSolo();
+    virtual void ShowWaitSolo();
+    virtual void HideWaitSolo();
+
+    // ==== access =============================================================
     CardGameApp* GetApp() const;
-    engine::ImageButton* GetButton(Button which) const { return m_buttons[which]; }
     CardSprite* GetCard(int index) const;
     int GetCreatedCardCount() const { return m_cardCount; }
     int GetBoardCount() const { return m_boardCount; }
     engine::EngineObject* GetBoard(int position) const;
     engine::EngineObject* GetClickLayer() const { return m_clickLayer; }
-    engine::ImageNumber* GetTurnClock() const { return m_turnClock.Digits(); }
     engine::SpriteObject* GetPassHint() const { return m_passHint; }
     engine::SpriteObject* GetBackgroundPattern() const { return m_backgroundPattern; }
-    engine::SpriteObject* GetWaitSolo() const { return m_waitSolo; }
-    engine::CanvasObject* GetCharacterCanvas() const { return m_characterCanvas; }
-    engine::EngineObject* GetResultPanel() const { return m_resultPanel; }
-    void SetResultPanel(engine::EngineObject* panel) { m_resultPanel = panel; }
-    engine::EngineObject* GetInfoBox() const { return m_infoBox; }
-    bool IsAutoPlayOn() const { return m_autoPlay.IsOn(); }
-    void SetAutoPlayOn(bool on) { m_autoPlay.Set(on); }
-    int GetSortMode() const { return Hand().GetSortMode(); }
-    // The waiting animation, made on first use.
-    engine::SpriteObject* MakeWaitSolo();
-    // The information box, made on first use with the given size.
-    engine::CanvasObject* MakeInfoBox(int width, int height);
 
 protected:
     // The card object of this layer; the game makes its own kind.
@@ -393,7 +360,6 @@ protected:
     void PlayTableSound(std::string_view name);
     bool IsLookerOn() const;
     bool IsOwnTurn() const;
-    bool IsThrowButtonUsable() const;
     bool MayMoveForMe() const;
     // The replay panel plays the file named on the command line; the panel
     // belongs to the frame's replays.
@@ -413,31 +379,27 @@ private:
     };
     Area ViewArea() const;
     class HandLink;
+    class DrawingLink;
+    // The match lines of the information box; none without a match seat of
+    // our own.
+    std::optional<MatchInfoLines> MatchLines() const;
     int ChairCount() const;
     int OwnChair() const;
     bool IsTableChair(int chair) const { return chair >= 0 && chair < ChairCount(); }
     void ForEachBoard(void (CardPlayerBoard::*call)());
     void BindOccupiedBoards();
     void SelectAndThrow();
-    void SetButtonShown(Button which, bool shown);
-    void SetButtonEnabled(Button which, bool enabled);
-    void BlitInto(engine::CanvasObject& box, std::string_view name, int frame, int x, int y);
-    int BlitNumber(engine::CanvasObject& box, int value, int x, int y);
     int PictureHeight(std::string_view name);
     void OnTablePress(const engine::EngineEvent& event);
     void ShowCharacter(engine::MessageWord figure);
     void MoveResultPanel(const engine::EngineEvent& event);
-    void PlaceButton(Button which, int x, int y);
     void PlacePlayButtons(const Area& a);
     void PlaceTurnClock();
-    void PlaceCornerButtons(const Area& a);
-    void PlaceInfoBox(const Area& a);
     uint64_t RepeatViewEvent(int code, uint32_t intervalMs) override;
     uint64_t DelayViewEvent(int code, uint32_t delayMs) override;
     void CancelViewAction(uint64_t action) override;
     uint32_t ViewTime() override;
 
-    std::array<engine::ImageButton*, kButtonCount> m_buttons {};
     std::array<CardSprite*, CardSprite::kCardIds> m_cards {};
     std::array<engine::EngineObject*, kMaxBoards> m_boards {};
     int m_cardCount = 0;
@@ -447,19 +409,19 @@ private:
     engine::ImageNumber* m_digitPen2 = nullptr;
     engine::SpriteObject* m_backgroundPattern = nullptr;
     engine::SpriteObject* m_passHint = nullptr;
-    engine::SpriteObject* m_waitSolo = nullptr;
-    engine::CanvasObject* m_characterCanvas = nullptr;
-    engine::CanvasObject* m_infoBox = nullptr;
-    engine::EngineObject* m_resultPanel = nullptr;
     int m_lastPlayChair = -1;
     table::PlayRecord m_lastPlay;
 
-    // The view's parts, each with its own state and rules; the operations
-    // named after them forward to them.
+    // ---- the parts, and the links the view lends them ----------------------
+    TableButtons m_buttons;
     std::unique_ptr<HandLink> m_handLink;
-    std::unique_ptr<CardHand> m_hand;
+    std::unique_ptr<CardHand> m_hand; // made on first use (MakeHand)
     TurnClock m_turnClock { *this, EVT_CLOCK_TICK };
     AutoPlaySwitch m_autoPlay { *this };
+    std::unique_ptr<DrawingLink> m_drawingLink;
+    TableInfoBox m_infoBox;
+    ResultPanelSlot m_resultPanel;
+    WaitSoloAnimation m_waitSolo;
 };
 
 } // namespace game

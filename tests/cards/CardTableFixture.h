@@ -2,9 +2,11 @@
 // The card table view on the headless host: an application with a settable
 // chair count, game state and connection, a game state whose turn and
 // status the test sets, the pictures the view, its cards and its boards
-// look up, and input injected frame by frame under the settable clock.
+// look up, and input injected frame by frame under the settable clock; and
+// a plain view of the card layer on that host.
 
 #include "frame/core/GameState.h"
+#include "cards/CardTableView.h"
 #include "cards/CardGameApp.h"
 #include "cards/CardSprite.h"
 #include "platform/Clock.h"
@@ -97,7 +99,8 @@ protected:
         Picture("btnPass", 60, kPassHeight, 4);
         Picture("btnRemaind", 61, kPassHeight, 4);
         Picture("过牌提示", 90, 20);
-        Picture("waitsolo", 100, 50);
+        // The waiting animation's four frames change every 100 ms.
+        host.AddPicture("waitsolo", 100, 50, 4, 100, [](int, int, int) { return 0xff336699u; });
         Picture("bit_BkgPattern", 300, 200);
         Picture("digiti_Clock", 20, 30, 10);
         Picture("digit_Pen", 10, 14, 12);
@@ -135,6 +138,27 @@ protected:
 
 private:
     uint32_t m_tick = 100000;
+};
+
+// A card table view of this layer, named as the program names it, at
+// 1200 x 800 on the host and the application's table view.
+class TableViewTest : public TableHostTest {
+protected:
+    void SetUp() override
+    {
+        TableHostTest::SetUp();
+        if (IsSkipped())
+            return;
+        auto made = std::make_unique<CardTableView>();
+        made->SetName("MainGame");
+        view = static_cast<CardTableView*>(host.GetRootObject()->RegisterObject(std::move(made)));
+        ASSERT_NE(view, nullptr);
+        view->SetRect({ 0, 0, 1200, 800 });
+        app.tableView = view;
+        Frame();
+    }
+
+    CardTableView* view = nullptr;
 };
 
 } // namespace game::testing

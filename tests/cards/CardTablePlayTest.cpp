@@ -14,7 +14,6 @@
 #include "frame/core/WireReader.h"
 #include "cards/CardGameConnection.h"
 #include "cards/CardNotifyHandler.h"
-#include "engine/objects/CanvasObject.h"
 #include "engine/objects/RectObject.h"
 #include "frame/ui/PaneBarCalls.h"
 #include "frame/ui/SubSystem.h"
@@ -796,56 +795,6 @@ TEST_F(CardTablePlay, MatchRanksShowOnTheBoardsOfTheirPlayers)
     EXPECT_EQ(shown(3).size(), 1u);
     EXPECT_EQ(shown(0).size(), 1u);
     EXPECT_TRUE(shown(2).empty());
-}
-
-TEST_F(CardTablePlay, AMatchRoundShowsTheMatchInformationForASeatHolder)
-{
-    constexpr int kBoxW = 160;
-    constexpr int kBoxH = 110;
-    // The fixture's picture colour as the canvas answers it (red first).
-    constexpr uint32_t kBackground = 0x996633;
-    Picture("比赛信息框", kBoxW, kBoxH);
-    app.SetMatchMode(true);
-    app.GetHallArgs().userId = 502;
-    frame::MatchRoomInfo& match = app.GetMatchRoomInfo();
-    match.SetDescription("打满两局淘汰末位");
-    state.round = 2;
-    state.baseScore = 50;
-    // Rows of the box holding anything but its background picture.
-    auto inkedRows = [&](int from, int to) {
-        auto* box = dynamic_cast<engine::CanvasObject*>(view->GetInfoBox());
-        int rows = 0;
-        for (int y = from; y < to; ++y)
-            for (int x = 0; x < kBoxW; ++x)
-                if (box->GetPixel(x, y) != kBackground) {
-                    ++rows;
-                    break;
-                }
-        return rows;
-    };
-    // No match seat of our own: the bare box.
-    view->ShowRoundHeader();
-    auto* box = dynamic_cast<engine::CanvasObject*>(view->GetInfoBox());
-    ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->IsShown());
-    ASSERT_EQ(box->GetBufferWidth(), kBoxW);
-    ASSERT_EQ(box->GetBufferHeight(), kBoxH);
-    EXPECT_EQ(inkedRows(0, kBoxH), 0);
-    EXPECT_EQ(box->GetLeft(), 0); // at the view's corner, no margin
-    EXPECT_EQ(box->GetTop(), 0);
-
-    // With a seat: three lines from y 30, no title.
-    app.GetMatchSeat(0)->SetUserId(502);
-    match.SetKindText("积分赛");
-    view->ShowRoundHeader();
-    EXPECT_EQ(inkedRows(0, 28), 0);
-    EXPECT_GT(inkedRows(30, 90), 20);
-
-    // A knockout kind adds the round's title above lines from y 40.
-    match.SetKindText("定局淘汰");
-    view->ShowRoundHeader();
-    EXPECT_GT(inkedRows(15, 36), 5);
-    EXPECT_GT(inkedRows(40, 100), 20);
 }
 
 TEST_F(CardTablePlay, ARoundRefreshesTheAdvertRankingOnlyWithAnAdvert)

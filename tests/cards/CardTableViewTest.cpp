@@ -2,17 +2,15 @@
 // bottom, then left, top and right) with the play order; every event code
 // routed to its operation; on the headless host, what creation builds, the
 // layout of buttons, clock and cards at the three table widths against the
-// formulas, the start button and the waiting animation beside a character
-// figure, clicks on the real buttons, and the click layer ending automatic
-// play only on a press on the bare table.
+// formulas, the start button beside a character figure, and the click layer ending automatic play only on a press on the
+// bare table.
 
 #include "cards/CardTableView.h"
 
-#include "tests/cards/CardTableFixture.h"
+#include "tests/cards/RecordingView.h"
 
 #include "engine/controls/widgets/ImageButton.h"
 #include "engine/controls/widgets/ImageNumber.h"
-#include "engine/core/InputState.h"
 #include "engine/objects/RectObject.h"
 #include "engine/objects/SpriteObject.h"
 #include "frame/core/GameState.h"
@@ -33,102 +31,12 @@
 
 namespace {
 
-using Log = std::vector<std::string>;
-
+using game::testing::At;
+using game::testing::CardTableHost;
+using game::testing::Log;
+using game::testing::Placed;
+using game::testing::RecordingView;
 using TestApp = game::testing::TableApp;
-using game::testing::TurnState;
-
-// A view whose hooks write their calls into a log; boards are stand-in
-// objects that may show a character figure and tell where the clock goes.
-class RecordingView : public game::CardTableView {
-public:
-    explicit RecordingView(Log& log)
-        : m_log(log)
-    {
-    }
-    void OnCardEvent(const engine::EngineEvent& e) override { Note("card " + std::to_string(e.code)); }
-    void OnStartClicked() override { Note("start"); }
-    void AnswerViewCards(engine::MessageWord requester, engine::MessageWord allow) override
-    {
-        Note("answer " + std::to_string(requester) + " " + std::to_string(allow));
-    }
-    void RefreshMyBoard() override { Note("refresh my board"); }
-    void RefreshBoards() override { Note("refresh boards"); }
-    void RefreshSeatedBoards() override { Note("refresh seated"); }
-    void OnPlayerEnter(engine::MessageWord) override { Note("player enter"); }
-    void OnPlayerLeave(engine::MessageWord) override { Note("player leave"); }
-    void OnLookerEnter(engine::MessageWord) override { Note("looker enter"); }
-    void OnLookerLeave(engine::MessageWord) override { Note("looker leave"); }
-    void OnRandomSeat() override { Note("random seat"); }
-    void OnTableChanged() override { Note("table changed"); }
-    void ShowMatchRanks() override { Note("match ranks"); }
-    void RedrawMyBoard() override { Note("redraw my board"); }
-    void StopTurnClock() override { Note("stop clock"); }
-    void ApplySoundSettings() override { Note("sound settings"); }
-    void RequestChangeTable() override { Note("change table"); }
-    void RequestNewTable() override { Note("new table"); }
-    void DealStep() override { Note("deal step"); }
-    void OnClockTick() override { Note("clock tick"); }
-    void OnRoundCleared() override { Note("round cleared"); }
-    void OnTableArranged() override { Note("arranged"); }
-    void OnTableReset() override { Note("reset"); }
-    void ResetRoundState() override { Note("reset round"); }
-    void OnThrowClicked() override { Note("throw"); }
-    void OnPassClicked() override { Note("pass"); }
-    void OnHintClicked() override { Note("hint"); }
-    void SelectSingles(int code) override { Note("singles " + std::to_string(code)); }
-    void SelectPairs(int code) override { Note("pairs " + std::to_string(code)); }
-    void SelectTriples(int code) override { Note("triples " + std::to_string(code)); }
-    void SelectBombs(int code) override { Note("bombs " + std::to_string(code)); }
-    void ToggleSortBySize() override { Note("sort by size"); }
-    void ToggleSortByCount() override { Note("sort by count"); }
-    void ToggleSortMode3() override { Note("sort mode 3"); }
-    void OnAutoPlayClicked() override { Note("auto play"); }
-    void OnCheckResultClicked() override { Note("check result"); }
-    void AskViewCards() override { Note("ask view"); }
-    void CloseResultPanel() override { Note("close result"); }
-    void ContinueGame() override { Note("continue"); }
-    void SendPlayOption(int option, int value) override
-    {
-        Note("option " + std::to_string(option) + " " + std::to_string(value));
-    }
-    void OnTableNotice(const uint8_t*, size_t size) override { Note("table notice " + std::to_string(size)); }
-
-    void CreatePlayerBoard(int chair, int position) override
-    {
-        Note("board " + std::to_string(chair) + "@" + std::to_string(position));
-        if (IsAttached())
-            SetBoard(position, CreateObject());
-    }
-    bool BoardShowsCharacter(int position) const override { return position == 0 && ownFigure; }
-    bool GetBoardClockPosition(int position, bool noLastPlay, game::CardPoint& out) const override
-    {
-        out = { 100 * position + (noLastPlay ? 1 : 0), 50 };
-        return true;
-    }
-
-    std::string CharacterPictureName(int figure) const override { return "figure" + std::to_string(figure); }
-    void BindOwnBoard(int chair) override { Note("bind own board " + std::to_string(chair)); }
-    void OpenReplayFile(engine::EngineObject*, const std::string& path) override { Note("open " + path); }
-
-protected:
-    std::unique_ptr<engine::EngineObject> MakeReplayRecorder(bool) override
-    {
-        return std::make_unique<engine::RectObject>();
-    }
-
-public:
-    bool ownFigure = false;
-    bool logging = true;
-
-private:
-    void Note(const std::string& line)
-    {
-        if (logging)
-            m_log.push_back(line);
-    }
-    Log& m_log;
-};
 
 // ---- seat mapping ----------------------------------------------------------------------
 
@@ -220,36 +128,6 @@ TEST(CardTableEvents, EveryCodeReachesItsOperation)
 
 // ---- on the host --------------------------------------------------------------------------
 
-struct Placed {
-    int x;
-    int y;
-    bool operator==(const Placed&) const = default;
-};
-
-void PrintTo(const Placed& p, std::ostream* os)
-{
-    *os << "(" << p.x << ", " << p.y << ")";
-}
-
-Placed At(const engine::EngineObject* object)
-{
-    return { static_cast<int>(object->GetX()), static_cast<int>(object->GetY()) };
-}
-
-class CardTableHost : public game::testing::TableHostTest {
-protected:
-    void Make()
-    {
-        auto made = std::make_unique<RecordingView>(log);
-        made->SetName("MainGame");
-        view = static_cast<RecordingView*>(host.GetRootObject()->RegisterObject(std::move(made)));
-        ASSERT_NE(view, nullptr);
-    }
-
-    Log log;
-    RecordingView* view = nullptr;
-};
-
 TEST_F(CardTableHost, CreationBuildsEveryChildOnce)
 {
     Make();
@@ -271,21 +149,6 @@ TEST_F(CardTableHost, CreationBuildsEveryChildOnce)
         EXPECT_LT(digits->GetZ(), game::kTableDigitDepth + 10);
     }
     EXPECT_EQ(view->GetBackgroundPattern()->GetZ(), game::kBackgroundPatternDepth);
-    for (int b = 0; b < game::CardTableView::kButtonCount; ++b) {
-        const auto which = static_cast<game::CardTableView::Button>(b);
-        ASSERT_NE(view->GetButton(which), nullptr) << b;
-        // Above the cards and below the digits (the picture is raised to
-        // the top of its depth).
-        EXPECT_GE(view->GetButton(which)->GetZ(), game::kTableButtonDepth);
-        EXPECT_LT(view->GetButton(which)->GetZ(), game::kTableDigitDepth);
-        EXPECT_EQ(view->GetButton(which)->GetHandCursor(), which != game::CardTableView::kAskViewButton);
-    }
-    // Hidden: the play buttons until the player's turn, and asking to see
-    // the cards while seated (it shares its corner with automatic play).
-    for (const auto which : { game::CardTableView::kPassButton, game::CardTableView::kThrowButton,
-             game::CardTableView::kHintButton, game::CardTableView::kAskViewButton })
-        EXPECT_FALSE(view->GetButton(which)->IsShown()) << which;
-    EXPECT_TRUE(view->GetButton(game::CardTableView::kAutoPlayButton)->IsShown());
     // New cards stay hidden through a layout, which updates every card.
     view->SetRect({ 0, 0, 900, 700 });
     for (int i = 0; i < 216; ++i)
@@ -297,8 +160,6 @@ TEST_F(CardTableHost, CreationBuildsEveryChildOnce)
     app.GetHallArgs().lookOn = 1;
     Make();
     EXPECT_EQ(log, (Log { "board 0@2", "board 1@3", "board 2@0", "board 3@1", "sound settings" }));
-    EXPECT_TRUE(view->GetButton(game::CardTableView::kAskViewButton)->IsShown());
-    EXPECT_FALSE(view->GetButton(game::CardTableView::kAutoPlayButton)->IsShown());
 }
 
 TEST_F(CardTableHost, LayoutFollowsTheWidthClasses)
@@ -403,23 +264,18 @@ TEST_F(CardTableHost, FannedHandsLieAtTheSeatsOfTheirChairs)
     }
 }
 
-TEST_F(CardTableHost, StartButtonAndWaitingMoveAsideForTheCharacterFigure)
+TEST_F(CardTableHost, StartButtonMovesAsideForTheCharacterFigure)
 {
     Make();
-    engine::SpriteObject* wait = view->MakeWaitSolo();
-    ASSERT_NE(wait, nullptr);
     struct Case {
         engine::Rect rect;
         bool figure;
         Placed start;
-        Placed waiting;
     };
-    // Board height 40, animation height 50: beside the figure the
-    // animation stays centred while H/2 < H - 40 - 270 - 25.
     const Case cases[] = {
-        { { 0, 0, 800, 600 }, false, { 400, 450 }, { 400, 450 } },
-        { { 0, 0, 800, 600 }, true, { 525, 425 }, { 400, 265 } },
-        { { 10, 20, 1210, 920 }, true, { 735, 745 }, { 610, 470 } },
+        { { 0, 0, 800, 600 }, false, { 400, 450 } },
+        { { 0, 0, 800, 600 }, true, { 525, 425 } },
+        { { 10, 20, 1210, 920 }, true, { 735, 745 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rect.bottom);
@@ -427,27 +283,9 @@ TEST_F(CardTableHost, StartButtonAndWaitingMoveAsideForTheCharacterFigure)
         view->SetRect(c.rect);
         EXPECT_EQ(view->IsCharacterShown(0), c.figure);
         EXPECT_EQ(At(view->GetButton(game::CardTableView::kStartButton)), c.start);
-        EXPECT_EQ(At(wait), c.waiting);
     }
     EXPECT_FALSE(view->IsCharacterShown(4)); // no such seat
     EXPECT_FALSE(view->IsCharacterShown(-1));
-}
-
-TEST_F(CardTableHost, RealClicksOnTheButtonsSendTheirCodes)
-{
-    Make();
-    view->SetRect({ 0, 0, 900, 700 });
-    // During play the throw button takes the start button's place.
-    view->GetButton(game::CardTableView::kStartButton)->Hide();
-    view->GetButton(game::CardTableView::kStartButton)->Invalidate();
-    view->GetButton(game::CardTableView::kThrowButton)->Show();
-    view->GetButton(game::CardTableView::kThrowButton)->Invalidate();
-    Frame();
-    log.clear();
-    for (const auto which : { game::CardTableView::kBombsButton, game::CardTableView::kSortBySizeButton,
-             game::CardTableView::kThrowButton, game::CardTableView::kAutoPlayButton })
-        Click(static_cast<int>(view->GetButton(which)->GetX()), static_cast<int>(view->GetButton(which)->GetY()));
-    EXPECT_EQ(log, (Log { "bombs 80000131", "sort by size", "throw", "auto play" }));
 }
 
 TEST_F(CardTableHost, PressOnTheBareTableEndsAutomaticPlay)
@@ -500,47 +338,6 @@ TEST_F(CardTableHost, RefreshBindsTheOwnBoardAndOpensTheReplayInReplayMode)
     view->OnRefresh();
     EXPECT_EQ(log, (Log { "bind own board 2", "open " + replay }));
     EXPECT_EQ(At(recorder), (Placed { 460, 370 }));
-}
-
-TEST_F(CardTableHost, CharacterFigureStandsBesideTheResultPanelAndFollowsIt)
-{
-    Make();
-    view->SetRect({ 0, 0, 900, 700 });
-    // Without a result panel there is nothing to stand beside.
-    view->OnEvent(engine::EngineEvent(0, game::EVT_SHOW_CHARACTER, 2, 0));
-    EXPECT_EQ(view->GetCharacterCanvas(), nullptr);
-
-    Picture("result_panel", 300, 200);
-    Picture("figure2", 135, 270);
-    engine::PictureDesc desc;
-    engine::SpriteObject* panel = view->CreateSprite(*view->LookupPicture(&desc, "result_panel", 0));
-    ASSERT_NE(panel, nullptr);
-    panel->MoveTo(450, 350);
-    panel->SetZ(60000);
-    view->SetResultPanel(panel);
-    view->OnEvent(engine::EngineEvent(0, game::EVT_SHOW_CHARACTER, 2, 0));
-    engine::CanvasObject* figure = view->GetCharacterCanvas();
-    ASSERT_NE(figure, nullptr);
-    EXPECT_TRUE(figure->IsShown());
-    EXPECT_EQ(At(figure), (Placed { 450 - 150 - 67, 350 }));
-    EXPECT_EQ(figure->GetZ(), 60000);
-    EXPECT_EQ(figure->GetWidth(), game::kCharacterCanvasWidth);
-    EXPECT_EQ(figure->GetHeight(), game::kCharacterCanvasHeight);
-
-    // Dragging the panel takes the figure along.
-    engine::InputState drag;
-    drag.dx = 12;
-    drag.dy = -5;
-    view->OnEvent(engine::EngineEvent(0, game::EVT_DRAG_RESULT_PANEL, 0, engine::ToWord(&drag)));
-    EXPECT_EQ(At(panel), (Placed { 462, 345 }));
-    EXPECT_EQ(At(figure), (Placed { 450 - 150 - 67 + 12, 345 }));
-
-    view->OnEvent(engine::EngineEvent(0, game::EVT_HIDE_CHARACTER, 0, 0));
-    EXPECT_FALSE(figure->IsShown());
-    // Shown again, the same canvas is used.
-    view->OnEvent(engine::EngineEvent(0, game::EVT_SHOW_CHARACTER, 2, 0));
-    EXPECT_EQ(view->GetCharacterCanvas(), figure);
-    EXPECT_TRUE(figure->IsShown());
 }
 
 } // namespace
