@@ -17,13 +17,17 @@
 // User-interface thread only; the engine owns every child object.
 
 #include "game/AwardMarquee.h"
+#include "game/BonusFrames.h"
 #include "cards/CardCounterPanel.h"
 #include "cards/CardTableView.h"
 #include "game/ClockWatchdog.h"
 #include "game/DealSequence.h"
 #include "game/FriendReveal.h"
 #include "game/FriendTableCalls.h"
+#include "game/ObjectShown.h"
 #include "game/ReadyCountdown.h"
+#include "game/ResultBox.h"
+#include "game/SeatChat.h"
 
 #include <array>
 #include <cstdint>
@@ -67,12 +71,8 @@ inline constexpr int EVT_MARQUEE_STEP = 80000175;
 
 inline constexpr int kGameCards = 108;
 inline constexpr int kGameSeats = 4;
-inline constexpr uint32_t kBonusFramesMs = 5000;
 inline constexpr int kInfoBoxWidth = 220;
 inline constexpr int kInfoBoxHeight = 150;
-inline constexpr int kBonusFrameWidth = 160;
-inline constexpr int kBonusFrameHeight = 170;
-inline constexpr double kResultPanelDepth = 60000.0;
 inline constexpr double kSettingsPanelDepth = 80000.0;
 
 class FriendTableView : public CardTableView, public FriendTableCalls {
@@ -176,9 +176,9 @@ public:
     engine::ImageNumber* GetClockInUse() const { return m_clockInUse; }
     engine::SpriteObject* GetSlogan() const { return m_slogan; }
     CardCounterPanel* GetCardCounter() const { return m_cardCounter; }
-    engine::CanvasObject* GetBonusFrame(int chair) const;
-    engine::ImageButton* GetResultOkButton() const { return m_resultOk; }
-    engine::ImageButton* GetResultContinueButton() const { return m_resultContinue; }
+    engine::CanvasObject* GetBonusFrame(int chair) const { return m_bonusFrames.Frame(chair); }
+    engine::ImageButton* GetResultOkButton() const { return m_resultBox.OkButton(); }
+    engine::ImageButton* GetResultContinueButton() const { return m_resultBox.ContinueButton(); }
     AwardMarquee& GetMarquee() { return m_marquee; }
     int GetDealCount() const { return m_deal.Count(); }
     int GetDealChair() const { return m_deal.Chair(); }
@@ -199,27 +199,15 @@ public:
     // The emoticon of a code ("#" and the picture's name) at a screen seat.
     void ShowSeatEmoticonAt(int position, std::string_view text);
     CardPoint EmoticonPosition(int position) const;
+    const SeatChat& GetSeatChat() const { return m_seatChat; }
     // Whether the background music already plays.
     virtual bool IsMusicPlaying();
 
-    engine::CanvasObject* GetSeatBubble(int position) const;
-    engine::CanvasObject* GetSeatTextCanvas(int position) const;
-    const std::string& GetSeatText(int position) const;
-    engine::SpriteObject* GetSeatEmoticon(int position) const;
-
 private:
-    struct SeatChat {
-        engine::CanvasObject* bubble = nullptr; // not owned: the object module owns the parts
-        engine::CanvasObject* text = nullptr;   // not owned
-        std::string line;
-        uint64_t hideAction = 0;
-        engine::SpriteObject* emoticon = nullptr; // not owned
-        uint64_t emoticonAction = 0;
-    };
     bool IsDialectMuted() const;
     std::string ChairVoicePrefix(int chair) const;
-    void PlaceSeatChats();
-    std::array<SeatChat, kGameSeats> m_seatChat {};
+    // The board canvas of a screen seat, which its emoticon stands beside.
+    const engine::EngineObject* BoardPlate(int position) const;
     uint32_t m_musicChannel = 0;
 
 protected:
@@ -249,7 +237,6 @@ private:
         int height;
     };
     Area ViewArea() const;
-    static void SetShown(engine::EngineObject* object, bool shown);
     int MyChair() const;
     std::string ChairName(int chair) const;
     // The game data's table state; null while the view has no game data.
@@ -269,15 +256,10 @@ private:
     void SetTeamMark(int chair);
     void DrawInfoNumber(engine::CanvasObject& canvas, int x, int y, int value, std::string_view unit);
     void CreateResultPanel();
-    void DrawResultRow(int row, int chair, int friendChair);
-    void DrawDigits(std::string_view sheet, int x, int y, const std::string& text);
-    void DrawFigureSpot(engine::CanvasObject& spot, int chair);
-    void PlaceResultButtons(bool withContinue);
-    void ShowResultPanel();
     void ShowChairCards(int chair, const std::vector<int>& ids);
     void CreateBonusFrames();
-    void DrawBonusFrame(int chair);
-    void ShowAllBonusFrames();
+    // The screen seat of each chair, where its bonus frame stands.
+    BonusFrames::Seats BonusFrameSeats() const;
     void PlayResultSound();
     void RestoreReplayTable();
     bool ShowReplayHands();
@@ -288,10 +270,12 @@ private:
     DealSequence m_deal { *this, kGameCards, kGameSeats, { EVT_DEAL_STEP, EVT_DEAL_END, EVT_BEGIN_PLAY } };
     std::array<FriendCardSprite*, kGameCards> m_gameCards {};
     FriendReveal m_reveal { m_gameCards };
+    SeatChat m_seatChat { *this, { EVT_SEAT_CHAT_ENDED, EVT_SEAT_EMOTICON_ENDED } };
+    ResultBox m_resultBox { *this };
+    BonusFrames m_bonusFrames { *this, EVT_HIDE_BONUS_FRAMES };
 
     AppCounterSeats m_counterSeats;
     std::array<engine::ImageButton*, kGameButtonCount> m_gameButtons {};
-    std::array<engine::CanvasObject*, kGameSeats> m_bonusFrames {};
     engine::ImageNumber* m_bigClock = nullptr;
     engine::ImageNumber* m_clockInUse = nullptr;
     engine::ImageNumber* m_turnScore = nullptr;
@@ -299,13 +283,6 @@ private:
     engine::SpriteObject* m_fireworks = nullptr;
     engine::SpriteObject* m_slogan = nullptr;
     CardCounterPanel* m_cardCounter = nullptr;
-    engine::CanvasObject* m_resultCanvas = nullptr;
-    engine::ImageButton* m_resultOk = nullptr;
-    engine::ImageButton* m_resultContinue = nullptr;
-    engine::ImageButton* m_resultClose = nullptr;
-    std::array<engine::CanvasObject*, kGameSeats> m_figureSpots {};
-    bool m_continueShown = false;
-    uint64_t m_bonusFrameAction = 0;
 
     // ---- plays, turns and hints --------------------------------------------------
 public:
@@ -438,9 +415,5 @@ std::string PlayVoiceSuffix(const table::PlayRecord& play, bool trickOpen, int b
 // (the whole text without one), with the closing pair of characters taken
 // off when there is one to take.
 std::string CutChatVoiceText(std::string_view text);
-// The text of a chat line without its '<' … '>' markup (pairs nested
-// counted); false when nothing remains to show as text (empty, or a "#"
-// emoticon code).
-bool StripMarkup(std::string_view text, std::string& out);
 
 } // namespace game
