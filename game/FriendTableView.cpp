@@ -35,7 +35,6 @@ constexpr int kMatchInfoBoxSize = 150;
 constexpr uint32_t kRestoreLink = 0x180A2;
 constexpr uint32_t kSloganLink = 0x1980A2;
 constexpr int kWideTable = 1200;
-constexpr double kFireworksDepth = 52000.0;
 
 struct GameButtonSpec {
     FriendTableView::GameButton which;
@@ -144,15 +143,7 @@ void FriendTableView::CreateScorePens()
         if (m_settingsPanel)
             m_settingsPanel->Hide();
     }
-    if (!m_fireworks) {
-        engine::PictureDesc fireworks;
-        LookupPicture(&fireworks, "她比烟花更多情", 0);
-        m_fireworks = CreateSprite(fireworks);
-        if (m_fireworks) {
-            m_fireworks->SetZ(kFireworksDepth);
-            m_fireworks->Hide();
-        }
-    }
+    m_fireworks.Create();
 }
 
 void FriendTableView::CreateBoards(int /*count*/)

@@ -17,6 +17,7 @@
 // User-interface thread only; the engine owns every child object.
 
 #include "game/AwardMarquee.h"
+#include "game/BonusFireworks.h"
 #include "game/BonusFrames.h"
 #include "cards/CardCounterPanel.h"
 #include "cards/CardTableView.h"
@@ -273,6 +274,7 @@ private:
     SeatChat m_seatChat { *this, { EVT_SEAT_CHAT_ENDED, EVT_SEAT_EMOTICON_ENDED } };
     ResultBox m_resultBox { *this };
     BonusFrames m_bonusFrames { *this, EVT_HIDE_BONUS_FRAMES };
+    BonusFireworks m_fireworks { *this, EVT_FIREWORKS_ENDED };
 
     AppCounterSeats m_counterSeats;
     std::array<engine::ImageButton*, kGameButtonCount> m_gameButtons {};
@@ -280,7 +282,6 @@ private:
     engine::ImageNumber* m_clockInUse = nullptr;
     engine::ImageNumber* m_turnScore = nullptr;
     engine::EngineObject* m_settingsPanel = nullptr;
-    engine::SpriteObject* m_fireworks = nullptr;
     engine::SpriteObject* m_slogan = nullptr;
     CardCounterPanel* m_cardCounter = nullptr;
 
@@ -372,7 +373,7 @@ public:
     // Registers the text's QR code as the picture "QRCode_Image.bmp";
     // nothing when the text cannot be encoded.
     void BuildQrCodePicture(const std::string& text) override;
-    engine::SpriteObject* GetFireworks() const { return m_fireworks; }
+    engine::SpriteObject* GetFireworks() const { return m_fireworks.Sprite(); }
 
 protected:
     virtual void OnReadyCountdownTick();
