@@ -1,18 +1,31 @@
 #pragma once
 // This game's table view, the engine object "MainGame" of the game's main
-// view: the card layer's view narrowed to four seats and 108 cards, with a
-// big turn clock for wide tables, the hand-arrangement buttons, the card
-// counter, the award marquee, the slogan under the start button and the
-// flip card. It deals the cards one by one in play order, announces the
-// banker when the flipped (first round) or first shown card reaches him,
-// marks the other copy of that card in the own hand, reveals the banker's
-// hidden friend when he plays it, rebuilds a running round from the table
-// state, and at a round's end writes the result lines, shows every hand,
-// draws the result box and the bonus frames of bombs and jokers.
+// view: the card layer's view narrowed to four seats and 108 cards. It
+// deals the cards in play order, announces the banker, reveals the banker's
+// hidden friend when he plays the friend's card, rebuilds a running round
+// from the table state, and at a round's end writes the result lines and
+// shows every hand, the result box and the bonus frames.
+//
+// The view is made of parts, each an object with its own state and rules
+// in its own file (and its own test); the operations named after them stay
+// on the view and forward to them:
+//   DealSequence     the deal, card after card, its end and the banker's turn
+//   FriendReveal     the flip card and the marks on the own copies of it
+//   SeatChat         chat lines and emoticons at the seats
+//   ResultBox        the result box of a round's end
+//   BonusFrames      the bombs and jokers beside each seat
+//   BonusFireworks   the fireworks of a rising bonus count
+//   ReadyCountdown   the countdown to press start
+//   ClockWatchdog    the watchdog of the turn clock's ticks
+//   AwardMarquee     the award lines scrolling across the top
+// What stays the view's own: the game's buttons and the hand arrangement,
+// the big clock and the clock in use, the card counter, the information
+// box, the settings panel, the slogan, the voices and the music, the
+// replay's table, and the round's flow that ties the parts together.
 //
 // The plays and turns, the voices and seat chat, and the ready countdown
-// and rewards are hooks here (OnClockWatchdogTick, OnSeatChatEnded, …) that
-// the layers above fill.
+// and rewards keep hooks here (OnClockWatchdogTick, OnSeatChatEnded, …)
+// that the layers above may fill.
 //
 // User-interface thread only; the engine owns every child object.
 
@@ -116,7 +129,7 @@ public:
     // Rebuilds a running round from the table state.
     void OnRoundStart() override;
 
-    // ---- dealing, banker and friend --------------------------------------
+    // ---- dealing, banker and friend (DealSequence, FriendReveal) ------------
     void BeginDeal() override;
     void DealStep() override;
     void OnDealFinished() override;
@@ -146,7 +159,7 @@ public:
     void SetTurn(int chair, int seconds) override;
     void OnClockTick() override;
 
-    // ---- round header, results and bonus frames -------------------------
+    // ---- round header, results and bonus frames (ResultBox, BonusFrames) ---
     virtual void ShowResultBox();
     void OnCheckResultClicked() override;
     void CloseResultPanel() override;
@@ -186,7 +199,7 @@ public:
     int GetDealStartChair() const { return m_deal.FirstChair(); }
     uint64_t GetDealAction() const { return m_deal.Action(); }
 
-    // ---- sounds, voices and chat at the seats ---------------------------------------
+    // ---- sounds and voices (the view's own), chat at the seats (SeatChat) ----------
     // Effects mute, background music on or off, from the player's settings.
     void ApplySoundSettings() override;
     // 211200: a table chat line in the speaker's board bubble, spoken when
@@ -265,17 +278,19 @@ private:
     void RestoreReplayTable();
     bool ShowReplayHands();
 
-    // The view's parts, each with its own state and rules; the operations
-    // named after them forward to them.
-    AwardMarquee m_marquee;
-    DealSequence m_deal { *this, kGameCards, kGameSeats, { EVT_DEAL_STEP, EVT_DEAL_END, EVT_BEGIN_PLAY } };
+    // ---- the view's parts (see the list above) ----------------------------------------
     std::array<FriendCardSprite*, kGameCards> m_gameCards {};
+    DealSequence m_deal { *this, kGameCards, kGameSeats, { EVT_DEAL_STEP, EVT_DEAL_END, EVT_BEGIN_PLAY } };
     FriendReveal m_reveal { m_gameCards };
     SeatChat m_seatChat { *this, { EVT_SEAT_CHAT_ENDED, EVT_SEAT_EMOTICON_ENDED } };
     ResultBox m_resultBox { *this };
     BonusFrames m_bonusFrames { *this, EVT_HIDE_BONUS_FRAMES };
     BonusFireworks m_fireworks { *this, EVT_FIREWORKS_ENDED };
+    ReadyCountdown m_readyCountdown { *this, EVT_READY_COUNTDOWN };
+    ClockWatchdog m_clockWatchdog { *this, EVT_CLOCK_WATCHDOG };
+    AwardMarquee m_marquee;
 
+    // ---- the view's own objects -------------------------------------------------------
     AppCounterSeats m_counterSeats;
     std::array<engine::ImageButton*, kGameButtonCount> m_gameButtons {};
     engine::ImageNumber* m_bigClock = nullptr;
@@ -285,7 +300,7 @@ private:
     engine::SpriteObject* m_slogan = nullptr;
     CardCounterPanel* m_cardCounter = nullptr;
 
-    // ---- plays, turns and hints --------------------------------------------------
+    // ---- plays, turns and hints (ClockWatchdog) -----------------------------------
 public:
     // A pass of 223100 from a chair at the table; the table state forgets
     // the last play when the trick ends.
@@ -331,11 +346,10 @@ private:
     void CountPlayedCards(int chair, const table::PlayRecord& play);
     int OwnZeroTickLimit() const;
 
-    ClockWatchdog m_clockWatchdog { *this, EVT_CLOCK_WATCHDOG };
     int m_zeroTicks = 0;
 
     // ---- ready countdown, rewards, automatic play and seat events ----------
-    // (FriendTableReady.cpp)
+    // (ReadyCountdown, BonusFireworks, AwardMarquee; FriendTableReady.cpp)
 public:
     // A seated player who does not press start within the seconds is sent
     // from the table, in rooms that ask for it (option B bits 0x40 and
@@ -389,8 +403,6 @@ private:
     void ShowClockAtStartButton();
     void SetBonusCount(int chair, int count);
     void ShowFireworks(int chair);
-
-    ReadyCountdown m_readyCountdown { *this, EVT_READY_COUNTDOWN };
 };
 
 // Seconds at 0 the own clock waits before it tells the table the turn is
@@ -404,7 +416,7 @@ int ZeroTickLimit(int ownChair, bool chairZeroOffline);
 void AddBonusCards(table::FriendTableState& state, int chair, std::span<const int> bombCards,
     std::span<const int> jokers);
 
-// ---- voices and chat at the seats --------------------------------------------------
+// ---- voices --------------------------------------------------------------------------
 
 // "man_" or "woman_" by the voice word of the chair's player record.
 std::string VoicePrefix(int voiceWord);
