@@ -3,9 +3,7 @@
 #include "engine/controls/widgets/EventSequencer.h"
 #include "engine/controls/widgets/ImageButton.h"
 #include "engine/controls/widgets/ImageNumber.h"
-#include "engine/core/EventCodes.h"
 #include "engine/core/EngineEvent.h"
-#include "engine/objects/CanvasObject.h"
 #include "frame/core/WireReader.h"
 #include "platform/WindowAttention.h"
 #include "cards/CardGameApp.h"
@@ -17,7 +15,6 @@
 #include "table/FriendRecords.h"
 
 #include <algorithm>
-#include <map>
 #include <vector>
 
 namespace game {
