@@ -229,7 +229,7 @@ void FriendTableView::ResetCards()
     ClearPlayRecords();
     // The last round's end goes with it (a replay rewound or opened again
     // resets the table while it shows).
-    CancelAction(m_bonusFrameAction);
+    m_bonusFrames.CancelHide();
     HideBonusFrames();
     for (int position = 0; position < kGameSeats; ++position)
         if (FriendPlayerBoard* board = GetGameBoard(position))

@@ -424,27 +424,17 @@ void FriendTableView::OnBonusCounts(const BonusCounts& counts)
 void FriendTableView::ShowFireworks(int chair)
 {
     const FriendPlayerBoard* board = GetGameChairBoard(chair);
-    if (!m_fireworks || !board)
+    if (!board)
         return;
     double x = 0;
     double y = 0;
     board->GetBombBadgePosition(&x, &y);
-    CancelActionsOf(m_fireworks->GetId());
-    m_fireworks->MoveTo(x, y);
-    SetShown(m_fireworks, true);
-    if (const int frames = m_fireworks->GetFrameCount(); frames > 0) {
-        m_fireworks->SetFrame(0);
-        const engine::EngineEvent done(GetId(), EVT_FIREWORKS_ENDED, 0, 0);
-        PlayFrames(m_fireworks, 1, frames, 0, 0, &done);
-    }
+    m_fireworks.ShowAt(x, y);
 }
 
 void FriendTableView::OnFireworksEnded()
 {
-    if (!m_fireworks)
-        return;
-    CancelActionsOf(m_fireworks->GetId());
-    SetShown(m_fireworks, false);
+    m_fireworks.OnEnded();
 }
 
 void FriendTableView::OnWinStreakAward(const WinStreakAward& award)

@@ -35,7 +35,6 @@ constexpr int kMatchInfoBoxSize = 150;
 constexpr uint32_t kRestoreLink = 0x180A2;
 constexpr uint32_t kSloganLink = 0x1980A2;
 constexpr int kWideTable = 1200;
-constexpr double kFireworksDepth = 52000.0;
 
 struct GameButtonSpec {
     FriendTableView::GameButton which;
@@ -144,15 +143,7 @@ void FriendTableView::CreateScorePens()
         if (m_settingsPanel)
             m_settingsPanel->Hide();
     }
-    if (!m_fireworks) {
-        engine::PictureDesc fireworks;
-        LookupPicture(&fireworks, "她比烟花更多情", 0);
-        m_fireworks = CreateSprite(fireworks);
-        if (m_fireworks) {
-            m_fireworks->SetZ(kFireworksDepth);
-            m_fireworks->Hide();
-        }
-    }
+    m_fireworks.Create();
 }
 
 void FriendTableView::CreateBoards(int /*count*/)
@@ -218,6 +209,7 @@ void FriendTableView::CreateButtons()
             m_gameButtons[spec.which] = CreateImageButton(spec.picture, spec.code, spec.toolTip, true);
     if (m_gameButtons[kArrangeButton] && m_gameButtons[kRestoreButton])
         m_gameButtons[kArrangeButton]->AddChild(m_gameButtons[kRestoreButton], kRestoreLink);
+    m_bonusFrames.SetViewButton(m_gameButtons[kBonusViewButton]);
 }
 
 // ---- events ----------------------------------------------------------------------------
@@ -267,7 +259,7 @@ void FriendTableView::OnTableArranged()
     CardTableView::OnTableArranged();
     if (m_cardCounter)
         m_cardCounter->RefreshMenuNames();
-    PlaceSeatChats();
+    m_seatChat.PlaceSeatChats();
 }
 
 void FriendTableView::OnRefresh()
@@ -386,11 +378,10 @@ void FriendTableView::LoadCardBackSizes()
 void FriendTableView::OnRectChanged()
 {
     const Area a = ViewArea();
-    const bool framesShown = std::any_of(m_bonusFrames.begin(), m_bonusFrames.end(),
-        [](const engine::CanvasObject* frame) { return frame && frame->IsShown(); });
+    const bool framesShown = m_bonusFrames.AnyShown();
     CardTableView::OnRectChanged();
     if (framesShown)
-        ShowAllBonusFrames();
+        m_bonusFrames.ShowAll(TableState(), BonusFrameSeats());
     Place(m_settingsPanel, a.left + a.width / 2, a.top + a.height / 2);
     PlacePlayButtons(a);
     PlaceClockInUse(a);
@@ -536,17 +527,6 @@ void FriendTableView::SortOwnHand()
     SortHand(GetSortMode());
 }
 
-void FriendTableView::SetShown(engine::EngineObject* object, bool shown)
-{
-    if (!object)
-        return;
-    if (shown)
-        object->Show();
-    else
-        object->Hide();
-    object->Invalidate();
-}
-
 // ---- access ----------------------------------------------------------------------------------
 
 FriendGameData* FriendTableView::GetGameData() const
@@ -573,11 +553,6 @@ int FriendTableView::MyChair() const
 {
     const CardGameApp* app = GetApp();
     return app ? app->GetChair() : 0;
-}
-
-engine::CanvasObject* FriendTableView::GetBonusFrame(int chair) const
-{
-    return chair >= 0 && chair < kGameSeats ? m_bonusFrames[static_cast<size_t>(chair)] : nullptr;
 }
 
 std::string FriendTableView::ChairName(int chair) const

@@ -1,29 +1,47 @@
 #pragma once
 // This game's table view, the engine object "MainGame" of the game's main
-// view: the card layer's view narrowed to four seats and 108 cards, with a
-// big turn clock for wide tables, the hand-arrangement buttons, the card
-// counter, the award marquee, the slogan under the start button and the
-// flip card. It deals the cards one by one in play order, announces the
-// banker when the flipped (first round) or first shown card reaches him,
-// marks the other copy of that card in the own hand, reveals the banker's
-// hidden friend when he plays it, rebuilds a running round from the table
-// state, and at a round's end writes the result lines, shows every hand,
-// draws the result box and the bonus frames of bombs and jokers.
+// view: the card layer's view narrowed to four seats and 108 cards. It
+// deals the cards in play order, announces the banker, reveals the banker's
+// hidden friend when he plays the friend's card, rebuilds a running round
+// from the table state, and at a round's end writes the result lines and
+// shows every hand, the result box and the bonus frames.
+//
+// The view is made of parts, each an object with its own state and rules
+// in its own file (and its own test); the operations named after them stay
+// on the view and forward to them:
+//   DealSequence     the deal, card after card, its end and the banker's turn
+//   FriendReveal     the flip card and the marks on the own copies of it
+//   SeatChat         chat lines and emoticons at the seats
+//   ResultBox        the result box of a round's end
+//   BonusFrames      the bombs and jokers beside each seat
+//   BonusFireworks   the fireworks of a rising bonus count
+//   ReadyCountdown   the countdown to press start
+//   ClockWatchdog    the watchdog of the turn clock's ticks
+//   AwardMarquee     the award lines scrolling across the top
+// What stays the view's own: the game's buttons and the hand arrangement,
+// the big clock and the clock in use, the card counter, the information
+// box, the settings panel, the slogan, the voices and the music, the
+// replay's table, and the round's flow that ties the parts together.
 //
 // The plays and turns, the voices and seat chat, and the ready countdown
-// and rewards are hooks here (OnClockWatchdogTick, OnSeatChatEnded, …) that
-// the layers above fill.
+// and rewards keep hooks here (OnClockWatchdogTick, OnSeatChatEnded, …)
+// that the layers above may fill.
 //
 // User-interface thread only; the engine owns every child object.
 
 #include "game/AwardMarquee.h"
+#include "game/BonusFireworks.h"
+#include "game/BonusFrames.h"
 #include "cards/CardCounterPanel.h"
 #include "cards/CardTableView.h"
 #include "game/ClockWatchdog.h"
 #include "game/DealSequence.h"
 #include "game/FriendReveal.h"
 #include "game/FriendTableCalls.h"
+#include "game/ObjectShown.h"
 #include "game/ReadyCountdown.h"
+#include "game/ResultBox.h"
+#include "game/SeatChat.h"
 
 #include <array>
 #include <cstdint>
@@ -67,12 +85,8 @@ inline constexpr int EVT_MARQUEE_STEP = 80000175;
 
 inline constexpr int kGameCards = 108;
 inline constexpr int kGameSeats = 4;
-inline constexpr uint32_t kBonusFramesMs = 5000;
 inline constexpr int kInfoBoxWidth = 220;
 inline constexpr int kInfoBoxHeight = 150;
-inline constexpr int kBonusFrameWidth = 160;
-inline constexpr int kBonusFrameHeight = 170;
-inline constexpr double kResultPanelDepth = 60000.0;
 inline constexpr double kSettingsPanelDepth = 80000.0;
 
 class FriendTableView : public CardTableView, public FriendTableCalls {
@@ -115,7 +129,7 @@ public:
     // Rebuilds a running round from the table state.
     void OnRoundStart() override;
 
-    // ---- dealing, banker and friend --------------------------------------
+    // ---- dealing, banker and friend (DealSequence, FriendReveal) ------------
     void BeginDeal() override;
     void DealStep() override;
     void OnDealFinished() override;
@@ -145,7 +159,7 @@ public:
     void SetTurn(int chair, int seconds) override;
     void OnClockTick() override;
 
-    // ---- round header, results and bonus frames -------------------------
+    // ---- round header, results and bonus frames (ResultBox, BonusFrames) ---
     virtual void ShowResultBox();
     void OnCheckResultClicked() override;
     void CloseResultPanel() override;
@@ -176,16 +190,16 @@ public:
     engine::ImageNumber* GetClockInUse() const { return m_clockInUse; }
     engine::SpriteObject* GetSlogan() const { return m_slogan; }
     CardCounterPanel* GetCardCounter() const { return m_cardCounter; }
-    engine::CanvasObject* GetBonusFrame(int chair) const;
-    engine::ImageButton* GetResultOkButton() const { return m_resultOk; }
-    engine::ImageButton* GetResultContinueButton() const { return m_resultContinue; }
+    engine::CanvasObject* GetBonusFrame(int chair) const { return m_bonusFrames.Frame(chair); }
+    engine::ImageButton* GetResultOkButton() const { return m_resultBox.OkButton(); }
+    engine::ImageButton* GetResultContinueButton() const { return m_resultBox.ContinueButton(); }
     AwardMarquee& GetMarquee() { return m_marquee; }
     int GetDealCount() const { return m_deal.Count(); }
     int GetDealChair() const { return m_deal.Chair(); }
     int GetDealStartChair() const { return m_deal.FirstChair(); }
     uint64_t GetDealAction() const { return m_deal.Action(); }
 
-    // ---- sounds, voices and chat at the seats ---------------------------------------
+    // ---- sounds and voices (the view's own), chat at the seats (SeatChat) ----------
     // Effects mute, background music on or off, from the player's settings.
     void ApplySoundSettings() override;
     // 211200: a table chat line in the speaker's board bubble, spoken when
@@ -199,27 +213,15 @@ public:
     // The emoticon of a code ("#" and the picture's name) at a screen seat.
     void ShowSeatEmoticonAt(int position, std::string_view text);
     CardPoint EmoticonPosition(int position) const;
+    const SeatChat& GetSeatChat() const { return m_seatChat; }
     // Whether the background music already plays.
     virtual bool IsMusicPlaying();
 
-    engine::CanvasObject* GetSeatBubble(int position) const;
-    engine::CanvasObject* GetSeatTextCanvas(int position) const;
-    const std::string& GetSeatText(int position) const;
-    engine::SpriteObject* GetSeatEmoticon(int position) const;
-
 private:
-    struct SeatChat {
-        engine::CanvasObject* bubble = nullptr; // not owned: the object module owns the parts
-        engine::CanvasObject* text = nullptr;   // not owned
-        std::string line;
-        uint64_t hideAction = 0;
-        engine::SpriteObject* emoticon = nullptr; // not owned
-        uint64_t emoticonAction = 0;
-    };
     bool IsDialectMuted() const;
     std::string ChairVoicePrefix(int chair) const;
-    void PlaceSeatChats();
-    std::array<SeatChat, kGameSeats> m_seatChat {};
+    // The board canvas of a screen seat, which its emoticon stands beside.
+    const engine::EngineObject* BoardPlate(int position) const;
     uint32_t m_musicChannel = 0;
 
 protected:
@@ -249,7 +251,6 @@ private:
         int height;
     };
     Area ViewArea() const;
-    static void SetShown(engine::EngineObject* object, bool shown);
     int MyChair() const;
     std::string ChairName(int chair) const;
     // The game data's table state; null while the view has no game data.
@@ -269,45 +270,37 @@ private:
     void SetTeamMark(int chair);
     void DrawInfoNumber(engine::CanvasObject& canvas, int x, int y, int value, std::string_view unit);
     void CreateResultPanel();
-    void DrawResultRow(int row, int chair, int friendChair);
-    void DrawDigits(std::string_view sheet, int x, int y, const std::string& text);
-    void DrawFigureSpot(engine::CanvasObject& spot, int chair);
-    void PlaceResultButtons(bool withContinue);
-    void ShowResultPanel();
     void ShowChairCards(int chair, const std::vector<int>& ids);
     void CreateBonusFrames();
-    void DrawBonusFrame(int chair);
-    void ShowAllBonusFrames();
+    // The screen seat of each chair, where its bonus frame stands.
+    BonusFrames::Seats BonusFrameSeats() const;
     void PlayResultSound();
     void RestoreReplayTable();
     bool ShowReplayHands();
 
-    // The view's parts, each with its own state and rules; the operations
-    // named after them forward to them.
-    AwardMarquee m_marquee;
-    DealSequence m_deal { *this, kGameCards, kGameSeats, { EVT_DEAL_STEP, EVT_DEAL_END, EVT_BEGIN_PLAY } };
+    // ---- the view's parts (see the list above) ----------------------------------------
     std::array<FriendCardSprite*, kGameCards> m_gameCards {};
+    DealSequence m_deal { *this, kGameCards, kGameSeats, { EVT_DEAL_STEP, EVT_DEAL_END, EVT_BEGIN_PLAY } };
     FriendReveal m_reveal { m_gameCards };
+    SeatChat m_seatChat { *this, { EVT_SEAT_CHAT_ENDED, EVT_SEAT_EMOTICON_ENDED } };
+    ResultBox m_resultBox { *this };
+    BonusFrames m_bonusFrames { *this, EVT_HIDE_BONUS_FRAMES };
+    BonusFireworks m_fireworks { *this, EVT_FIREWORKS_ENDED };
+    ReadyCountdown m_readyCountdown { *this, EVT_READY_COUNTDOWN };
+    ClockWatchdog m_clockWatchdog { *this, EVT_CLOCK_WATCHDOG };
+    AwardMarquee m_marquee;
 
+    // ---- the view's own objects -------------------------------------------------------
     AppCounterSeats m_counterSeats;
     std::array<engine::ImageButton*, kGameButtonCount> m_gameButtons {};
-    std::array<engine::CanvasObject*, kGameSeats> m_bonusFrames {};
     engine::ImageNumber* m_bigClock = nullptr;
     engine::ImageNumber* m_clockInUse = nullptr;
     engine::ImageNumber* m_turnScore = nullptr;
     engine::EngineObject* m_settingsPanel = nullptr;
-    engine::SpriteObject* m_fireworks = nullptr;
     engine::SpriteObject* m_slogan = nullptr;
     CardCounterPanel* m_cardCounter = nullptr;
-    engine::CanvasObject* m_resultCanvas = nullptr;
-    engine::ImageButton* m_resultOk = nullptr;
-    engine::ImageButton* m_resultContinue = nullptr;
-    engine::ImageButton* m_resultClose = nullptr;
-    std::array<engine::CanvasObject*, kGameSeats> m_figureSpots {};
-    bool m_continueShown = false;
-    uint64_t m_bonusFrameAction = 0;
 
-    // ---- plays, turns and hints --------------------------------------------------
+    // ---- plays, turns and hints (ClockWatchdog) -----------------------------------
 public:
     // A pass of 223100 from a chair at the table; the table state forgets
     // the last play when the trick ends.
@@ -353,11 +346,10 @@ private:
     void CountPlayedCards(int chair, const table::PlayRecord& play);
     int OwnZeroTickLimit() const;
 
-    ClockWatchdog m_clockWatchdog { *this, EVT_CLOCK_WATCHDOG };
     int m_zeroTicks = 0;
 
     // ---- ready countdown, rewards, automatic play and seat events ----------
-    // (FriendTableReady.cpp)
+    // (ReadyCountdown, BonusFireworks, AwardMarquee; FriendTableReady.cpp)
 public:
     // A seated player who does not press start within the seconds is sent
     // from the table, in rooms that ask for it (option B bits 0x40 and
@@ -395,7 +387,7 @@ public:
     // Registers the text's QR code as the picture "QRCode_Image.bmp";
     // nothing when the text cannot be encoded.
     void BuildQrCodePicture(const std::string& text) override;
-    engine::SpriteObject* GetFireworks() const { return m_fireworks; }
+    engine::SpriteObject* GetFireworks() const { return m_fireworks.Sprite(); }
 
 protected:
     virtual void OnReadyCountdownTick();
@@ -411,8 +403,6 @@ private:
     void ShowClockAtStartButton();
     void SetBonusCount(int chair, int count);
     void ShowFireworks(int chair);
-
-    ReadyCountdown m_readyCountdown { *this, EVT_READY_COUNTDOWN };
 };
 
 // Seconds at 0 the own clock waits before it tells the table the turn is
@@ -426,7 +416,7 @@ int ZeroTickLimit(int ownChair, bool chairZeroOffline);
 void AddBonusCards(table::FriendTableState& state, int chair, std::span<const int> bombCards,
     std::span<const int> jokers);
 
-// ---- voices and chat at the seats --------------------------------------------------
+// ---- voices --------------------------------------------------------------------------
 
 // "man_" or "woman_" by the voice word of the chair's player record.
 std::string VoicePrefix(int voiceWord);
@@ -438,9 +428,5 @@ std::string PlayVoiceSuffix(const table::PlayRecord& play, bool trickOpen, int b
 // (the whole text without one), with the closing pair of characters taken
 // off when there is one to take.
 std::string CutChatVoiceText(std::string_view text);
-// The text of a chat line without its '<' … '>' markup (pairs nested
-// counted); false when nothing remains to show as text (empty, or a "#"
-// emoticon code).
-bool StripMarkup(std::string_view text, std::string& out);
 
 } // namespace game

@@ -1,7 +1,7 @@
 #pragma once
-// The bodies of the game's play (221170) and pass (223100) notifications as
-// the server sends them, and the table state of a running round, for the
-// table view's tests.
+// The bodies of the game's play (221170), pass (223100) and round result
+// (211080) notifications as the server sends them, and the table state of a
+// running round, for the table view's tests.
 
 #include "table/FriendRecords.h"
 #include "tests/cards/RecordBodies.h"
@@ -62,6 +62,35 @@ inline table::FriendTableState RunningState(int banker, int turnChair, int flipC
         r.extra = 27;
     }
     return state;
+}
+
+// The table state's bytes as sent, cut to `size`.
+inline std::vector<uint8_t> Bytes(const table::FriendTableState& state,
+    size_t size = table::FriendTableState::kWireSize)
+{
+    std::vector<uint8_t> bytes(table::FriendTableState::kWireSize);
+    state.Write(bytes);
+    bytes.resize(size);
+    return bytes;
+}
+
+// 211080: places in chair order, the friend at chair 2, each chair's
+// cards left as given.
+inline std::vector<uint8_t> ResultBody(int kind, const std::vector<std::vector<int>>& left = {})
+{
+    table::FriendResultInfo result;
+    result.teamResult = kind;
+    result.friendChair = 2;
+    for (int c = 0; c < 4; ++c) {
+        result.place[c] = c + 1;
+        for (int i = 0; i < 27; ++i)
+            result.cardsLeft[c][i] = c < static_cast<int>(left.size()) && i < static_cast<int>(left[c].size())
+                ? left[c][static_cast<size_t>(i)]
+                : -1;
+    }
+    std::vector<uint8_t> body(table::FriendResultInfo::kWireSize);
+    result.Write(body);
+    return body;
 }
 
 } // namespace friendtest

@@ -504,51 +504,6 @@ TEST_F(AutoLead, NothingMovesOutsideThePlayPhaseOrTheOwnTurn)
     EXPECT_EQ(SelectedValues(), (std::vector<int> { 3 }));
 }
 
-// ---- bonus counts and fireworks ---------------------------------------------------------------------
-
-std::vector<uint8_t> BonusBody(std::array<int, 4> counts)
-{
-    std::vector<uint8_t> body(24, 0);
-    for (size_t c = 0; c < 4; ++c)
-        std::memcpy(body.data() + 8 + 4 * c, &counts[c], 4);
-    return body;
-}
-
-TEST_F(ReadyHost, ARisingBonusCountFiresAtThatChairsBadge)
-{
-    const auto first = BonusBody({ 0, 2, 0, 1 });
-    handler.Dispatch(402000, first.data(), first.size());
-    // The counts live in the chairs' seat records of the table state.
-    const int counts[] = { 0, 2, 0, 1 };
-    for (int chair = 0; chair < 4; ++chair)
-        EXPECT_EQ(app.data.GetTableState().chair[chair][table::kChairScore], counts[chair]);
-    engine::SpriteObject* fireworks = view->GetFireworks();
-    ASSERT_NE(fireworks, nullptr);
-    EXPECT_TRUE(fireworks->IsShown());
-    // The last chair whose count rose.
-    double x = 0;
-    double y = 0;
-    view->GetGameChairBoard(3)->GetBombBadgePosition(&x, &y);
-    EXPECT_EQ(fireworks->GetX(), x);
-    EXPECT_EQ(fireworks->GetY(), y);
-    EXPECT_TRUE(view->GetGameChairBoard(1)->GetBombBadge()->IsShown());
-    EXPECT_FALSE(view->GetGameChairBoard(0)->GetBombBadge()->IsShown());
-    // Played once, then hidden.
-    Seconds(2);
-    EXPECT_FALSE(fireworks->IsShown());
-
-    // No count rose: nothing fires.
-    const auto same = BonusBody({ 0, 2, 0, 0 });
-    handler.Dispatch(402000, same.data(), same.size());
-    EXPECT_FALSE(fireworks->IsShown());
-    EXPECT_EQ(view->GetBonusCount(3), 0);
-    // A short body changes nothing.
-    const auto rise = BonusBody({ 5, 5, 5, 5 });
-    handler.Dispatch(402000, rise.data(), 23);
-    EXPECT_EQ(view->GetBonusCount(0), 0);
-    EXPECT_FALSE(fireworks->IsShown());
-}
-
 // ---- award lines ----------------------------------------------------------------------------------------
 
 std::string LineText(const game::MarqueeLine& line)

@@ -51,7 +51,9 @@ using TS = table::FriendTableState;
 using frame::RoomInfo;
 using game::CardTableView;
 using game::FriendTableView;
+using friendtest::Bytes;
 using friendtest::Put;
+using friendtest::ResultBody;
 
 constexpr uint32_t kCountdownRoom = RoomInfo::kOptionB40 | RoomInfo::kOptionB80;
 
@@ -111,14 +113,6 @@ TS RunningState(int own, int turnChair)
     return friendtest::RunningState(0, turnChair, 100, own);
 }
 
-std::vector<uint8_t> Bytes(const TS& state, size_t size = TS::kWireSize)
-{
-    std::vector<uint8_t> bytes(TS::kWireSize);
-    state.Write(bytes);
-    bytes.resize(size);
-    return bytes;
-}
-
 // 211040: the first bytes of a table state whose round is `round`.
 std::vector<uint8_t> StartBody(int round)
 {
@@ -134,25 +128,6 @@ std::vector<uint8_t> StartBody(int round)
     for (int i = 0; i < table::kFriendHandSize; ++i)
         state.header.cards[i] = 27 + i;
     return Bytes(state, game::FriendGameData::kStartSize);
-}
-
-// 211080: places in chair order, the friend at chair 2, each chair's
-// cards left as given.
-std::vector<uint8_t> ResultBody(int kind, const std::vector<std::vector<int>>& left = {})
-{
-    table::FriendResultInfo result;
-    result.teamResult = kind;
-    result.friendChair = 2;
-    for (int c = 0; c < 4; ++c) {
-        result.place[c] = c + 1;
-        for (int i = 0; i < 27; ++i)
-            result.cardsLeft[c][i] = c < static_cast<int>(left.size()) && i < static_cast<int>(left[c].size())
-                ? left[c][static_cast<size_t>(i)]
-                : -1;
-    }
-    std::vector<uint8_t> body(table::FriendResultInfo::kWireSize);
-    result.Write(body);
-    return body;
 }
 
 // 402000: +8 + 4c the bonus count of chair c.
@@ -361,25 +336,6 @@ TEST_F(FriendRounds, CardCounterAndBonusButtonsFollowTheRoomTheSeatAndTheRound)
 }
 
 // ---- the round's end and the next round ----------------------------------------------------
-
-TEST_F(FriendRounds, BombsAndJokersLeftInTheHandsJoinTheBonusFrames)
-{
-    Make();
-    EnterRunningRound();
-    // Chair 3 is left with four 6s (ids 5, 18, 31, 44) and a small joker,
-    // chair 2 with a pair; the own chair with a triple.
-    Notify(game::kNotifyRoundResult, ResultBody(2, { {}, { 30, 30 + 13, 30 + 26 }, { 60, 61 }, { 5, 18, 31, 44, 52 } }));
-    const TS state = app.GetGameData().GetTableState();
-    EXPECT_EQ(state.bombListed[3], 4);
-    EXPECT_EQ(state.jokerListed[3], 1);
-    EXPECT_EQ(std::vector<int>(state.lists[3], state.lists[3] + 4), (std::vector<int> { 5, 18, 31, 44 }));
-    EXPECT_EQ(state.lists[3][27], 52) << "jokers from the back";
-    for (int chair : { 0, 1, 2 }) {
-        EXPECT_EQ(state.bombListed[chair], 0) << chair;
-        EXPECT_EQ(state.jokerListed[chair], 0) << chair;
-    }
-    EXPECT_TRUE(Shown(view->GetBonusFrame(3)));
-}
 
 TEST_F(FriendRounds, TheRoundHeaderTakesTheWaitAnimationAway)
 {

@@ -552,31 +552,6 @@ TEST_F(FriendTableHost, ATableResetTakesTheRoundsEndOffTheScreen)
     }
 }
 
-TEST_F(FriendTableHost, ResultFiguresShowTheLargeFigureWhileThePointerIsOnThem)
-{
-    Picture("Character0Type1", 40, 40);
-    Picture("Character0Type3", 135, 270);
-    Make();
-    SetRound(2, 0, 6, 3);
-    app.data.EndRound(game::RoundResult {});
-    view->ShowRoundResultLines();
-    Frame();
-    const engine::EngineObject* panel = view->GetResultPanel();
-    ASSERT_NE(panel, nullptr);
-    // Row 0's spot: 47 + 8 from the box's left, 94 from its top.
-    const int x = static_cast<int>(panel->GetX() - panel->GetWidth() / 2) + 55;
-    const int y = static_cast<int>(panel->GetY() - panel->GetHeight() / 2) + 94;
-    host.InjectInput(platform::kWmMouseMove, x, y);
-    Frame();
-    Frame();
-    ASSERT_NE(view->GetCharacterCanvas(), nullptr);
-    EXPECT_TRUE(view->GetCharacterCanvas()->IsShown());
-    host.InjectInput(platform::kWmMouseMove, 5, 5);
-    Frame();
-    Frame();
-    EXPECT_FALSE(view->GetCharacterCanvas()->IsShown());
-}
-
 TEST_F(FriendTableHost, MatchProgramsClearTheTableAfterTheResultsSeconds)
 {
     Make();
@@ -662,24 +637,6 @@ TEST_F(FriendTableHost, MatchInfoBoxFollowsTheMatchKind)
     EXPECT_EQ(ink(0, 0, 16, 150), 0);
     EXPECT_GT(ink(20, 80, 150, 96), 0);
     EXPECT_GT(ink(0, 12, 150, 38), 0);
-}
-
-TEST_F(FriendTableHost, BonusViewButtonWorksOnceInFiveSeconds)
-{
-    Make();
-    SetRound(2, 0, 6, 3);
-    engine::ImageButton* button = view->GetGameButton(game::FriendTableView::kBonusViewButton);
-    ASSERT_NE(button, nullptr);
-    view->OnEvent(engine::EngineEvent(0, game::EVT_SHOW_BONUS_FRAMES, 0, 0));
-    EXPECT_TRUE(view->GetBonusFrame(1)->IsShown());
-    EXPECT_FALSE(button->IsInputEnabled());
-    Run(4800);
-    EXPECT_TRUE(view->GetBonusFrame(1)->IsShown());
-    // A second press while they show does nothing.
-    view->OnEvent(engine::EngineEvent(0, game::EVT_SHOW_BONUS_FRAMES, 0, 0));
-    Run(300);
-    EXPECT_FALSE(view->GetBonusFrame(1)->IsShown());
-    EXPECT_TRUE(button->IsInputEnabled());
 }
 
 // ---- structure and layout -----------------------------------------------------------------

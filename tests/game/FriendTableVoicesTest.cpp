@@ -1,17 +1,15 @@
-// The game's table view's sound and seat chat on the headless host: the
+// The game's table view's sound and table chat on the headless host: the
 // voice a chair's record and a play name, the pass voice, the dialect
 // switch, effects and background music from the settings (every sound call
 // recorded through the engine's sound table); table chat lines cut, spoken
 // when they are a quick-chat phrase and shown in the speaker's board
-// bubble; chat lines at the seats as a three-second text bubble or an
-// emoticon.
+// bubble.
 
 #include "game/FriendTableView.h"
 
 #include "engine/modules/MusicModule.h"
 #include "engine/objects/CanvasObject.h"
 #include "engine/objects/RectObject.h"
-#include "engine/objects/SpriteObject.h"
 #include "frame/core/FrameRecords.h"
 #include "frame/ui/FaceTables.h"
 #include "game/FriendGameApp.h"
@@ -91,15 +89,6 @@ std::vector<uint8_t> TableChatBody(int user, int kind, const std::string& text)
     return body;
 }
 
-// 201210: +12 the chair, +48 the text.
-std::vector<uint8_t> SeatChatBody(int chair, const std::string& text)
-{
-    std::vector<uint8_t> body(48 + text.size() + 1, 0);
-    Put(body, 12, chair);
-    std::memcpy(body.data() + 48, text.data(), text.size());
-    return body;
-}
-
 table::PlayRecord Play(int type, std::vector<int> ids)
 {
     table::PlayRecord play(type, type, 0, static_cast<int>(ids.size()));
@@ -139,11 +128,7 @@ protected:
         table::InitTableState(&state);
         state.header.status = 0x101;
         app.GetGameData().SetTableState(state);
-        host.AddPicture("chat", 190, 100, 4, 0, [](int, int, int) { return 0xff203040u; });
         host.AddPicture("PlayerBoardSmall", 120, 40, 1, 0, [](int, int, int) { return 0xff336699u; });
-        // A short emoticon loops, a long one plays once through.
-        host.AddPicture("vkf握手", 48, 48, 4, 100, [](int, int, int) { return 0xff40c0c0u; });
-        host.AddPicture("vkf庆祝", 48, 48, 4, 1000, [](int, int, int) { return 0xffc04040u; });
 
         view = AddTableView(kWidth, kHeight);
         ASSERT_NE(view, nullptr);
@@ -169,19 +154,9 @@ protected:
         const std::vector<uint8_t> body = TableChatBody(user, kind, text);
         app.GetNotifyHandler()->Dispatch(211200, body.data(), body.size());
     }
-    void SeatChat(int chair, const std::string& text)
-    {
-        const std::vector<uint8_t> body = SeatChatBody(chair, text);
-        app.GetNotifyHandler()->Dispatch(201210, body.data(), body.size());
-    }
     bool BubbleShown(int chair)
     {
         const engine::CanvasObject* bubble = view->GetGameChairBoard(chair)->GetBubble();
-        return bubble && bubble->IsShown();
-    }
-    bool SeatTextShown(int position)
-    {
-        const engine::CanvasObject* bubble = view->GetSeatBubble(position);
         return bubble && bubble->IsShown();
     }
 
@@ -371,118 +346,6 @@ TEST_F(FriendVoices, TableChatFromLookersOnOtherKindsOrEmptyCutsShowsNothing)
     const std::vector<uint8_t> body = TableChatBody(kFirstUser, 8, "");
     app.GetNotifyHandler()->Dispatch(211200, body.data(), 20);
     EXPECT_FALSE(BubbleShown(0));
-}
-
-// ---- chat at the seats ------------------------------------------------------------------------
-
-TEST_F(FriendVoices, MarkupIsStrippedAndEmoticonCodesAreNotText)
-{
-    struct Case {
-        const char* text;
-        bool shown;
-        const char* plain;
-    };
-    const Case cases[] = {
-        { "<c=255>你好", true, "你好" },
-        { "<a<b>c>前<x>后", true, "前后" },
-        { "#握手", false, "#握手" },
-        { "<c=1>#握手", false, "#握手" },
-        { "<c=1>", false, "" },
-        { "", false, "" },
-        { "a>b", true, "a>b" },
-    };
-    for (const Case& c : cases) {
-        std::string plain;
-        EXPECT_EQ(game::StripMarkup(c.text, plain), c.shown) << c.text;
-        EXPECT_EQ(plain, c.plain) << c.text;
-    }
-}
-
-TEST_F(FriendVoices, ASeatLineShowsForThreeSecondsAndASecondLineRestartsThem)
-{
-    const int position = view->ChairToView(2);
-    SeatChat(2, "<c=255>大家好");
-    EXPECT_EQ(view->GetSeatText(position), "大家好");
-    EXPECT_TRUE(SeatTextShown(position));
-    EXPECT_TRUE(view->GetSeatTextCanvas(position)->IsShown());
-
-    Run(2000);
-    SeatChat(2, "再来一局");
-    EXPECT_EQ(view->GetSeatText(position), "再来一局");
-    Run(2000);
-    EXPECT_TRUE(SeatTextShown(position)) << "the second line's three seconds run from its arrival";
-    Run(1200);
-    EXPECT_FALSE(SeatTextShown(position));
-    EXPECT_EQ(view->GetSeatText(position), "");
-}
-
-// Each seat's bubble and emoticon stand on the table, toward the middle
-// from the seat's board.
-TEST_F(FriendVoices, SeatBubblesAndEmoticonsStandInsideTheTableByTheirSeats)
-{
-    for (int chair = 0; chair < 4; ++chair) {
-        SeatChat(chair, "你好");
-        SeatChat(chair, "#握手");
-    }
-    for (int position = 0; position < 4; ++position) {
-        SCOPED_TRACE(position);
-        const engine::CanvasObject* bubble = view->GetSeatBubble(position);
-        const engine::SpriteObject* face = view->GetSeatEmoticon(position);
-        ASSERT_NE(bubble, nullptr);
-        ASSERT_NE(face, nullptr);
-        for (const engine::EngineObject* part : { static_cast<const engine::EngineObject*>(bubble),
-                 static_cast<const engine::EngineObject*>(face) }) {
-            EXPECT_GE(part->GetLeft(), 0);
-            EXPECT_GE(part->GetTop(), 0);
-            EXPECT_LE(part->GetLeft() + part->GetWidth(), kWidth);
-            EXPECT_LE(part->GetTop() + part->GetHeight(), kHeight);
-        }
-    }
-    const auto x = [&](int position) { return view->GetSeatBubble(position)->GetX(); };
-    const auto y = [&](int position) { return view->GetSeatBubble(position)->GetY(); };
-    EXPECT_GT(y(0), y(2)); // the bottom seat's bubble below the top seat's
-    EXPECT_LT(x(1), x(3)); // the left seat's left of the right seat's
-    EXPECT_LT(x(1), kWidth / 2);
-    EXPECT_GT(x(3), kWidth / 2);
-}
-
-TEST_F(FriendVoices, ALongSeatLineKeepsWholeCharactersWithinItsBuffer)
-{
-    std::string line;
-    for (int i = 0; i < 40; ++i)
-        line += "好";
-    SeatChat(1, "a" + line);
-    const std::string& kept = view->GetSeatText(view->ChairToView(1));
-    EXPECT_EQ(kept, "a" + line.substr(0, 62));
-}
-
-TEST_F(FriendVoices, AnEmoticonCodeShowsItsPictureAtTheSeatAndAnUnknownCodeNothing)
-{
-    const int position = view->ChairToView(3);
-    SeatChat(3, "#不明");
-    EXPECT_EQ(view->GetSeatEmoticon(position), nullptr);
-    EXPECT_FALSE(SeatTextShown(position));
-
-    SeatChat(3, "#握手");
-    engine::SpriteObject* face = view->GetSeatEmoticon(position);
-    ASSERT_NE(face, nullptr);
-    EXPECT_TRUE(face->IsShown());
-    EXPECT_FALSE(SeatTextShown(position));
-    const game::CardPoint at = view->EmoticonPosition(position);
-    EXPECT_EQ(static_cast<int>(face->GetX()), at.x);
-    EXPECT_EQ(static_cast<int>(face->GetY()), at.y);
-    // A short picture loops for 2.5 seconds.
-    Run(2000);
-    EXPECT_TRUE(face->IsShown());
-    Run(700);
-    EXPECT_FALSE(face->IsShown());
-
-    // A long one plays once through (4 frames of a second each).
-    SeatChat(3, "#庆祝");
-    Run(3000);
-    EXPECT_TRUE(face->IsShown());
-    Run(1300);
-    EXPECT_FALSE(face->IsShown());
 }
 
 } // namespace

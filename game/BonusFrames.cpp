@@ -1,0 +1,160 @@
+#include "game/BonusFrames.h"
+
+#include "engine/controls/widgets/ImageButton.h"
+#include "engine/core/EngineEvent.h"
+#include "engine/objects/CanvasObject.h"
+#include "engine/objects/RectObject.h"
+#include "cards/CardTableView.h"
+#include "game/ObjectShown.h"
+#include "table/Cards.h"
+#include "table/FriendRecords.h"
+
+#include <algorithm>
+
+namespace game {
+
+namespace {
+
+constexpr uint32_t kColourKey = 0xff00ff;
+constexpr int kCornerFrames = 54;
+constexpr int kCards = 108;
+
+} // namespace
+
+BonusFrames::BonusFrames(engine::RectObject& view, int hideCode)
+    : m_view(view)
+    , m_hideCode(hideCode)
+{
+}
+
+void BonusFrames::CreateBonusFrames()
+{
+    for (engine::CanvasObject*& frame : m_frames)
+        if (!frame) {
+            frame = m_view.CreateCanvas(kWidth, kHeight, kColourKey);
+            if (frame)
+                frame->Hide();
+        }
+}
+
+CardPoint BonusFrames::BonusFramePosition(int position) const
+{
+    engine::Rect r;
+    m_view.GetRect(&r);
+    const int g = m_view.GetIntProperty(kPropSmallBoardHeight);
+    const int L = r.left;
+    const int T = r.top;
+    const int W = r.right - r.left;
+    const int H = r.bottom - r.top;
+    switch (position) {
+    case 0: return { L + W / 10 + W / 19, T + H - H / 8 - g };
+    case 1: return { L + W / 12 + W / 20, T + H / 8 + H / 10 };
+    case 2: return { L + 8 * W / 10 - W / 10, T + H / 8 + g };
+    default: return { L + W - W / 13 - g, T + H - 5 * H / 16 };
+    }
+}
+
+void BonusFrames::DrawBonusFrame(int chair, const table::FriendTableState& state, int position)
+{
+    engine::CanvasObject* frame = Frame(chair);
+    if (!frame)
+        return;
+    frame->Clear();
+    engine::PictureDesc back;
+    m_view.LookupPicture(&back, "炸弹框", 0);
+    frame->BlitPicture(back, 0, 0, back.width, back.height, 0, 1.0);
+    const int* list = state.lists[chair];
+    auto corner = [&](int id, int x, int y) {
+        engine::PictureDesc picture;
+        m_view.LookupPicture(&picture, "牌角(1)", ((id % kCornerFrames) + kCornerFrames) % kCornerFrames);
+        frame->BlitPicture(picture, x, y, picture.width, picture.height, 0, 1.0);
+    };
+    // Bomb cards from the front of the list: consecutive cards of one value
+    // share a row, a new value starts a row 20 pixels lower.
+    int y = 20;
+    int k = 0;
+    int lastValue = -1;
+    const int bombs = std::clamp(state.bombListed[chair], 0, table::kChairListSize);
+    for (int i = 0; i < bombs; ++i) {
+        const int id = list[i];
+        if (id < 0 || id >= kCards)
+            continue;
+        const int value = table::CardValue(id);
+        if (lastValue != -1 && value != lastValue) {
+            y += 20;
+            k = 0;
+        }
+        lastValue = value;
+        ++k;
+        corner(id, 14 * k + 5, y);
+    }
+    // Jokers from the back of the list in one more row.
+    const int jokers = std::clamp(state.jokerListed[chair], 0, table::kChairListSize - bombs);
+    if (jokers > 0) {
+        y += lastValue == -1 ? 0 : 20;
+        for (int i = 0; i < jokers; ++i) {
+            const int id = list[table::kChairListSize - 1 - i];
+            if (id >= 0 && id < kCards)
+                corner(id, 14 * (i + 1) + 5, y);
+        }
+    }
+    const CardPoint at = BonusFramePosition(position);
+    frame->MoveTo(at.x, at.y);
+    SetShown(frame, true);
+}
+
+void BonusFrames::ShowAll(const table::FriendTableState* state, const Seats& seats)
+{
+    CreateBonusFrames();
+    if (!state)
+        return;
+    for (int chair = 0; chair < kSeats; ++chair)
+        DrawBonusFrame(chair, *state, seats[static_cast<size_t>(chair)]);
+}
+
+void BonusFrames::ShowBonusFrames(const table::FriendTableState* state, const Seats& seats)
+{
+    if (m_button && !m_button->IsInputEnabled())
+        return;
+    ShowAll(state, seats);
+    if (m_button) {
+        m_button->SetInputEnabled(false);
+        m_button->Invalidate();
+    }
+    const engine::EngineEvent hide(m_view.GetId(), m_hideCode, 0, 0);
+    m_hideAction = m_view.Delay(kShowMs, &hide);
+}
+
+void BonusFrames::HideBonusFrames()
+{
+    m_hideAction = 0;
+    for (engine::CanvasObject* frame : m_frames)
+        if (frame) {
+            frame->Clear();
+            SetShown(frame, false);
+        }
+    if (m_button) {
+        m_button->SetInputEnabled(true);
+        m_button->Invalidate();
+    }
+}
+
+void BonusFrames::Hide()
+{
+    for (engine::CanvasObject* frame : m_frames)
+        SetShown(frame, false);
+}
+
+void BonusFrames::CancelHide()
+{
+    m_view.CancelAction(m_hideAction);
+    m_hideAction = 0;
+}
+
+bool BonusFrames::AnyShown() const
+{
+    return std::any_of(m_frames.begin(), m_frames.end(),
+        [](const engine::CanvasObject* frame) { return frame && frame->IsShown(); });
+}
+
+} // namespace game

@@ -1,0 +1,83 @@
+#pragma once
+// The bonus frames: beside each seat a frame listing the bombs and jokers
+// its chair played (and, at the round's end, still holds), drawn from the
+// chair's list in the table state as card corners, a row for each bomb's
+// value and one for the jokers. At the round's end they show with the
+// result box; during play the bonus view button shows them for five
+// seconds, its input off meanwhile.
+//
+// The frames are canvases made through the view (the object module owns
+// them); the hide comes back as the view's event, which it hands to
+// HideBonusFrames.
+
+#include "cards/CardSprite.h"
+
+#include <array>
+#include <cstdint>
+
+namespace table {
+struct FriendTableState;
+} // namespace table
+
+namespace engine {
+class CanvasObject;
+class ImageButton;
+class RectObject;
+} // namespace engine
+
+namespace game {
+
+class BonusFrames {
+public:
+    static constexpr int kSeats = 4;
+    static constexpr uint32_t kShowMs = 5000;
+    static constexpr int kWidth = 160;
+    static constexpr int kHeight = 170;
+
+    // The screen seat of each chair.
+    using Seats = std::array<int, kSeats>;
+
+    // The hide of frames the button showed arrives as the view's event
+    // `hideCode`.
+    BonusFrames(engine::RectObject& view, int hideCode);
+    BonusFrames(const BonusFrames&) = delete;
+    BonusFrames& operator=(const BonusFrames&) = delete;
+
+    // The button that shows them during play; none: they show whenever
+    // asked.
+    void SetViewButton(engine::ImageButton* button) { m_button = button; }
+
+    // One hidden frame per chair, made when missing.
+    void CreateBonusFrames();
+    // Where the frame of a screen seat stands.
+    CardPoint BonusFramePosition(int position) const;
+    // The frames made; with a table state, every chair's frame drawn from
+    // it and shown at its seat.
+    void ShowAll(const table::FriendTableState* state, const Seats& seats);
+    // The bonus view button: every frame for five seconds, the button off
+    // meanwhile; nothing while it is off.
+    void ShowBonusFrames(const table::FriendTableState* state, const Seats& seats);
+    // The frames cleared and hidden, the button on again.
+    void HideBonusFrames();
+    // The frames hidden as they are (the round's end taken off the table).
+    void Hide();
+    // A pending hide forgotten: the frames stay until hidden otherwise.
+    void CancelHide();
+    bool AnyShown() const;
+
+    engine::CanvasObject* Frame(int chair) const
+    {
+        return chair >= 0 && chair < kSeats ? m_frames[static_cast<size_t>(chair)] : nullptr;
+    }
+
+private:
+    void DrawBonusFrame(int chair, const table::FriendTableState& state, int position);
+
+    engine::RectObject& m_view;
+    int m_hideCode;
+    std::array<engine::CanvasObject*, kSeats> m_frames {}; // not owned: the object module owns them
+    engine::ImageButton* m_button = nullptr;               // not owned
+    uint64_t m_hideAction = 0;
+};
+
+} // namespace game

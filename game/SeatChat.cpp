@@ -1,0 +1,285 @@
+#include "game/SeatChat.h"
+
+#include "engine/core/EngineEvent.h"
+#include "engine/objects/CanvasObject.h"
+#include "engine/objects/RectObject.h"
+#include "engine/objects/SpriteObject.h"
+#include "frame/ui/FaceTables.h"
+#include "cards/CardTableView.h"
+
+#include <algorithm>
+
+namespace game {
+
+namespace {
+
+constexpr const char* kSeatBubblePicture = "chat";
+// The bubble's frame whose tail points at each screen seat.
+constexpr std::array<int, SeatChat::kSeats> kSeatBubbleFrames = { 2, 3, 1, 0 };
+constexpr double kSeatBubbleDepth = 59999.5;
+constexpr double kSeatTextDepth = 59999.9;
+constexpr int kSeatTextWidth = 160;
+constexpr int kSeatTextHeight = 80;
+constexpr uint32_t kSeatTextKey = 0xff00ff;
+constexpr uint32_t kSeatTextPen = 0xffffff;
+constexpr int kSeatTextFont = 14;
+constexpr uint32_t kSeatTextLink = 0x180020;
+constexpr uint32_t kSeatTextMs = 3000;
+// A chat line's text shown at a seat keeps at most this many bytes.
+constexpr size_t kSeatTextBytes = 63;
+constexpr double kSeatEmoticonDepth = 52000.0;
+constexpr uint32_t kEmoticonShowMs = 2500;
+constexpr size_t kEmoticonCodeBytes = 4;
+
+bool IsLeadByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0x80) != 0;
+}
+
+// The first `limit` bytes or fewer, never half a two-byte character.
+std::string_view CutAtCharacter(std::string_view text, size_t limit)
+{
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t step = IsLeadByte(text[at]) && at + 1 < text.size() ? 2 : 1;
+        if (at + step > limit)
+            break;
+        at += step;
+    }
+    return text.substr(0, at);
+}
+
+struct Area {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+Area ViewArea(const engine::RectObject& view)
+{
+    engine::Rect r;
+    view.GetRect(&r);
+    return { r.left, r.top, r.right - r.left, r.bottom - r.top };
+}
+
+} // namespace
+
+bool StripMarkup(std::string_view text, std::string& out)
+{
+    out.clear();
+    int depth = 0;
+    for (const char c : text) {
+        if (c == '<')
+            ++depth;
+        else if (c == '>' && depth > 0)
+            --depth;
+        else if (depth == 0)
+            out.push_back(c);
+    }
+    return !out.empty() && out.front() != '#';
+}
+
+SeatChat::SeatChat(engine::RectObject& view, Events events)
+    : m_view(view)
+    , m_events(events)
+{
+}
+
+const std::string& SeatChat::Text(int position) const
+{
+    static const std::string kNone;
+    return IsSeat(position) ? At(position).line : kNone;
+}
+
+// ---- text ---------------------------------------------------------------------------------------
+
+void SeatChat::ShowChatLine(int position, std::string_view text, const engine::EngineObject* plate)
+{
+    if (!IsSeat(position))
+        return;
+    std::string plain;
+    if (!StripMarkup(text, plain)) {
+        ShowSeatEmoticonAt(position, text, plate);
+        return;
+    }
+    At(position).line = std::string(CutAtCharacter(plain, kSeatTextBytes));
+    ShowSeatText(position);
+}
+
+void SeatChat::CreateSeatChat(int position)
+{
+    Seat& seat = At(position);
+    if (seat.bubble)
+        return;
+    engine::PictureDesc picture;
+    m_view.LookupPicture(&picture, kSeatBubblePicture, kSeatBubbleFrames[static_cast<size_t>(position)]);
+    seat.bubble = m_view.CreateCanvas(std::max(picture.width, 1), std::max(picture.height, 1), kSeatTextKey);
+    seat.text = m_view.CreateCanvas(kSeatTextWidth, kSeatTextHeight, kSeatTextKey);
+    if (!seat.bubble || !seat.text)
+        return;
+    if (picture.record)
+        seat.bubble->BlitPicture(picture, 0, 0, -1, -1, 0.0, 1.0);
+    seat.bubble->SetZ(kSeatBubbleDepth);
+    seat.text->SetZ(kSeatTextDepth);
+    seat.text->SetFont(kSeatTextFont, 400, "宋体");
+    seat.text->SetPen(kSeatTextPen, 1.0);
+    seat.text->SetTextSpacing(2, 1);
+    seat.bubble->AddChild(seat.text, kSeatTextLink);
+    seat.bubble->Hide();
+    seat.text->Hide();
+}
+
+void SeatChat::PlaceSeatChat(int position, int width, int height)
+{
+    const Seat& seat = At(position);
+    if (!seat.bubble || !seat.text)
+        return;
+    const int e = m_view.GetIntProperty(kPropBigCardHeight);
+    const int f = m_view.GetIntProperty(kPropSmallCardHeight);
+    const int g = m_view.GetIntProperty(kPropSmallBoardHeight);
+    const int h = m_view.GetIntProperty(kPropBigCardWidth);
+    const double bw = seat.bubble->GetWidth();
+    const double bh = seat.bubble->GetHeight();
+    const Area area = ViewArea(m_view);
+    const double left = area.left;
+    const double top = area.top;
+    double x = 0;
+    double y = 0;
+    switch (position) {
+    case 0:
+        x = (width + h) / 2;
+        y = height - g - e - 8 - bh / 2 - 60;
+        break;
+    case 1:
+        x = g + f + 8 + bw / 2 + 60;
+        y = height / 2 - h / 4;
+        break;
+    case 2:
+        x = width / 2;
+        y = g + f + 8 + bh / 2 + 60;
+        break;
+    default:
+        x = width - g - f - 8 - bw / 2 - 60;
+        y = height / 2 - h / 4;
+        break;
+    }
+    seat.bubble->MoveTo(left + x, top + y);
+    const double l = seat.bubble->GetLeft();
+    const double t = seat.bubble->GetTop() + (position == 2 ? 45 : 20);
+    seat.text->MoveTo((2 * l + 185) / 2, (2 * t + 81) / 2);
+}
+
+void SeatChat::PlaceSeatChats()
+{
+    const Area area = ViewArea(m_view);
+    for (int position = 0; position < kSeats; ++position)
+        PlaceSeatChat(position, area.width, area.height);
+}
+
+void SeatChat::ShowSeatText(int position)
+{
+    if (!IsSeat(position))
+        return;
+    CreateSeatChat(position);
+    Seat& seat = At(position);
+    if (!seat.bubble || !seat.text)
+        return;
+    const Area area = ViewArea(m_view);
+    PlaceSeatChat(position, area.width, area.height);
+    seat.text->Clear();
+    seat.text->DrawText(10, 5, seat.line);
+    seat.bubble->Show();
+    seat.text->Show();
+    seat.bubble->Invalidate();
+    if (seat.hideAction)
+        m_view.CancelAction(seat.hideAction);
+    const engine::EngineEvent ended(m_view.GetId(), m_events.textEnded, position);
+    seat.hideAction = m_view.Delay(kSeatTextMs, &ended);
+}
+
+void SeatChat::OnTextEnded(int position)
+{
+    if (!IsSeat(position))
+        return;
+    Seat& seat = At(position);
+    seat.line.clear();
+    seat.hideAction = 0;
+    if (seat.bubble) {
+        seat.bubble->Hide();
+        seat.bubble->Invalidate();
+    }
+    if (seat.text)
+        seat.text->Hide();
+}
+
+// ---- emoticons ----------------------------------------------------------------------------------
+
+void SeatChat::ShowSeatEmoticonAt(int position, std::string_view text, const engine::EngineObject* plate)
+{
+    if (!IsSeat(position))
+        return;
+    const size_t mark = text.find('#');
+    if (mark == std::string_view::npos)
+        return;
+    const std::string_view code = CutAtCharacter(text.substr(mark + 1), kEmoticonCodeBytes);
+    engine::PictureDesc picture;
+    m_view.LookupPicture(&picture, frame::EmoticonPicture(code), 0);
+    if (!picture.record)
+        return;
+    Seat& seat = At(position);
+    if (!seat.emoticon) {
+        seat.emoticon = m_view.CreateSprite(picture);
+        if (!seat.emoticon)
+            return;
+        seat.emoticon->SetZ(kSeatEmoticonDepth);
+    }
+    engine::SpriteObject* sprite = seat.emoticon;
+    m_view.CancelActionsOf(sprite->GetId());
+    sprite->Hide();
+    sprite->SetPicture(picture, true);
+    if (seat.emoticonAction)
+        m_view.CancelAction(seat.emoticonAction);
+    seat.emoticonAction = 0;
+    const CardPoint at = EmoticonPosition(position, plate);
+    sprite->MoveTo(at.x, at.y);
+    sprite->Show();
+    sprite->Invalidate();
+    const engine::EngineEvent ended(m_view.GetId(), m_events.emoticonEnded, position);
+    if (sprite->GetFrameCount() < 2 || sprite->GetTotalDuration() <= kEmoticonShowMs) {
+        m_view.PlayFrames(sprite, 0, -1, 0, 0, nullptr);
+        seat.emoticonAction = m_view.Delay(kEmoticonShowMs, &ended);
+    } else {
+        seat.emoticonAction = m_view.PlayFrames(sprite, 0, 1, 0, 0, &ended);
+    }
+}
+
+void SeatChat::OnEmoticonEnded(int position)
+{
+    if (!IsSeat(position))
+        return;
+    Seat& seat = At(position);
+    seat.emoticonAction = 0;
+    if (!seat.emoticon)
+        return;
+    m_view.CancelActionsOf(seat.emoticon->GetId());
+    seat.emoticon->Hide();
+    seat.emoticon->Invalidate();
+}
+
+CardPoint SeatChat::EmoticonPosition(int position, const engine::EngineObject* plate) const
+{
+    const Area area = ViewArea(m_view);
+    const double w = area.width;
+    const double h = area.height;
+    const double x = plate ? plate->GetX() : area.left + w / 2;
+    const double y = plate ? plate->GetY() : area.top + h / 2;
+    switch (position) {
+    case 0: return { static_cast<int>(x), static_cast<int>(y - 0.35 * h) };
+    case 1: return { static_cast<int>(x + 0.3 * w), static_cast<int>(y) };
+    case 2: return { static_cast<int>(x), static_cast<int>(y + 0.3 * h) };
+    default: return { static_cast<int>(x - 0.3 * w), static_cast<int>(y) };
+    }
+}
+
+} // namespace game

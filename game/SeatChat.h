@@ -1,0 +1,97 @@
+#pragma once
+// What players say at their seats (notification 201210): a chat line as a
+// text bubble at the speaker's screen seat that goes after three seconds
+// (a second line restarts them), or, when the line is only an emoticon
+// code, the emoticon's animation beside the seat's board. Each of the four
+// screen seats keeps its bubble, its text canvas, its line, its emoticon
+// sprite and the actions that hide them.
+//
+// The bubbles and sprites are made through the view (the object module owns
+// them), on first use; the hide actions come back as the view's events,
+// which it hands to OnTextEnded and OnEmoticonEnded.
+
+#include "cards/CardSprite.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace engine {
+class CanvasObject;
+class EngineObject;
+class RectObject;
+class SpriteObject;
+} // namespace engine
+
+namespace game {
+
+// The text of a chat line without its '<' … '>' markup (pairs nested
+// counted); false when nothing remains to show as text (empty, or a "#"
+// emoticon code).
+bool StripMarkup(std::string_view text, std::string& out);
+
+class SeatChat {
+public:
+    static constexpr int kSeats = 4;
+
+    // The view's events that end a seat's text and its emoticon; their
+    // parameter is the screen seat.
+    struct Events {
+        int textEnded;
+        int emoticonEnded;
+    };
+
+    SeatChat(engine::RectObject& view, Events events);
+    SeatChat(const SeatChat&) = delete;
+    SeatChat& operator=(const SeatChat&) = delete;
+
+    // A chat line at a screen seat: its plain text (at most 63 bytes, whole
+    // characters) in the seat's bubble, or else the emoticon its code names.
+    // plate: the seat's board, which the emoticon stands beside.
+    void ShowChatLine(int position, std::string_view text, const engine::EngineObject* plate);
+    // The seat's line in its bubble for three seconds.
+    void ShowSeatText(int position);
+    // The bubble and its text canvas of a seat, made once.
+    void CreateSeatChat(int position);
+    // The seat's bubble and text in a table of the size, toward its middle
+    // from the seat.
+    void PlaceSeatChat(int position, int width, int height);
+    // Every seat's, at the table's layout.
+    void PlaceSeatChats();
+    // The emoticon of a code ("#" and the picture's name) at a screen seat;
+    // an unknown code shows nothing.
+    void ShowSeatEmoticonAt(int position, std::string_view text, const engine::EngineObject* plate);
+    // Where a seat's emoticon stands: from the centre of its board (the
+    // table's middle without one) toward the table's middle.
+    CardPoint EmoticonPosition(int position, const engine::EngineObject* plate) const;
+
+    // The seat's hide actions came: the line is forgotten and the bubble
+    // hidden; the emoticon stops and hides.
+    void OnTextEnded(int position);
+    void OnEmoticonEnded(int position);
+
+    engine::CanvasObject* Bubble(int position) const { return IsSeat(position) ? At(position).bubble : nullptr; }
+    engine::CanvasObject* TextCanvas(int position) const { return IsSeat(position) ? At(position).text : nullptr; }
+    const std::string& Text(int position) const;
+    engine::SpriteObject* Emoticon(int position) const { return IsSeat(position) ? At(position).emoticon : nullptr; }
+
+private:
+    struct Seat {
+        engine::CanvasObject* bubble = nullptr; // not owned: the object module owns the parts
+        engine::CanvasObject* text = nullptr;   // not owned
+        std::string line;
+        uint64_t hideAction = 0;
+        engine::SpriteObject* emoticon = nullptr; // not owned
+        uint64_t emoticonAction = 0;
+    };
+    static bool IsSeat(int position) { return position >= 0 && position < kSeats; }
+    Seat& At(int position) { return m_seats[static_cast<size_t>(position)]; }
+    const Seat& At(int position) const { return m_seats[static_cast<size_t>(position)]; }
+
+    engine::RectObject& m_view;
+    Events m_events;
+    std::array<Seat, kSeats> m_seats {};
+};
+
+} // namespace game
