@@ -10,12 +10,11 @@
 #include "game/FriendPlayerBoard.h"
 #include "game/FriendTableView.h"
 #include "table/FriendRecords.h"
+#include "tests/game/FriendBodies.h"
 #include "tests/game/LiveTableTest.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -33,17 +32,9 @@ protected:
     }
 };
 
-std::vector<uint8_t> BonusBody(std::array<int, 4> counts)
-{
-    std::vector<uint8_t> body(24, 0);
-    for (size_t c = 0; c < 4; ++c)
-        std::memcpy(body.data() + 8 + 4 * c, &counts[c], 4);
-    return body;
-}
-
 TEST_F(BonusFireworksAtTable, ARisingBonusCountFiresAtThatChairsBadge)
 {
-    const auto first = BonusBody({ 0, 2, 0, 1 });
+    const auto first = friendtest::BonusBody({ 0, 2, 0, 1 });
     Notify(game::kNotifyBonusCounts, first);
     // The counts live in the chairs' seat records of the table state.
     const int counts[] = { 0, 2, 0, 1 };
@@ -65,12 +56,12 @@ TEST_F(BonusFireworksAtTable, ARisingBonusCountFiresAtThatChairsBadge)
     EXPECT_FALSE(fireworks->IsShown());
 
     // No count rose: nothing fires.
-    const auto same = BonusBody({ 0, 2, 0, 0 });
+    const auto same = friendtest::BonusBody({ 0, 2, 0, 0 });
     Notify(game::kNotifyBonusCounts, same);
     EXPECT_FALSE(fireworks->IsShown());
     EXPECT_EQ(view->GetBonusCount(3), 0);
     // A short body changes nothing.
-    const auto rise = BonusBody({ 5, 5, 5, 5 });
+    const auto rise = friendtest::BonusBody({ 5, 5, 5, 5 });
     Notify(game::kNotifyBonusCounts, std::vector<uint8_t>(rise.begin(), rise.begin() + 23));
     EXPECT_EQ(view->GetBonusCount(0), 0);
     EXPECT_FALSE(fireworks->IsShown());

@@ -6,6 +6,7 @@
 #include "table/FriendRecords.h"
 #include "tests/cards/RecordBodies.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -90,6 +91,15 @@ inline std::vector<uint8_t> ResultBody(int kind, const std::vector<std::vector<i
     }
     std::vector<uint8_t> body(table::FriendResultInfo::kWireSize);
     result.Write(body);
+    return body;
+}
+
+// 402000: +8 + 4c the bonus count of chair c.
+inline std::vector<uint8_t> BonusBody(const std::array<int, 4>& counts)
+{
+    std::vector<uint8_t> body(24, 0);
+    for (size_t c = 0; c < counts.size(); ++c)
+        Put(body, 8 + 4 * c, counts[c]);
     return body;
 }
 

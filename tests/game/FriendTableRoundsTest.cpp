@@ -51,6 +51,7 @@ using TS = table::FriendTableState;
 using frame::RoomInfo;
 using game::CardTableView;
 using game::FriendTableView;
+using friendtest::BonusBody;
 using friendtest::Bytes;
 using friendtest::Put;
 using friendtest::ResultBody;
@@ -128,15 +129,6 @@ std::vector<uint8_t> StartBody(int round)
     for (int i = 0; i < table::kFriendHandSize; ++i)
         state.header.cards[i] = 27 + i;
     return Bytes(state, game::FriendGameData::kStartSize);
-}
-
-// 402000: +8 + 4c the bonus count of chair c.
-std::vector<uint8_t> BonusBody(std::array<int, 4> counts)
-{
-    std::vector<uint8_t> body(24, 0);
-    for (size_t c = 0; c < 4; ++c)
-        Put(body, 8 + 4 * c, counts[c]);
-    return body;
 }
 
 // 229500: +8 the kind, +16 the payload's length, +20 the payload.
