@@ -145,7 +145,9 @@ TEST_F(ConnectionTest, ReplyNearTheSizeLimitArrivesWhole)
     ASSERT_EQ(Connect(), 1);
     net::NetMessage reply;
     int timedOut = -1;
-    ASSERT_EQ(Request(201030, "", reply, timedOut, TimeoutMs(10000)), 1);
+    // A limit, not a timing: 15 MB coded and decoded under the sanitizers
+    // on a loaded machine has taken over 10 s.
+    ASSERT_EQ(Request(201030, "", reply, timedOut, TimeoutMs(30000)), 1);
     EXPECT_EQ(timedOut, 0);
     ASSERT_EQ(reply.bodyLength, body.size());
     EXPECT_TRUE(std::equal(body.begin(), body.end(), reply.body.get(),

@@ -106,10 +106,12 @@ protected:
     {
         return "http://127.0.0.1:" + std::to_string(m_port) + "/" + path;
     }
-    // Pumps until the view has nothing under way (a limit, not a timing).
+    // Pumps until the view has nothing under way (a limit, not a timing: a
+    // megabyte page laid out under the sanitizers on a loaded machine has
+    // taken over 20 s).
     void Settle()
     {
-        const auto end = std::chrono::steady_clock::now() + testsupport::Timeout(std::chrono::seconds(20));
+        const auto end = std::chrono::steady_clock::now() + testsupport::Timeout(std::chrono::seconds(60));
         view.Pump();
         while (view.IsBusy() && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
