@@ -16,7 +16,7 @@ build=${BUILD_DIR:-build/asan}
 
 # The benchmarks are built and run in their own optimised tree
 # (scripts/bench.sh), not here. The test command's trees compile the sources
-# in batches (KBZN_UNITY), which halves the compiling.
+# in batches (KBZN_UNITY), which saves over a third of the compiling.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKBZN_SANITIZE=ON -DKBZN_BENCH=OFF -DKBZN_UNITY=ON
 cmake --build "$build" -j "$jobs"
 # And by what the compiler read: every header each object was built with.

@@ -139,7 +139,7 @@ public:
     int hides = 0;
 };
 
-constexpr engine::Rect kTable { 10, 20, 810, 620 }; // 800 × 600
+constexpr engine::Rect kTableRect { 10, 20, 810, 620 }; // 800 × 600
 
 class Bubble : public objectstest::HostEngine {
 protected:
@@ -163,7 +163,7 @@ TEST_F(Bubble, ShowsForFiveSecondsWithItsEmoticons)
 {
     ASSERT_NE(Canvas(), nullptr);
     EXPECT_FALSE(Canvas()->IsShown());
-    board->bubble.Show("你好#微笑#猪头", kTable); // no picture for the second
+    board->bubble.Show("你好#微笑#猪头", kTableRect); // no picture for the second
     EXPECT_TRUE(Canvas()->IsShown());
     ASSERT_EQ(board->bubble.GetEmoticons().size(), 1u);
     engine::SpriteObject* face = board->bubble.GetEmoticons()[0];
@@ -196,10 +196,10 @@ TEST_F(Bubble, TheHiddenBubbleLeavesTheScreen)
 
 TEST_F(Bubble, ASecondLineReplacesTheFirstAndRestartsTheTimer)
 {
-    board->bubble.Show("#微笑#微笑", kTable);
+    board->bubble.Show("#微笑#微笑", kTableRect);
     EXPECT_EQ(board->bubble.GetEmoticons().size(), 2u);
     Frames(6, 500);
-    board->bubble.Show("好的", kTable);
+    board->bubble.Show("好的", kTableRect);
     EXPECT_TRUE(board->bubble.GetEmoticons().empty());
     Frames(5, 500); // 5.5 s after the first line
     EXPECT_TRUE(Canvas()->IsShown());
@@ -235,7 +235,7 @@ TEST_F(Bubble, EachSeatHasItsPlaceBesideItsBoard)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seat);
         board->bubble.SetSeat(c.seat);
-        board->bubble.Show("你好", kTable);
+        board->bubble.Show("你好", kTableRect);
         EXPECT_EQ(Canvas()->GetX(), c.x);
         EXPECT_EQ(Canvas()->GetY(), c.y);
         EXPECT_EQ(board->bubble.GetTextCanvas()->GetY(), c.y + c.textY);

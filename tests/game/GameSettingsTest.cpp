@@ -73,7 +73,7 @@ public:
     int saves = 0;
 };
 
-class TableView : public engine::BoundObject {
+class SettingsTableView : public engine::BoundObject {
 public:
     int OnEvent(const engine::EngineEvent& event) override
     {
@@ -84,7 +84,7 @@ public:
 };
 
 constexpr int kBoardW = 260;
-constexpr int kBoardH = 215;
+constexpr int kSettingsBoardH = 215;
 constexpr int kX = 100; // where the part to click is brought
 constexpr int kY = 75;
 
@@ -95,7 +95,7 @@ protected:
         WidgetHost::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        MakePicture("bit_gamesetboard", kBoardW, kBoardH, 0xd0e0f0);
+        MakePicture("bit_gamesetboard", kBoardW, kSettingsBoardH, 0xd0e0f0);
         MakePicture("复选框", 18, 18, 0x404040, 2, 0);
         MakePicture("btn_gameset_ok", 50, 24, 0x00a000, 4, 0);
         MakePicture("btn_gameset_cancel", 50, 24, 0x0000a0, 4, 0);
@@ -121,7 +121,7 @@ protected:
     // under (kX, kY), then clicks there.
     void ClickOnBoard(GameSettingsPanel* panel, double dx, double dy)
     {
-        panel->MoveTo(kX - dx + kBoardW / 2.0, kY - dy + kBoardH / 2.0);
+        panel->MoveTo(kX - dx + kBoardW / 2.0, kY - dy + kSettingsBoardH / 2.0);
         panel->Invalidate();
         Frame();
         ClickAt(kX, kY);
@@ -180,7 +180,7 @@ TEST_F(Panel, LabelsToggleTheirBoxesAndCancelRestoresTheStoredStates)
 
 TEST_F(Panel, OkStoresWritesAndTellsTheTableEvenWhenNothingChanged)
 {
-    auto* view = static_cast<TableView*>(root->RegisterObject(std::make_unique<TableView>()));
+    auto* view = static_cast<SettingsTableView*>(root->RegisterObject(std::make_unique<SettingsTableView>()));
     view->SetName("MainGame");
     GameSettingsPanel* panel = Make();
     ClickOk(panel);

@@ -13,9 +13,9 @@ namespace {
 
 using game::ReadyCountdown;
 
-constexpr int kTick = 5151;
+constexpr int kCountdownTick = 5151;
 
-class Timers : public game::CardTableLinks {
+class CountdownTimers : public game::CardTableLinks {
 public:
     uint64_t RepeatViewEvent(int code, uint32_t intervalMs) override
     {
@@ -33,12 +33,12 @@ public:
 
 TEST(ReadyCountdown, OneCountdownRunsAtATime)
 {
-    Timers timers;
-    ReadyCountdown countdown(timers, kTick);
+    CountdownTimers timers;
+    ReadyCountdown countdown(timers, kCountdownTick);
     EXPECT_FALSE(countdown.Stop()) << "nothing ran: the clock stays as it is";
     countdown.Start(30);
     countdown.Start(15); // replaces the running one
-    EXPECT_EQ(timers.codes, (std::vector<int> { kTick, kTick }));
+    EXPECT_EQ(timers.codes, (std::vector<int> { kCountdownTick, kCountdownTick }));
     EXPECT_EQ(timers.cancelled, std::vector<uint64_t> { 1 });
     EXPECT_TRUE(countdown.IsRunning());
     EXPECT_EQ(countdown.Seconds(), 15);
@@ -54,8 +54,8 @@ TEST(ReadyCountdown, OneCountdownRunsAtATime)
 
 TEST(ReadyCountdown, WarnsAtFifteenTenAndFiveAndExpiresOnce)
 {
-    Timers timers;
-    ReadyCountdown countdown(timers, kTick);
+    CountdownTimers timers;
+    ReadyCountdown countdown(timers, kCountdownTick);
     countdown.Start(16);
     std::vector<int> warnings;
     std::vector<int> shown;
@@ -76,8 +76,8 @@ TEST(ReadyCountdown, WarnsAtFifteenTenAndFiveAndExpiresOnce)
 
 TEST(ReadyCountdown, AnotherChairsStartShortensOnlyALongCountdown)
 {
-    Timers timers;
-    ReadyCountdown countdown(timers, kTick);
+    CountdownTimers timers;
+    ReadyCountdown countdown(timers, kCountdownTick);
     EXPECT_EQ(ReadyCountdown::StartSeconds(true), 15);
     EXPECT_EQ(ReadyCountdown::StartSeconds(false), 30);
     EXPECT_FALSE(countdown.ShortensFor(true)) << "none runs";

@@ -43,7 +43,7 @@ namespace {
 using namespace platform;
 namespace fs = std::filesystem;
 
-constexpr uint32_t kTestMessage = kUserMessage + 0x91;
+constexpr uint32_t kChannelTestMessage = kUserMessage + 0x91;
 
 // What a window registered with handlers received.
 struct Inbox {
@@ -285,7 +285,7 @@ TEST_F(DesktopChannelTest, FindsWindowsByClassWhileTheyAreRegistered)
     EXPECT_FALSE(fs::exists(path));
     EXPECT_EQ(m_channel.FindWindowByClass("DozeDovaFrame"), 0u);
     EXPECT_FALSE(m_channel.IsWindow(gone));
-    EXPECT_FALSE(m_channel.PostToWindow(gone, kTestMessage, 1, 2));
+    EXPECT_FALSE(m_channel.PostToWindow(gone, kChannelTestMessage, 1, 2));
     EXPECT_TRUE(m_channel.IsWindow(game->Handle()));
 }
 
@@ -311,14 +311,14 @@ TEST_F(DesktopChannelTest, PostedMessagesArriveInOrderWithTheirFullValues)
     ASSERT_TRUE(window->IsListening());
     constexpr int kCount = 300;
     for (int i = 0; i < kCount; ++i)
-        ASSERT_TRUE(m_channel.PostToWindow(window->Handle(), kTestMessage + static_cast<uint32_t>(i % 3),
+        ASSERT_TRUE(m_channel.PostToWindow(window->Handle(), kChannelTestMessage + static_cast<uint32_t>(i % 3),
             static_cast<uintptr_t>(0xFEDCBA9876543210ull) + static_cast<uintptr_t>(i), -1000 - i));
     ASSERT_TRUE(inbox.WaitForPosts(kCount));
     std::lock_guard guard(inbox.lock);
     ASSERT_EQ(inbox.posts.size(), static_cast<size_t>(kCount));
     for (int i = 0; i < kCount; ++i) {
         const auto& post = inbox.posts[static_cast<size_t>(i)];
-        ASSERT_EQ(post.message, kTestMessage + static_cast<uint32_t>(i % 3)) << i;
+        ASSERT_EQ(post.message, kChannelTestMessage + static_cast<uint32_t>(i % 3)) << i;
         ASSERT_EQ(post.wParam, static_cast<uintptr_t>(0xFEDCBA9876543210ull) + static_cast<uintptr_t>(i)) << i;
         ASSERT_EQ(post.lParam, -1000 - i) << i;
     }
@@ -356,7 +356,7 @@ TEST_F(DesktopChannelTest, NothingReachesAWindowThatCannotTakeIt)
     EXPECT_FALSE(m_channel.SendCopyData(postsOnly->Handle(), 1, 2, Bytes("x"), 2000, &result));
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(m_channel.SendCopyData(m_handles.Allocate(), 1, 2, Bytes("x"), 2000, &result));
-    EXPECT_FALSE(m_channel.PostToWindow(m_handles.Allocate(), kTestMessage, 0, 0));
+    EXPECT_FALSE(m_channel.PostToWindow(m_handles.Allocate(), kChannelTestMessage, 0, 0));
 
     auto window = Register("Frame", inbox);
     std::vector<uint8_t> oversize(DesktopChannel::kMaxPayload + 1);
@@ -366,7 +366,7 @@ TEST_F(DesktopChannelTest, NothingReachesAWindowThatCannotTakeIt)
     DesktopChannel unusable("");
     EXPECT_FALSE(unusable.Usable());
     EXPECT_EQ(unusable.FindWindowByClass("Frame"), 0u);
-    EXPECT_FALSE(unusable.PostToWindow(window->Handle(), kTestMessage, 0, 0));
+    EXPECT_FALSE(unusable.PostToWindow(window->Handle(), kChannelTestMessage, 0, 0));
     DesktopRegistration nowhere(unusable, "Frame", m_handles.Allocate(), inbox.PostHandler(), nullptr);
     EXPECT_FALSE(nowhere.IsListening());
 }
@@ -407,7 +407,7 @@ TEST_F(DesktopChannelTest, MalformedRecordsAreDroppedUnanswered)
         ::close(fd);
     }
     // The listener goes on serving.
-    ASSERT_TRUE(m_channel.PostToWindow(self, kTestMessage, 5, 6));
+    ASSERT_TRUE(m_channel.PostToWindow(self, kChannelTestMessage, 5, 6));
     ASSERT_TRUE(inbox.WaitForPosts(1));
     EXPECT_EQ(inbox.CopyCount(), 0u);
     EXPECT_EQ(inbox.PostCount(), 1u);
@@ -462,7 +462,7 @@ TEST_F(DesktopChannelTest, SocketsLeftByEndedProcessesAreIgnoredAndRemoved)
     DesktopRegistration window(m_channel, "Frame", 77, inbox.PostHandler(), nullptr);
     ASSERT_TRUE(window.IsListening());
     EXPECT_EQ(m_channel.FindWindowByClass("Frame"), 77u);
-    ASSERT_TRUE(m_channel.PostToWindow(77, kTestMessage, 1, 2));
+    ASSERT_TRUE(m_channel.PostToWindow(77, kChannelTestMessage, 1, 2));
     EXPECT_TRUE(inbox.WaitForPosts(1));
 }
 
@@ -484,7 +484,7 @@ TEST_F(DesktopChannelTest, AnotherProcessFindsPostsAndCopies)
     // And the other way: the peer posts and copies to a window of ours.
     Inbox inbox;
     auto window = Register("OurFrame", inbox);
-    Peer poster({ m_dir.string(), "post", std::to_string(window->Handle()), std::to_string(kTestMessage), "8",
+    Peer poster({ m_dir.string(), "post", std::to_string(window->Handle()), std::to_string(kChannelTestMessage), "8",
         "100", "50" });
     EXPECT_EQ(poster.Wait(), 0);
     ASSERT_TRUE(inbox.WaitForPosts(50));
@@ -523,18 +523,18 @@ TEST_F(DesktopChannelTest, APeerOfAnotherUserIsRefused)
     ASSERT_EQ(::chmod(m_dir.c_str(), 0711), 0);
     ASSERT_EQ(::chmod(window->SocketPath().c_str(), 0777), 0);
     Peer intruder({ "raw-as", std::to_string(nobody->pw_uid), std::to_string(nobody->pw_gid), window->SocketPath(),
-        std::to_string(window->Handle()), std::to_string(kTestMessage + 1) });
+        std::to_string(window->Handle()), std::to_string(kChannelTestMessage + 1) });
     const int code = intruder.Wait();
     ::chmod(m_dir.c_str(), 0700);
     ASSERT_EQ(code, 0) << "the intruder's connection was not made or not closed unanswered";
 
     // Connections are served in order: had the intruder's record been
     // taken, it would come before this one.
-    ASSERT_TRUE(m_channel.PostToWindow(window->Handle(), kTestMessage, 0, 0));
+    ASSERT_TRUE(m_channel.PostToWindow(window->Handle(), kChannelTestMessage, 0, 0));
     ASSERT_TRUE(inbox.WaitForPosts(1));
     std::lock_guard guard(inbox.lock);
     ASSERT_EQ(inbox.posts.size(), 1u);
-    EXPECT_EQ(inbox.posts[0].message, kTestMessage);
+    EXPECT_EQ(inbox.posts[0].message, kChannelTestMessage);
 }
 
 // Delivery into a real window: posts join its queue, copied records run its
@@ -560,7 +560,7 @@ protected:
         if (!m_window.Create("desktop", 64, 64))
             GTEST_SKIP() << "no video driver";
         m_registration = std::make_unique<DesktopRegistration>(
-            m_channel, "KbZnFrame", m_window.Handle(), [](uint32_t m) { return m == kTestMessage || m == kWmCopyData; });
+            m_channel, "KbZnFrame", m_window.Handle(), [](uint32_t m) { return m == kChannelTestMessage || m == kWmCopyData; });
         ASSERT_TRUE(m_registration->IsListening());
     }
     void TearDown() override
@@ -588,14 +588,14 @@ TEST_F(DesktopWindowTest, PostsAndCopiesReachTheWindowsHandler)
     // Only the messages the window takes from outside reach it: a posted
     // copy-data message would hand its handler an address from another
     // process, even though the filter lets it through.
-    for (uint32_t refused : { kWmCopyData, kWmClose, kTestMessage + 1 })
+    for (uint32_t refused : { kWmCopyData, kWmClose, kChannelTestMessage + 1 })
         ASSERT_TRUE(m_channel.PostToWindow(m_window.Handle(), refused, 1, 0x1234));
-    ASSERT_TRUE(m_channel.PostToWindow(m_window.Handle(), kTestMessage, 17, -18));
+    ASSERT_TRUE(m_channel.PostToWindow(m_window.Handle(), kChannelTestMessage, 17, -18));
     PumpUntil([&] { return !m_posts.empty(); });
     ASSERT_EQ(m_posts.size(), 1u);
     EXPECT_TRUE(m_copies.empty());
     EXPECT_TRUE(m_window.IsCreated());
-    EXPECT_EQ(m_posts[0].message, kTestMessage);
+    EXPECT_EQ(m_posts[0].message, kChannelTestMessage);
     EXPECT_EQ(m_posts[0].wParam, 17u);
     EXPECT_EQ(m_posts[0].lParam, -18);
 
@@ -625,13 +625,13 @@ TEST_F(DesktopWindowTest, ARecordTheLoopDoesNotTakeInTimeIsNeverHandled)
     EXPECT_EQ(result, 0);
     // Let the listener give up on the window too, then run the loop: the
     // record must not be handled after its sender has gone.
-    ASSERT_TRUE(m_channel.PostToWindow(m_window.Handle(), kTestMessage, 1, 1));
+    ASSERT_TRUE(m_channel.PostToWindow(m_window.Handle(), kChannelTestMessage, 1, 1));
     PumpUntil([&] { return !m_posts.empty(); });
     for (int i = 0; i < 20; ++i)
         MessageLoop::PumpOnce(5);
     EXPECT_TRUE(m_copies.empty());
     ASSERT_EQ(m_posts.size(), 1u);
-    EXPECT_EQ(m_posts[0].message, kTestMessage);
+    EXPECT_EQ(m_posts[0].message, kChannelTestMessage);
 }
 
 } // namespace

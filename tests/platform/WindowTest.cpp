@@ -20,7 +20,7 @@ namespace {
 
 using namespace platform;
 
-constexpr uint32_t kTestMessage = kUserMessage + 7;
+constexpr uint32_t kWindowTestMessage = kUserMessage + 7;
 
 // Headless windows: the offscreen driver keeps a real pixel surface.
 class WindowTest : public ::testing::Test {
@@ -32,7 +32,7 @@ protected:
         window.SetEventHandler([this](const WindowEvent& e) { events.push_back(e); });
         window.SetMessageHandler([this](uint32_t m, uintptr_t w, intptr_t l) {
             messages.push_back(static_cast<int>(w));
-            return static_cast<intptr_t>(m == kTestMessage ? l * 2 : 0);
+            return static_cast<intptr_t>(m == kWindowTestMessage ? l * 2 : 0);
         });
         ASSERT_TRUE(window.Create("测试窗口", 320, 240));
         Settle();
@@ -134,8 +134,8 @@ TEST_F(WindowTest, CreationReportsTheSizeAndDestructionTheEnd)
     other.Destroy();
     EXPECT_EQ(seen.back().message, kWmDestroy);
     EXPECT_FALSE(IsWindow(handle));
-    EXPECT_FALSE(PostMessage(handle, kTestMessage, 0, 0));
-    EXPECT_EQ(SendMessage(handle, kTestMessage, 0, 1), 0);
+    EXPECT_FALSE(PostMessage(handle, kWindowTestMessage, 0, 0));
+    EXPECT_EQ(SendMessage(handle, kWindowTestMessage, 0, 1), 0);
 
     Window bad;
     EXPECT_FALSE(bad.Create("zero", 0, 10));
@@ -214,9 +214,9 @@ TEST_F(WindowTest, PresentedPixelsReachTheWindow)
 
 TEST_F(WindowTest, SentMessagesRunAtOncePostedOnesInOrderFromTheLoop)
 {
-    EXPECT_TRUE(window.PostMessage(kTestMessage, 1, 0));
-    EXPECT_TRUE(PostMessage(window.Handle(), kTestMessage, 2, 0));
-    EXPECT_EQ(window.SendMessage(kTestMessage, 3, 21), 42);
+    EXPECT_TRUE(window.PostMessage(kWindowTestMessage, 1, 0));
+    EXPECT_TRUE(PostMessage(window.Handle(), kWindowTestMessage, 2, 0));
+    EXPECT_EQ(window.SendMessage(kWindowTestMessage, 3, 21), 42);
     EXPECT_EQ(messages, (std::vector<int> { 3 }));
     MessageLoop::PumpOnce(0);
     EXPECT_EQ(messages, (std::vector<int> { 3, 1, 2 }));
@@ -228,10 +228,10 @@ TEST_F(WindowTest, MessagesFromAnotherThreadAreMarshalledSentBeforePosted)
     std::atomic<bool> posted { false };
     std::atomic<intptr_t> result { -1 };
     std::thread sender([&] {
-        PostMessage(handle, kTestMessage, 10, 0);
-        PostMessage(handle, kTestMessage, 11, 0);
+        PostMessage(handle, kWindowTestMessage, 10, 0);
+        PostMessage(handle, kWindowTestMessage, 11, 0);
         posted = true;
-        result = SendMessage(handle, kTestMessage, 12, 50);
+        result = SendMessage(handle, kWindowTestMessage, 12, 50);
     });
     while (!posted)
         std::this_thread::yield();
@@ -257,14 +257,14 @@ TEST_F(WindowTest, SendersAndQueuedRecordsAreReleasedWhenTheWindowGoes)
         delete reinterpret_cast<int*>(m.wParam);
         ++disposed;
     };
-    ASSERT_TRUE(window.PostMessage(kTestMessage, reinterpret_cast<uintptr_t>(new int(5)), 0, dispose));
+    ASSERT_TRUE(window.PostMessage(kWindowTestMessage, reinterpret_cast<uintptr_t>(new int(5)), 0, dispose));
 
     WindowHandle handle = window.Handle();
     std::atomic<bool> started { false };
     std::atomic<intptr_t> result { -1 };
     std::thread sender([&] {
         started = true;
-        result = SendMessage(handle, kTestMessage, 1, 5);
+        result = SendMessage(handle, kWindowTestMessage, 1, 5);
     });
     while (!started)
         std::this_thread::yield();
@@ -284,7 +284,7 @@ TEST_F(WindowTest, ASendThatTimesOutIsWithdrawnAndNeverHandled)
     WindowHandle handle = window.Handle();
     bool delivered = true;
     intptr_t result = -1;
-    std::thread sender([&] { delivered = SendMessageTimeout(handle, kTestMessage, 21, 5, 30, &result); });
+    std::thread sender([&] { delivered = SendMessageTimeout(handle, kWindowTestMessage, 21, 5, 30, &result); });
     sender.join();
     EXPECT_FALSE(delivered);
     EXPECT_EQ(result, 0);
@@ -294,7 +294,7 @@ TEST_F(WindowTest, ASendThatTimesOutIsWithdrawnAndNeverHandled)
     // In time, the answer comes back; on the loop's own thread it runs at once.
     std::atomic<bool> done { false };
     std::thread prompt([&] {
-        delivered = SendMessageTimeout(handle, kTestMessage, 22, 8, 60000, &result);
+        delivered = SendMessageTimeout(handle, kWindowTestMessage, 22, 8, 60000, &result);
         done = true;
     });
     while (!done)
@@ -302,12 +302,12 @@ TEST_F(WindowTest, ASendThatTimesOutIsWithdrawnAndNeverHandled)
     prompt.join();
     EXPECT_TRUE(delivered);
     EXPECT_EQ(result, 16);
-    EXPECT_TRUE(SendMessageTimeout(handle, kTestMessage, 23, 4, 0, &result));
+    EXPECT_TRUE(SendMessageTimeout(handle, kWindowTestMessage, 23, 4, 0, &result));
     EXPECT_EQ(result, 8);
     EXPECT_EQ(messages, (std::vector<int> { 22, 23 }));
 
     window.Destroy();
-    EXPECT_FALSE(SendMessageTimeout(handle, kTestMessage, 24, 1, 100, &result));
+    EXPECT_FALSE(SendMessageTimeout(handle, kWindowTestMessage, 24, 1, 100, &result));
 }
 
 TEST_F(WindowTest, TimersFollowThePlatformClockAndNeverBurst)
@@ -359,7 +359,7 @@ TEST_F(WindowTest, ModalLoopsKeepTheTimerRunning)
             MessageLoop::PumpOnce(MessageLoop::kInfinite);
         return intptr_t { 0 };
     });
-    window.PostMessage(kTestMessage, 0, 0);
+    window.PostMessage(kWindowTestMessage, 0, 0);
     uint32_t start = TickMs();
     MessageLoop::PumpOnce(0);
     EXPECT_GE(ticks, 4);
@@ -372,7 +372,7 @@ TEST_F(WindowTest, QuitEndsTheLoopWithItsCode)
     EXPECT_EQ(MessageLoop::Run(), 3);
     window.KillTimer(1);
     MessageQueue queue;
-    window.PostMessage(kTestMessage, 1, 0);
+    window.PostMessage(kWindowTestMessage, 1, 0);
     PostQuitMessage(9);
     int code = 0;
     while (MessageLoop::PumpOnce(0, &code)) {

@@ -15,7 +15,7 @@ using testing::Cards;
 
 enum Wild { kOff, kOn, kBoth };
 
-struct Reading {
+struct Recognised {
     const char* cards;
     Wild wild;
     int type; // 0: no play
@@ -24,7 +24,7 @@ struct Reading {
 
 // Reads a selection as the table view does: every reading, then the
 // strongest. Checks that the record holds exactly the selection's valid cards.
-void ExpectReading(FriendCardRules& rules, const Reading& c, bool wildcards)
+void ExpectReading(FriendCardRules& rules, const Recognised& c, bool wildcards)
 {
     SCOPED_TRACE(std::string(c.cards) + (wildcards ? " (wildcards)" : " (no wildcards)"));
     rules.SetOptions(wildcards ? kOptionWildcards : 0);
@@ -55,7 +55,7 @@ void ExpectReading(FriendCardRules& rules, const Reading& c, bool wildcards)
     EXPECT_EQ(held, valid);
 }
 
-const Reading kReadings[] = {
+const Recognised kReadings[] = {
     // Singles: order with the level at 1 (every two is 20), jokers 21 and 22.
     { "5a", kBoth, CT_SINGLE, 4 },
     { "Aa", kBoth, CT_SINGLE, 13 },
@@ -128,7 +128,7 @@ const Reading kReadings[] = {
 TEST(Recognisers, SelectionsReadAsExactlyOneStrongestPlay)
 {
     FriendCardRules rules;
-    for (const Reading& c : kReadings) {
+    for (const Recognised& c : kReadings) {
         if (c.wild != kOff)
             ExpectReading(rules, c, true);
         if (c.wild != kOn)

@@ -20,7 +20,7 @@ namespace {
 
 using testing::Cards;
 
-class TestRules : public FriendCardRules {
+class SettlementRules : public FriendCardRules {
 public:
     void SetKind(int kind) { m_resultKind = kind; }
     void SetBases(int score, int silver)
@@ -101,7 +101,7 @@ TEST_F(SettlementTest, StartChecksAndTheirCodes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestRules rules;
+        SettlementRules rules;
         for (int chair = 0; chair < c.chairs; ++chair) {
             auto p = std::make_unique<TablePlayer>();
             p->userId = 10 + chair;
@@ -132,7 +132,7 @@ TEST_F(SettlementTest, StartChecksAndTheirCodes)
 
 TEST_F(SettlementTest, SilverTableNeedsTheMinimumAndReadyModeCountsReadyChairs)
 {
-    TestRules rules;
+    SettlementRules rules;
     Seat(rules, { 0, 0, 0, 0 }, { 5000, 99, 5000, 5000 });
     for (int c = 0; c < 4; ++c)
         rules.SetOptionWords(c, 0x4, 0);
@@ -143,7 +143,7 @@ TEST_F(SettlementTest, SilverTableNeedsTheMinimumAndReadyModeCountsReadyChairs)
     EXPECT_EQ(rules.CheckAndStart(&chair, params), kStartLowSilver);
     EXPECT_EQ(chair, 1);
 
-    TestRules ready;
+    SettlementRules ready;
     Seat(ready, { 0, 0, 0, 0 });
     ready.SetOptionWords(0, 0, 0x1000);
     ready.SetChairReady(0);
@@ -181,7 +181,7 @@ TEST_F(SettlementTest, LevelsAndBaseScore)
 
 TEST_F(SettlementTest, FeesClampingAndTheZeroSumCheck)
 {
-    TestRules rules;
+    SettlementRules rules;
     Seat(rules, { 0, 0, 0, 0 }, { 100000, 300, 100000, 1000 });
     rules.SetParam(kParamFeeKind, 6);
     rules.SetParam(kParamFeeRate6, 2);
@@ -258,7 +258,7 @@ TEST_F(SettlementTest, TitlesAndDefaultNames)
     EXPECT_EQ(GameTable::GetDefaultPlayerName(0), "游戏玩家【甲】");
     EXPECT_EQ(GameTable::GetDefaultPlayerName(9), "游戏玩家");
 
-    TestRules rules;
+    SettlementRules rules;
     Seat(rules, { 0, 0, 0, 0 });
     TitleMap titles { { 3, "乡绅地主大财主员外郎中书令尚书" } };
     ResultRecord levels;
@@ -270,7 +270,7 @@ TEST_F(SettlementTest, TitlesAndDefaultNames)
 
 TEST_F(SettlementTest, RunningBombAndJokerBonus)
 {
-    TestRules rules;
+    SettlementRules rules;
     rules.DealCards();
     auto bomb = [](const char* cards) {
         std::vector<int> ids = Cards(cards);
@@ -309,7 +309,7 @@ TEST_F(SettlementTest, RunningBombAndJokerBonus)
     std::copy(j.begin(), j.end(), jokers.cards);
     EXPECT_EQ(rules.ScorePlay(1, jokers), 4);
     EXPECT_EQ(rules.State().chair[1][kAllFourJokers], 1);
-    TestRules plain;
+    SettlementRules plain;
     plain.SetOptions(0); // jokers are no wildcards: they earn nothing played
     plain.DealCards();
     EXPECT_EQ(plain.ScorePlay(1, jokers), 0);
@@ -343,7 +343,7 @@ TEST_F(SettlementTest, FinalBonusOfHandMadeHands)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestRules rules;
+        SettlementRules rules;
         rules.DealCards();
         std::vector<int> hand = Cards(c.hand);
         // Chair 0 keeps exactly these cards.
@@ -370,7 +370,7 @@ TEST_F(SettlementTest, TeamOutcomesAndBonusPayments)
     } cases[] = { { 2, 4, 1 }, { 3, 2, 2 }, { 4, 0, 3 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.partnerPlace);
-        TestRules rules;
+        SettlementRules rules;
         rules.SetPresetBanker(0);
         rules.DealCards();
         const int friendChair = rules.GetFriendChair();
@@ -404,7 +404,7 @@ TEST_F(SettlementTest, TeamOutcomesAndBonusPayments)
     }
 
     // A bonus of 3 is paid by each of the three others.
-    TestRules rules;
+    SettlementRules rules;
     rules.SetPresetBanker(0);
     rules.DealCards();
     std::vector<std::vector<int>> hands(4);
@@ -460,7 +460,7 @@ TEST_F(SettlementTest, MobileDoublingInsideAndOutsideItsPeriod)
         if (c.ini) {
             std::ofstream(m_dir / "KbZnSvr.ini") << c.ini;
         }
-        TestRules rules;
+        SettlementRules rules;
         Seat(rules, { 0, 0, 0, 0 });
         rules.PlayerAt(0)->flags = kPlayerMobile;
         rules.PlayerAt(1)->flags = kPlayerMobile;
@@ -480,7 +480,7 @@ TEST_F(SettlementTest, MobileDoublingInsideAndOutsideItsPeriod)
 
 TEST_F(SettlementTest, HistoryKeepsTheLastThirtyRounds)
 {
-    TestRules rules;
+    SettlementRules rules;
     Seat(rules, { 0, 0, 0, 0 });
     rules.SetBases(1, 0);
     for (int round = 1; round <= 32; ++round) {

@@ -17,7 +17,7 @@ namespace {
 
 using namespace frame;
 
-std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
+std::vector<uint8_t> BytePattern(size_t size, uint8_t seed)
 {
     std::vector<uint8_t> bytes(size);
     for (size_t i = 0; i < size; ++i)
@@ -44,7 +44,7 @@ TEST(HallDataCipherTest, PadsToTheNextWholeBlockAndMatchesPlainAes)
     for (const auto& [length, enciphered] : lengths) {
         SCOPED_TRACE(length);
         EXPECT_EQ(HallDataCipher::EncipheredLength(length), enciphered);
-        const auto plain = Pattern(length, static_cast<uint8_t>(length));
+        const auto plain = BytePattern(length, static_cast<uint8_t>(length));
         const auto cipher = HallDataCipher::Encipher(plain);
         ASSERT_EQ(cipher.size(), enciphered);
         std::string expected;
@@ -61,7 +61,7 @@ TEST(HallDataCipherTest, PadsToTheNextWholeBlockAndMatchesPlainAes)
 
 TEST(HallDataCipherTest, DeciphersWholeBlocksOnly)
 {
-    const auto plain = Pattern(40, 3);
+    const auto plain = BytePattern(40, 3);
     auto cipher = HallDataCipher::Encipher(plain); // 48 bytes
     const auto whole = HallDataCipher::Decipher(cipher);
     for (size_t extra : { 1, 7, 15 }) {

@@ -11,6 +11,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Resolver.h"
+#include "tests/frame/core/RequestsFixture.h"
 #include "tests/net/ProxyDaemons.h"
 #include "tools/scripted/ScriptedServer.h"
 
@@ -24,14 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Words(std::initializer_list<int32_t> words)
-{
-    std::string out;
-    for (int32_t w : words)
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<char>((static_cast<uint32_t>(w) >> (8 * i)) & 0xFF));
-    return out;
-}
+using requeststest::Words;
 
 struct Texts {
     std::mutex lock;
@@ -43,9 +37,9 @@ struct Texts {
     }
 };
 
-class RecordingDisplay : public WaitTextDisplay {
+class StartupDisplay : public WaitTextDisplay {
 public:
-    explicit RecordingDisplay(std::shared_ptr<Texts> texts)
+    explicit StartupDisplay(std::shared_ptr<Texts> texts)
         : m_texts(std::move(texts))
     {
     }
@@ -65,7 +59,7 @@ private:
 };
 
 // A request waits one second instead of its real time-out.
-class QuickConnection : public GameConnection {
+class StartupConnection : public GameConnection {
 public:
     int GetRequestTimeout(uint32_t) const override { return 1; }
 };
@@ -77,7 +71,7 @@ public:
     explicit TestApp(std::shared_ptr<Texts> texts)
         : CGameFrameApp("KbZn", 21534, 1, 1)
     {
-        SetWaitDisplayFactory([texts] { return std::make_unique<RecordingDisplay>(texts); });
+        SetWaitDisplayFactory([texts] { return std::make_unique<StartupDisplay>(texts); });
         SetFailurePauseScale(0.01);
     }
     ~TestApp() override { m_connection.Close(); }
@@ -88,7 +82,7 @@ protected:
     int RunLoop() override { return 0; }
 
 private:
-    QuickConnection m_connection;
+    StartupConnection m_connection;
 };
 
 class StartupTest : public ::testing::Test {

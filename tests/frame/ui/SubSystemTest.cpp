@@ -27,16 +27,16 @@ using frame::SubSystem;
 
 namespace {
 
-constexpr int kBarHeight = 60;
+constexpr int kSubSystemBarHeight = 60;
 
-class SidePane : public SidePaneHost {
+class SubSystemPane : public SidePaneHost {
 protected:
     void SetUp() override
     {
         SidePaneHost::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        MakePicture("SystemInputBar", 160, kBarHeight, 0x305030);
+        MakePicture("SystemInputBar", 160, kSubSystemBarHeight, 0x305030);
         MakePicture("InputBoxBkg", 60, 24, 0xF0F0F0);
         MakePicture("btnQuickChat", 20, 20, 0x2080C0, 4);
         MakePicture("btnSendChat", 40, 22, 0x20A040, 4);
@@ -100,19 +100,19 @@ protected:
     SubSystem* pane = nullptr;
 };
 
-TEST_F(SidePane, TheInputBarSitsAtTheBottomAndTheChatBoxFillsWhatTheBoardsLeave)
+TEST_F(SubSystemPane, TheInputBarSitsAtTheBottomAndTheChatBoxFillsWhatTheBoardsLeave)
 {
     InputBar* bar = Bar();
     frame::ChatBox* chat = pane->GetChatBox();
     ASSERT_TRUE(bar && chat);
     // Board 10 + 5 x 4 + 5 + 4 + 1 = 40, user list 4, input bar 60, 1 more.
-    const int chatHeight = kHeight - 40 - 4 - kBarHeight - 1;
+    const int chatHeight = kHeight - 40 - 4 - kSubSystemBarHeight - 1;
     EXPECT_EQ(pane->LayoutBars(), chatHeight);
     EXPECT_EQ(bar->GetBottom(), kHeight);
     EXPECT_EQ(bar->GetWidth(), kWidth + 1);
     EXPECT_TRUE(chat->IsShown());
     EXPECT_EQ(chat->GetHeight(), chatHeight);
-    EXPECT_EQ(chat->GetBottom(), kHeight - kBarHeight);
+    EXPECT_EQ(chat->GetBottom(), kHeight - kSubSystemBarHeight);
     // The input row: box and quick-chat button inside the bar, the send
     // button at its right.
     EXPECT_GT(bar->GetInputBox()->GetLeft(), bar->GetInputBackground()->GetLeft());
@@ -121,7 +121,7 @@ TEST_F(SidePane, TheInputBarSitsAtTheBottomAndTheChatBoxFillsWhatTheBoardsLeave)
     EXPECT_EQ(bar->GetSendButton()->GetRight(), bar->GetRight() - 10);
 }
 
-TEST_F(SidePane, AChatBoxWithoutRoomIsHiddenNotSized)
+TEST_F(SubSystemPane, AChatBoxWithoutRoomIsHiddenNotSized)
 {
     const double before = pane->GetChatBox()->GetHeight();
     pane->SetRect({ 0, 0, kWidth, 100 }); // 100 - 40 - 4 - 60 - 1 < 1
@@ -130,7 +130,7 @@ TEST_F(SidePane, AChatBoxWithoutRoomIsHiddenNotSized)
     EXPECT_EQ(pane->GetChatBox()->GetHeight(), before);
 }
 
-TEST_F(SidePane, TypedChineseIsSentWithEnterAndShownAsTheOwnLine)
+TEST_F(SubSystemPane, TypedChineseIsSentWithEnterAndShownAsTheOwnLine)
 {
     ClickInputBox();
     Type("你好 ab");
@@ -140,7 +140,7 @@ TEST_F(SidePane, TypedChineseIsSentWithEnterAndShownAsTheOwnLine)
     EXPECT_FALSE(Bar()->HasInputText());
 }
 
-TEST_F(SidePane, ChatColoursAreTheUsualOnesUntilTheTableSetsThem)
+TEST_F(SubSystemPane, ChatColoursAreTheUsualOnesUntilTheTableSetsThem)
 {
     pane->ShowOwnChat("好");
     EXPECT_EQ(Pieces(*Chat()), (std::vector<std::string> { " @0/12", "我说: 好@" + std::to_string(0x408000) + "/12",
@@ -152,7 +152,7 @@ TEST_F(SidePane, ChatColoursAreTheUsualOnesUntilTheTableSetsThem)
     EXPECT_EQ(Pieces(*Chat())[1], "我说: 好@255/12");
 }
 
-TEST_F(SidePane, OwnLinesAreCutToSixtyBytesOnACharacterBoundary)
+TEST_F(SubSystemPane, OwnLinesAreCutToSixtyBytesOnACharacterBoundary)
 {
     const std::string a59(59, 'a');
     struct Case {
@@ -173,7 +173,7 @@ TEST_F(SidePane, OwnLinesAreCutToSixtyBytesOnACharacterBoundary)
     }
 }
 
-TEST_F(SidePane, ALineWithinTwoSecondsOfTheLastIsHeldBackAndStaysTyped)
+TEST_F(SubSystemPane, ALineWithinTwoSecondsOfTheLastIsHeldBackAndStaysTyped)
 {
     const uint32_t sent = platform::TickMs();
     pane->ShowOwnChat("one");
@@ -189,7 +189,7 @@ TEST_F(SidePane, ALineWithinTwoSecondsOfTheLastIsHeldBackAndStaysTyped)
     EXPECT_FALSE(Bar()->HasInputText());
 }
 
-TEST_F(SidePane, AQuickPhraseFromTheMenuIsSentAndTheMenuCloses)
+TEST_F(SubSystemPane, AQuickPhraseFromTheMenuIsSentAndTheMenuCloses)
 {
     ASSERT_EQ(Bar()->GetPhrases().size(), 10u);
     engine::ImageButton* button = Bar()->GetQuickChatButton();
@@ -206,7 +206,7 @@ TEST_F(SidePane, AQuickPhraseFromTheMenuIsSentAndTheMenuCloses)
     EXPECT_FALSE(menu->IsShown());
 }
 
-TEST_F(SidePane, AnEmoticonIsSentWhenNothingIsTypedAndInsertedOtherwise)
+TEST_F(SubSystemPane, AnEmoticonIsSentWhenNothingIsTypedAndInsertedOtherwise)
 {
     Send(frame::EVT_PANE_FACE_LEFT, "#胜利");
     EXPECT_EQ(ChatText(), " 我说: #胜利\\n");
@@ -219,7 +219,7 @@ TEST_F(SidePane, AnEmoticonIsSentWhenNothingIsTypedAndInsertedOtherwise)
     EXPECT_EQ(ChatText(), " 我说: #胜利\\n");
 }
 
-TEST_F(SidePane, ATwentyFirstOperateButtonIsRefused)
+TEST_F(SubSystemPane, ATwentyFirstOperateButtonIsRefused)
 {
     // The pane's own operate buttons hold the first slots.
     int added = 0;
@@ -230,7 +230,7 @@ TEST_F(SidePane, ATwentyFirstOperateButtonIsRefused)
     EXPECT_FALSE(Bar()->AddButton(root->CreateCanvas(10, 10, 0xff00ff)));
 }
 
-TEST_F(SidePane, TheSafeBoxButtonOpensTheSilverMenuAboveTheInputBar)
+TEST_F(SubSystemPane, TheSafeBoxButtonOpensTheSilverMenuAboveTheInputBar)
 {
     Send(frame::EVT_PANE_SAFE_BOX);
     frame::FramePopupMenu* menu = Bar()->GetSilverMenu();
@@ -243,7 +243,7 @@ TEST_F(SidePane, TheSafeBoxButtonOpensTheSilverMenuAboveTheInputBar)
     EXPECT_EQ(captions, (std::vector<std::string> { "100 两", "200 两", "500 两", "1000 两", "10000 两", "30000 两",
                             "快速设银", "保 险 箱" }));
     EXPECT_EQ(menu->GetRight(), kWidth - 50);
-    EXPECT_EQ(menu->GetBottom(), kHeight - kBarHeight);
+    EXPECT_EQ(menu->GetBottom(), kHeight - kSubSystemBarHeight);
 }
 
 // The screen writer answers as told and keeps the path it was given.
@@ -260,7 +260,7 @@ protected:
     }
 };
 
-class Screenshots : public SidePane {
+class Screenshots : public SubSystemPane {
 protected:
     std::unique_ptr<SubSystem> NewPane() override { return std::make_unique<ScreenshotPane>(); }
     ScreenshotPane* Pane() { return static_cast<ScreenshotPane*>(pane); }
@@ -296,7 +296,7 @@ std::vector<uint8_t> ChatRecord(const std::string& text)
     return body;
 }
 
-TEST_F(SidePane, EventsReachTheChatAndRecordsShorterThanTheirLayoutAreDropped)
+TEST_F(SubSystemPane, EventsReachTheChatAndRecordsShorterThanTheirLayoutAreDropped)
 {
     EXPECT_EQ(Send(frame::EVT_PANE_CHAT_LINE, " <c=255>系统\r\n"), 1);
     const std::string line = " 系统\\n";
@@ -333,7 +333,7 @@ TEST_F(SidePane, EventsReachTheChatAndRecordsShorterThanTheirLayoutAreDropped)
     EXPECT_EQ(ChatText(), "");
 }
 
-TEST_F(SidePane, ANoticeLineIsWrittenForAPlayerWhoEnters)
+TEST_F(SubSystemPane, ANoticeLineIsWrittenForAPlayerWhoEnters)
 {
     frame::PlayerRecord player;
     player.SetUserId(9);
@@ -384,11 +384,11 @@ protected:
     void ShowResult(const std::string& text) override { results.push_back(text); }
 };
 
-class SilverTransfers : public SidePane {
+class SilverTransfers : public SubSystemPane {
 protected:
     void SetUp() override
     {
-        SidePane::SetUp();
+        SubSystemPane::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         bar = static_cast<RecordingBar*>(root->RegisterObject(std::make_unique<RecordingBar>()));

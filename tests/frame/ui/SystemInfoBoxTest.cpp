@@ -122,7 +122,7 @@ protected:
 
 enum class Route { OkButton, CancelButton, CloseButton, Esc, Countdown };
 
-struct AnswerCase {
+struct InfoAnswerCase {
     const char* name;
     uint32_t flags;
     int seconds;
@@ -130,11 +130,11 @@ struct AnswerCase {
     bool answersOk;
 };
 
-class BoxAnswers : public Boxes, public ::testing::WithParamInterface<AnswerCase> { };
+class BoxAnswers : public Boxes, public ::testing::WithParamInterface<InfoAnswerCase> { };
 
 TEST_P(BoxAnswers, AnswerOnceThenHideAndGoAway)
 {
-    const AnswerCase& c = GetParam();
+    const InfoAnswerCase& c = GetParam();
     SystemInfoBox* box = Open(c.flags, c.seconds);
     ASSERT_NE(box, nullptr);
     const int id = box->GetId();
@@ -173,16 +173,16 @@ TEST_P(BoxAnswers, AnswerOnceThenHideAndGoAway)
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, BoxAnswers,
-    ::testing::Values(AnswerCase { "OneButtonOk", 0, 0, Route::OkButton, true },
-        AnswerCase { "OneButtonClose", 0, 0, Route::CloseButton, true },
-        AnswerCase { "OneButtonEsc", 0, 0, Route::Esc, true },
-        AnswerCase { "OneButtonExpires", 0, 5, Route::Countdown, true },
-        AnswerCase { "TwoButtonsOk", SIB_TWO_BUTTONS, 8, Route::OkButton, true },
-        AnswerCase { "TwoButtonsCancel", SIB_TWO_BUTTONS, 8, Route::CancelButton, false },
-        AnswerCase { "TwoButtonsClose", SIB_TWO_BUTTONS, 0, Route::CloseButton, false },
-        AnswerCase { "TwoButtonsEsc", SIB_TWO_BUTTONS, 3, Route::Esc, false },
-        AnswerCase { "TwoButtonsExpireOk", SIB_TWO_BUTTONS, 2, Route::Countdown, true },
-        AnswerCase { "ExpireCancel", SIB_TWO_BUTTONS | SIB_EXPIRE_CANCEL, 10, Route::Countdown, false }),
+    ::testing::Values(InfoAnswerCase { "OneButtonOk", 0, 0, Route::OkButton, true },
+        InfoAnswerCase { "OneButtonClose", 0, 0, Route::CloseButton, true },
+        InfoAnswerCase { "OneButtonEsc", 0, 0, Route::Esc, true },
+        InfoAnswerCase { "OneButtonExpires", 0, 5, Route::Countdown, true },
+        InfoAnswerCase { "TwoButtonsOk", SIB_TWO_BUTTONS, 8, Route::OkButton, true },
+        InfoAnswerCase { "TwoButtonsCancel", SIB_TWO_BUTTONS, 8, Route::CancelButton, false },
+        InfoAnswerCase { "TwoButtonsClose", SIB_TWO_BUTTONS, 0, Route::CloseButton, false },
+        InfoAnswerCase { "TwoButtonsEsc", SIB_TWO_BUTTONS, 3, Route::Esc, false },
+        InfoAnswerCase { "TwoButtonsExpireOk", SIB_TWO_BUTTONS, 2, Route::Countdown, true },
+        InfoAnswerCase { "ExpireCancel", SIB_TWO_BUTTONS | SIB_EXPIRE_CANCEL, 10, Route::Countdown, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Boxes, CountdownShowsEverySecondDownToZeroAndAnswersOnTheTickAfter)

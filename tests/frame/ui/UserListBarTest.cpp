@@ -18,7 +18,7 @@ using frame::UserListBlock;
 
 namespace {
 
-constexpr int kRowHeight = 20;
+constexpr int kUserRowHeight = 20;
 constexpr int kHeaderHeight = 16;
 constexpr int kBarThickness = 10;
 constexpr uint32_t kHoverColour = 0x0000ff;
@@ -35,7 +35,7 @@ protected:
             return;
         MakePicture("SystemUserListBar", 40, kHeaderHeight, 0x404040);
         if (withRowPicture)
-            host.AddPicture("UserListBlock", 40, kRowHeight, 3, 0, [](int f, int, int) {
+            host.AddPicture("UserListBlock", 40, kUserRowHeight, 3, 0, [](int f, int, int) {
             return engine::CanvasObject::MakePixel(f == 0 ? kHoverColour : kShadeColours[f - 1], engine::kNoColourKey);
         });
         MakePicture("SystemDivide", 2, 12, 0x808080);
@@ -71,7 +71,7 @@ protected:
         return ids;
     }
     // The view point at the middle of a row (when not scrolled).
-    int RowY(int row) const { return kHeaderHeight + row * kRowHeight + kRowHeight / 2; }
+    int RowY(int row) const { return kHeaderHeight + row * kUserRowHeight + kUserRowHeight / 2; }
     void RightClick(int x, int y)
     {
         MoveMouse(x, y);
@@ -208,7 +208,7 @@ TEST_F(UserLists, OnlyPlayerRowsHighlightUnderTheMouse)
     engine::CanvasObject* canvas = block->GetCanvas();
     ASSERT_NE(canvas, nullptr);
     // Away from the head picture and the texts; shade 1 shows frame 2.
-    auto shade = [&](int row) { return canvas->GetPixel(136, row * kRowHeight + 2); };
+    auto shade = [&](int row) { return canvas->GetPixel(136, row * kUserRowHeight + 2); };
     EXPECT_EQ(shade(0), kShadeColours[1]);
     EXPECT_EQ(shade(1), kShadeColours[0]);
     MoveMouse(150, RowY(1));
