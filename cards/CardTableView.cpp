@@ -7,6 +7,7 @@
 #include "engine/core/EventCodes.h"
 #include "engine/core/EngineEvent.h"
 #include "engine/core/ObjectGeometry.h"
+#include "engine/core/PictureData.h"
 #include "engine/objects/CanvasObject.h"
 #include "engine/objects/SpriteObject.h"
 #include "frame/core/GameState.h"
@@ -19,13 +20,6 @@
 #include <algorithm>
 
 namespace game {
-
-namespace {
-
-constexpr uint32_t kColourKey = 0xff00ff;
-
-} // namespace
-
 
 // ---- the links the view lends its parts -------------------------------------------------
 
@@ -78,7 +72,7 @@ public:
     }
     engine::CanvasObject* MakeCanvas(int width, int height) override
     {
-        return m_view.CreateCanvas(width, height, kColourKey);
+        return m_view.CreateCanvas(width, height, engine::kTransparentKey);
     }
     void LookupPicture(engine::PictureDesc& out, std::string_view name, int frame) override
     {

@@ -2,9 +2,11 @@
 
 #include "engine/controls/widgets/ImageButton.h"
 #include "engine/core/EngineEvent.h"
+#include "engine/core/PictureData.h"
 #include "engine/objects/CanvasObject.h"
 #include "engine/objects/RectObject.h"
 #include "cards/CardTableView.h"
+#include "game/FriendTableText.h"
 #include "game/ObjectShown.h"
 #include "table/Cards.h"
 #include "table/FriendRecords.h"
@@ -12,14 +14,6 @@
 #include <algorithm>
 
 namespace game {
-
-namespace {
-
-constexpr uint32_t kColourKey = 0xff00ff;
-constexpr int kCornerFrames = 54;
-constexpr int kCards = 108;
-
-} // namespace
 
 BonusFrames::BonusFrames(engine::RectObject& view, int hideCode)
     : m_view(view)
@@ -31,7 +25,7 @@ void BonusFrames::CreateBonusFrames()
 {
     for (engine::CanvasObject*& frame : m_frames)
         if (!frame) {
-            frame = m_view.CreateCanvas(kWidth, kHeight, kColourKey);
+            frame = m_view.CreateCanvas(kWidth, kHeight, engine::kTransparentKey);
             if (frame)
                 frame->Hide();
         }
@@ -66,7 +60,7 @@ void BonusFrames::DrawBonusFrame(int chair, const table::FriendTableState& state
     const int* list = state.lists[chair];
     auto corner = [&](int id, int x, int y) {
         engine::PictureDesc picture;
-        m_view.LookupPicture(&picture, "牌角(1)", ((id % kCornerFrames) + kCornerFrames) % kCornerFrames);
+        m_view.LookupPicture(&picture, "牌角(1)", CardCornerFrame(id));
         frame->BlitPicture(picture, x, y, picture.width, picture.height, 0, 1.0);
     };
     // Bomb cards from the front of the list: consecutive cards of one value
@@ -77,7 +71,7 @@ void BonusFrames::DrawBonusFrame(int chair, const table::FriendTableState& state
     const int bombs = std::clamp(state.bombListed[chair], 0, table::kChairListSize);
     for (int i = 0; i < bombs; ++i) {
         const int id = list[i];
-        if (id < 0 || id >= kCards)
+        if (id < 0 || id >= kDealCards)
             continue;
         const int value = table::CardValue(id);
         if (lastValue != -1 && value != lastValue) {
@@ -94,7 +88,7 @@ void BonusFrames::DrawBonusFrame(int chair, const table::FriendTableState& state
         y += lastValue == -1 ? 0 : 20;
         for (int i = 0; i < jokers; ++i) {
             const int id = list[table::kChairListSize - 1 - i];
-            if (id >= 0 && id < kCards)
+            if (id >= 0 && id < kDealCards)
                 corner(id, 14 * (i + 1) + 5, y);
         }
     }

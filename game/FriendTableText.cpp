@@ -53,10 +53,15 @@ std::string ChineseNumeral(int n)
     return tens + "十" + (n % 10 ? kDigits[n % 10] : "");
 }
 
+int CardCornerFrame(int cardId)
+{
+    return ((cardId % kCornerFrames) + kCornerFrames) % kCornerFrames;
+}
+
 std::string CardCornerMarkup(int cardId)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "#角%02d", ((cardId % kCornerFrames) + kCornerFrames) % kCornerFrames);
+    std::snprintf(text, sizeof text, "#角%02d", CardCornerFrame(cardId));
     return text;
 }
 

@@ -32,6 +32,9 @@ std::string KnockoutHeaderLine(int round);
 // numbers in digits.
 std::string ChineseNumeral(int n);
 
+// The frame of the card-corner pictures that shows a card id: one frame
+// for each of the 54 cards of a deck.
+int CardCornerFrame(int cardId);
 // The inline card-corner picture of the chat markup for a card id.
 std::string CardCornerMarkup(int cardId);
 // The banker's line when the flipped (first round) or first shown card

@@ -3,6 +3,7 @@
 #include "engine/controls/widgets/ImageButton.h"
 #include "engine/core/EventCodes.h"
 #include "engine/core/EngineEvent.h"
+#include "engine/core/PictureData.h"
 #include "engine/objects/CanvasObject.h"
 #include "engine/objects/RectObject.h"
 #include "frame/ui/CharacterPicture.h"
@@ -17,7 +18,6 @@ namespace game {
 
 namespace {
 
-constexpr uint32_t kColourKey = 0xff00ff;
 constexpr double kPanelDepth = 60000.0;
 constexpr uint32_t kOwnSideColour = 0x1CFFB;
 constexpr uint32_t kOtherSideColour = 0xD9ECE0;
@@ -40,7 +40,7 @@ void ResultBox::CreateResultPanel(bool silverRoom, int continueCode, const MakeB
         return;
     engine::PictureDesc background;
     m_view.LookupPicture(&background, Background(silverRoom), 0);
-    m_panel = m_view.CreateCanvas(std::max(1, background.width), std::max(1, background.height), kColourKey);
+    m_panel = m_view.CreateCanvas(std::max(1, background.width), std::max(1, background.height), engine::kTransparentKey);
     if (!m_panel)
         return;
     m_panel->Hide();
@@ -59,7 +59,7 @@ void ResultBox::CreateResultPanel(bool silverRoom, int continueCode, const MakeB
     m_ok = button("结果框确定", EVT_CLOSE_RESULT);
     m_continue = button("结果框继续游戏", continueCode);
     for (engine::CanvasObject*& spot : m_figureSpots) {
-        spot = m_view.CreateCanvas(32, 32, kColourKey);
+        spot = m_view.CreateCanvas(32, 32, engine::kTransparentKey);
         if (spot) {
             spot->SetZ(kPanelDepth + 1);
             m_panel->AddChild(spot, engine::LINK_STANDARD & ~engine::kLinkOwned);

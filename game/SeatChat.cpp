@@ -1,6 +1,7 @@
 #include "game/SeatChat.h"
 
 #include "engine/core/EngineEvent.h"
+#include "engine/core/PictureData.h"
 #include "engine/objects/CanvasObject.h"
 #include "engine/objects/RectObject.h"
 #include "engine/objects/SpriteObject.h"
@@ -20,7 +21,6 @@ constexpr double kSeatBubbleDepth = 59999.5;
 constexpr double kSeatTextDepth = 59999.9;
 constexpr int kSeatTextWidth = 160;
 constexpr int kSeatTextHeight = 80;
-constexpr uint32_t kSeatTextKey = 0xff00ff;
 constexpr uint32_t kSeatTextPen = 0xffffff;
 constexpr int kSeatTextFont = 14;
 constexpr uint32_t kSeatTextLink = 0x180020;
@@ -114,8 +114,8 @@ void SeatChat::CreateSeatChat(int position)
         return;
     engine::PictureDesc picture;
     m_view.LookupPicture(&picture, kSeatBubblePicture, kSeatBubbleFrames[static_cast<size_t>(position)]);
-    seat.bubble = m_view.CreateCanvas(std::max(picture.width, 1), std::max(picture.height, 1), kSeatTextKey);
-    seat.text = m_view.CreateCanvas(kSeatTextWidth, kSeatTextHeight, kSeatTextKey);
+    seat.bubble = m_view.CreateCanvas(std::max(picture.width, 1), std::max(picture.height, 1), engine::kTransparentKey);
+    seat.text = m_view.CreateCanvas(kSeatTextWidth, kSeatTextHeight, engine::kTransparentKey);
     if (!seat.bubble || !seat.text)
         return;
     if (picture.record)
