@@ -18,7 +18,6 @@
 #include <SDL.h>
 #include <SDL_syswm.h> // Xlib under the X11 driver: a second client, and the loop's own connection
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -152,28 +151,25 @@ TEST_F(MessageLoopWait, WorkFromAnotherThreadWakesTheSleepingLoop)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         messages.clear();
-        std::atomic<bool> acted { false };
         std::thread other([&, handle = window.Handle(), ui = platform::CurrentThreadId()] {
             std::this_thread::sleep_for(kLetItSleep);
             c.act(handle, ui);
-            acted = true;
         });
         int code = 0;
         bool running = true;
         {
             Watchdog watchdog(c.name);
-            // One call: it returns only once the work has come and been done.
-            running = MessageLoop::PumpOnce(MessageLoop::kInfinite, &code);
+            // Each call may sleep for ever: only the work can end the wait.
+            // A wake with nothing to do is allowed (a late window event, or
+            // a wake signalled for work an earlier pass already did), so the
+            // loop is pumped until the work is done or the quit comes.
+            do
+                running = MessageLoop::PumpOnce(MessageLoop::kInfinite, &code);
+            while (running && (c.quits || messages.size() < c.handled.size()));
         }
-        const std::vector<int> handledAtFirst = messages;
-        const bool runningAtFirst = running;
-        // A sender waits for its answer: a loop that came back too early
-        // still has to serve it before the thread can end.
-        while (running && !acted)
-            running = MessageLoop::PumpOnce(10, &code);
         other.join();
-        EXPECT_EQ(handledAtFirst, c.handled);
-        EXPECT_EQ(runningAtFirst, !c.quits);
+        EXPECT_EQ(messages, c.handled);
+        EXPECT_EQ(running, !c.quits);
         if (c.quits) {
             EXPECT_EQ(code, 7);
         }
