@@ -390,8 +390,11 @@ bool Window::Present(const uint8_t* pixels, int width, int height, int strideByt
         return true;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return false;
-    if (surface->pixels != m_surfacePixels) {
+    // A surface made again for a new size may be given the same address.
+    if (surface->pixels != m_surfacePixels || surface->w != m_surfaceWidth || surface->h != m_surfaceHeight) {
         m_surfacePixels = surface->pixels;
+        m_surfaceWidth = surface->w;
+        m_surfaceHeight = surface->h;
         FaultInSurface(*surface);
     }
     const uint8_t* src = pixels + static_cast<size_t>(r.top) * strideBytes + static_cast<size_t>(r.left) * 4;

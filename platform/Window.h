@@ -195,6 +195,8 @@ private:
     // The window surface's pixels last presented to: a new surface is faulted
     // in whole before the first copy into it.
     const void* m_surfacePixels = nullptr;
+    int m_surfaceWidth = 0;
+    int m_surfaceHeight = 0;
 };
 
 // Any thread. Queues the message for the window's message handler, after
