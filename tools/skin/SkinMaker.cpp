@@ -662,7 +662,13 @@ void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes)
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+// Byte by byte: gcc 12 takes a range insert after reserve() for a write past
+// the end (-Wstringop-overflow).
+void PutTag(std::vector<uint8_t>& out, const char* tag)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(tag[i]));
+}
 
 bool WriteBytes(const std::filesystem::path& path, const void* data, size_t size, std::string& error)
 {
