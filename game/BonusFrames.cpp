@@ -21,6 +21,11 @@ BonusFrames::BonusFrames(engine::RectObject& view, int hideCode)
 {
 }
 
+void BonusFrames::DecodePicturesAhead()
+{
+    m_view.DecodePicturesAhead({ "炸弹框", "牌角(1)" });
+}
+
 void BonusFrames::CreateBonusFrames()
 {
     for (engine::CanvasObject*& frame : m_frames)

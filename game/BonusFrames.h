@@ -49,6 +49,9 @@ public:
 
     // One hidden frame per chair, made when missing.
     void CreateBonusFrames();
+    // The frames' pictures decoded ahead, as the result box's are: the
+    // frames show in the same wake as the box.
+    void DecodePicturesAhead();
     // Where the frame of a screen seat stands.
     CardPoint BonusFramePosition(int position) const;
     // The frames made; with a table state, every chair's frame drawn from

@@ -609,6 +609,9 @@ void FriendTableView::BeginDeal()
     m_reveal.PileFlipCard(FlipCard(), firstRound);
     ShowDealingOnBoards(true);
     m_deal.Begin(FirstDealChair(RoundNumber(), Banker()));
+    // The round's end draws these in one wake, often with the next deal.
+    m_resultBox.DecodePicturesAhead(IsSilverRoom());
+    m_bonusFrames.DecodePicturesAhead();
 }
 
 void FriendTableView::DealStep()

@@ -34,6 +34,13 @@ ResultBox::ResultBox(engine::RectObject& view)
 {
 }
 
+void ResultBox::DecodePicturesAhead(bool silverRoom)
+{
+    m_view.DecodePicturesAhead({ Background(silverRoom), "结果框关闭按钮", "结果框确定", "结果框继续游戏", "结果框名次",
+        "digit_Pen", "digit_Pen2", silverRoom ? "下局基础银" : "下局基础分", "关两家", "关一家", "平手", "炸弹图标",
+        "手机奖励" });
+}
+
 void ResultBox::CreateResultPanel(bool silverRoom, int continueCode, const MakeButton& makeButton)
 {
     if (m_panel)

@@ -51,6 +51,10 @@ public:
     // The panel of a silver room or of a score room, made once, hidden;
     // continuing sends continueCode.
     void CreateResultPanel(bool silverRoom, int continueCode, const MakeButton& makeButton);
+    // The box's pictures decoded on the paint module's worker while the
+    // table waits, so that the wake where the result (and often the next
+    // deal) arrives need not decode them.
+    void DecodePicturesAhead(bool silverRoom);
     engine::CanvasObject* Panel() const { return m_panel; }
     engine::ImageButton* OkButton() const { return m_ok; }
     engine::ImageButton* ContinueButton() const { return m_continue; }

@@ -1,15 +1,22 @@
 // The result box on a live table, the round entered and ended through the
-// game's notification handler: each row's portrait shows the chair's large
-// figure while the pointer is on it.
+// game's notification handler: its pictures are decoded while the round is
+// dealt and played, and each row's portrait shows the chair's large figure
+// while the pointer is on it.
 
 #include "game/ResultBox.h"
 
+#include "engine/core/GameCore.h"
+#include "engine/core/ModuleMessage.h"
+#include "engine/modules/PictureCache.h"
+#include "engine/modules/ResourceModule.h"
 #include "engine/objects/CanvasObject.h"
+#include "engine/objects/EnginePaintModule.h"
 #include "game/FriendNotifyHandler.h"
 #include "game/FriendTableView.h"
 #include "platform/WindowMessages.h"
 #include "tests/game/FriendBodies.h"
 #include "tests/game/LiveTableTest.h"
+#include "tools/pack/PackWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +33,30 @@ protected:
         Frame(30);
     }
 };
+
+TEST_F(ResultBoxAtTable, ItsPicturesAreDecodedDuringTheRoundAndTakenAtTheResult)
+{
+    // Two of the box's pictures that the skin holds only as resources: a
+    // result of kind 2 draws both.
+    tools::PackWriter writer;
+    for (const char* name : { "结果框名次", "关一家" })
+        ASSERT_TRUE(writer.AddPicture(name, tools::DrawPicture(30, 20, 4, [](int, int, int) { return 0xff00aa00u; })));
+    const std::vector<uint8_t> pack = writer.Build();
+    auto* resources = dynamic_cast<engine::ResourceModule*>(host.GetCore().FindModule(engine::MODULE_RESOURCE));
+    ASSERT_NE(resources, nullptr);
+    ASSERT_EQ(resources->LoadPackMemory(pack.data(), pack.size()), 2);
+    engine::PictureCache& pictures = host.Paint()->Pictures();
+    ASSERT_EQ(pictures.AheadCount(), 0u);
+
+    Make();
+    EXPECT_EQ(pictures.AheadCount(), 0u);
+    Notify(game::kNotifyRoundStart, friendtest::StartBody(2, 0, 100, 5, 27));
+    Frame(30);
+    EXPECT_EQ(pictures.AheadCount(), 2u);
+    EndRound();
+    EXPECT_EQ(pictures.AheadCount(), 0u);
+    EXPECT_NE(pictures.FindImage("关一家.imge"), nullptr);
+}
 
 TEST_F(ResultBoxAtTable, ResultFiguresShowTheLargeFigureWhileThePointerIsOnThem)
 {
