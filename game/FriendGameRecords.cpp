@@ -59,6 +59,7 @@ Parsed<RoundResult> RoundResult::Parse(const uint8_t* body, size_t length, int /
         return Short(reader.Size(), kSize);
     RoundResult record;
     table::FriendResultInfo::Read(reader.Bytes(0, kSize), record.result);
+    record.common.Load(body, length);
     return record;
 }
 

@@ -12,6 +12,7 @@
 // Offsets below are in bytes, of little-endian 32-bit words.
 
 #include "cards/CardRecords.h"
+#include "frame/core/FrameRecords.h"
 #include "table/FriendCardRules.h"
 #include "table/FriendRecords.h"
 
@@ -32,10 +33,12 @@ struct RoundStart {
     static Parsed<RoundStart> Parse(const uint8_t* body, size_t length, int chairs);
 };
 
-// 211080 (1408): the round's result. Rule: the body holds the whole record.
+// 211080 (1408): the round's result, and its first 432 bytes as the frame's
+// seat records take them. Rule: the body holds the whole record.
 struct RoundResult {
     static constexpr size_t kSize = table::FriendResultInfo::kWireSize;
     table::FriendResultInfo result;
+    frame::RoundResult common {};
     static Parsed<RoundResult> Parse(const uint8_t* body, size_t length, int chairs);
 };
 

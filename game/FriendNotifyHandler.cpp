@@ -126,9 +126,8 @@ void FriendNotifyHandler::OnRoundResult(const uint8_t* body, size_t length)
     App().EndGame();
     if (FriendGameData* data = GameData())
         data->EndRound(*result);
-    // The frame's seat records take the result's common part through the
-    // frame's own record of it.
-    App().ApplyRoundResult(body, length);
+    // The frame's seat records take the result's common part.
+    App().ApplyRoundResult(result->common);
     if (FriendTableCalls* view = FriendCalls())
         view->ShowRoundResultLines();
 }

@@ -377,8 +377,16 @@ bool FrameRecordStore::LoadMatchTable(const uint8_t* data, size_t size)
 
 bool FrameRecordStore::ApplyRoundResult(const uint8_t* data, size_t size)
 {
-    if (!m_roundResult.Load(data, size))
+    RoundResult result;
+    if (!result.Load(data, size))
         return false;
+    ApplyRoundResult(result);
+    return true;
+}
+
+void FrameRecordStore::ApplyRoundResult(const RoundResult& record)
+{
+    m_roundResult = record;
     const RoundResult& result = m_roundResult;
     bool silverRoom = IsSilverRoom();
     if (IsMatchMode()) {
@@ -411,7 +419,6 @@ bool FrameRecordStore::ApplyRoundResult(const uint8_t* data, size_t size)
     RefreshUserList();
     RefreshUserListAll();
     ShowSelectedPlayerDetail();
-    return true;
 }
 
 bool FrameRecordStore::UpdatePlayerResult(const uint8_t* data, size_t size)

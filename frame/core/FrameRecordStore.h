@@ -93,8 +93,11 @@ public:
     virtual bool IsSafeBoxTransferAllowed() const;
     // 211150: MatchRoomInfo and its seats.
     virtual bool LoadMatchTable(const uint8_t* data, size_t size);
-    // 211080: the round's result applied to match seats or seat records.
-    virtual bool ApplyRoundResult(const uint8_t* data, size_t size);
+    // 211080: the round's result applied to match seats or seat records;
+    // from the body (false when it is short), or from the record a game's
+    // handler read with the rest of its result.
+    bool ApplyRoundResult(const uint8_t* data, size_t size);
+    virtual void ApplyRoundResult(const RoundResult& result);
     // A replay's table block (216 bytes) and seat block (192 bytes).
     virtual bool RestoreRoomFromReplay(const uint8_t* data, size_t size);
     virtual bool ReplaySeatToPlayer(PlayerRecord& player, const uint8_t* data, size_t size);
