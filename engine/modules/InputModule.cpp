@@ -218,7 +218,7 @@ void InputModule::OnLButtonDown(int x, int y)
     SetStateFlag(kInputHoverRaised, false);
     SetStateFlag(kInputLeftHeld, true);
 
-    uint32_t now = GetFrameTime();
+    const uint32_t now = InputTime();
     if (m_hasLastPress && static_cast<uint32_t>(now - m_lastPressTime) < m_doubleClickWindow
         && p == m_lastPressPoint) {
         m_hasLastPress = false;
@@ -445,7 +445,10 @@ void InputModule::ToViewCoords(Point& point)
         point.x -= view.left;
         point.y -= view.top;
     }
+    // The rest starts with this event, not with the last turn.
     m_hoverTime = 0;
+    if (m_hasPreviousUpdate)
+        m_previousUpdate = InputTime();
     m_state.dx = point.x - m_state.x;
     m_state.dy = point.y - m_state.y;
     m_state.x = point.x;
@@ -612,6 +615,12 @@ void InputModule::CopyInputState(InputState& out) const
 ObjectModule* InputModule::Objects() const
 {
     return static_cast<ObjectModule*>(FindModule(MODULE_OBJECT));
+}
+
+uint32_t InputModule::InputTime() const
+{
+    GameCore* core = GetCore();
+    return core ? core->GetTime() : GetFrameTime();
 }
 
 EngineObject* InputModule::FindObject(int id) const

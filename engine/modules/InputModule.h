@@ -162,6 +162,10 @@ public:
 private:
     ObjectModule* Objects() const;
     EngineObject* FindObject(int id) const;
+    // The engine clock now, for input as it arrives. The frame time is that
+    // of the module's last turn, which is up to a second old when the host
+    // slept until its next due step; without a core, the frame time.
+    uint32_t InputTime() const;
     // Sends to the listener, then to the object (each when not 0).
     void SendToListenerAnd(int code, int id);
     void ShowSystemCursorUntil(bool show);
@@ -182,6 +186,8 @@ private:
     Point m_lastPressPoint;
     uint32_t m_doubleClickWindow = kDoubleClickWindow;
     bool m_hasPreviousUpdate = false;
+    // The last turn, or the last mouse event when that came later: resting
+    // is counted from here.
     uint32_t m_previousUpdate = 0;
     uint64_t m_seenDrawnPasses = 0; // the object module's DrawnPasses at the last turn
     bool m_pointerMoved = false; // since the last turn, or it left the window

@@ -9,6 +9,7 @@
 
 #include "tests/platform/SdlEvents.h"
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -333,6 +334,118 @@ TEST_F(Host, LosingTheFocusReleasesHeldButtons)
     host.OnEvent(e);
     root->GetInputState(&state);
     EXPECT_FALSE(state.stateFlags & kInputLeftHeld);
+}
+
+// Input that reaches a sleeping engine: the frame timer is the window's
+// real one, the clock the settable one, and the input goes in as window
+// messages at some point of a sleep. A sleep can last a second, so times
+// taken from the engine's last turn would be that much out.
+class InputDuringSleep : public HostEngine {
+protected:
+    // Records each event it hears with the clock at its delivery.
+    class StampedControl : public BoundObject {
+    public:
+        int OnEvent(const EngineEvent& event) override
+        {
+            heard.push_back({ event.code, platform::TickMs() });
+            return 1;
+        }
+        std::vector<int> Codes() const
+        {
+            std::vector<int> codes;
+            for (const Heard& h : heard)
+                codes.push_back(h.code);
+            return codes;
+        }
+        struct Heard {
+            int code;
+            uint32_t tick;
+        };
+        std::vector<Heard> heard;
+    };
+
+    // A 40 x 40 control at (60, 60) taking the given events.
+    StampedControl* AddControl(std::initializer_list<int> codes)
+    {
+        auto* control = static_cast<StampedControl*>(root->RegisterObject(std::make_unique<StampedControl>()));
+        CanvasObject* face = control->CreateCanvas(40, 40, 0);
+        control->Bind(face, LINK_STANDARD);
+        control->MoveTo(60, 60);
+        control->Show();
+        control->SetInputEnabled(true);
+        for (int code : codes)
+            face->SubscribeEvent(code, control->GetId(), code, 0, 0);
+        return control;
+    }
+    // The clock moves on by the frame timer's interval, or to `tick` when
+    // that comes first, and the loop runs whatever is due.
+    void RunUntilTick(uint32_t tick)
+    {
+        for (int i = 0; i < 5000 && static_cast<int32_t>(tick - Tick()) > 0; ++i) {
+            SetTick(Tick() + std::min(host.GetFrameTimerInterval(), tick - Tick()));
+            platform::MessageLoop::PumpOnce(0);
+        }
+    }
+    // Frames from the timer until the engine has nothing to do and sleeps
+    // its longest sleep, which begins now.
+    bool FallAsleep()
+    {
+        for (int i = 0; i < 2000 && host.GetFrameTimerInterval() != kIdleFrameMs; ++i)
+            RunUntilTick(Tick() + host.GetFrameTimerInterval());
+        return host.GetFrameTimerInterval() == kIdleFrameMs;
+    }
+    void Click(int x, int y)
+    {
+        WindowInput(platform::kWmLButtonDown, x, y);
+        WindowInput(platform::kWmLButtonUp, x, y);
+    }
+
+    static constexpr uint32_t kPointsOfASleep[] = { 0, 300, 700, 900 };
+};
+
+TEST_F(InputDuringSleep, TwoQuickPressesAreADoubleClickWhereverTheSleepWas)
+{
+    StampedControl* control = AddControl({ EVT_LBUTTON_DOWN, EVT_DBLCLICK });
+    WindowInput(platform::kWmMouseMove, 70, 70);
+    for (uint32_t into : kPointsOfASleep) {
+        SCOPED_TRACE(testing::Message() << into << " ms into a sleep");
+        ASSERT_TRUE(FallAsleep());
+        control->heard.clear();
+        SetTick(Tick() + into);
+        const uint32_t first = Tick();
+        Click(70, 70);
+        RunUntilTick(first + 120);
+        Click(70, 70);
+        RunUntilTick(Tick() + 100);
+        EXPECT_EQ(control->Codes(), (std::vector<int> { EVT_LBUTTON_DOWN, EVT_DBLCLICK }));
+    }
+}
+
+TEST_F(InputDuringSleep, TheHoverComesAfterItsDelayFromWhereThePointerCameToRest)
+{
+    StampedControl* control = AddControl({ EVT_MOUSE_ENTER, EVT_HOVER });
+    for (uint32_t into : kPointsOfASleep) {
+        SCOPED_TRACE(testing::Message() << into << " ms into a sleep");
+        WindowInput(platform::kWmMouseMove, 10, 10); // off the control
+        ASSERT_TRUE(FallAsleep());
+        control->heard.clear();
+        SetTick(Tick() + into);
+        const uint32_t rest = Tick();
+        WindowInput(platform::kWmMouseMove, 70, 70);
+        auto hovered = [&] {
+            return std::find_if(control->heard.begin(), control->heard.end(),
+                [](const auto& h) { return h.code == EVT_HOVER; });
+        };
+        for (int i = 0; i < 1000 && hovered() == control->heard.end(); ++i)
+            RunUntilTick(Tick() + host.GetFrameTimerInterval());
+        ASSERT_NE(hovered(), control->heard.end());
+        EXPECT_EQ(control->heard.front().code, EVT_MOUSE_ENTER);
+        const uint32_t waited = hovered()->tick - rest;
+        EXPECT_GE(waited, kDefaultHoverDelay);
+        // Within one turn of the input module after the delay (and the frame
+        // that delivers it).
+        EXPECT_LE(waited, kDefaultHoverDelay + kInputModuleInterval + 2 * kFrameIntervalMs);
+    }
 }
 
 TEST_F(Host, DestroyUnloadsEverything)
