@@ -1,5 +1,6 @@
 #include "frame/core/CGameFrameApp.h"
 
+#include "engine/controls/widgets/ModalPanel.h"
 #include "engine/core/EngineEvent.h"
 #include "engine/objects/RectObject.h"
 #include "frame/core/CGameFrameWnd.h"
@@ -178,6 +179,9 @@ std::unique_ptr<CGameFrameWnd> CGameFrameApp::NewMainWindow()
 
 bool CGameFrameApp::CreateMainWindow()
 {
+    // The engine's message and system-detail overlays are built on the
+    // controls' modal panels, which the object layer cannot make itself.
+    engine::InstallModalPanels();
     std::unique_ptr<CGameFrameWnd> window = NewMainWindow();
     const platform::ScreenSize screen = platform::PrimaryScreenSize();
     const int width = screen.width;

@@ -8,6 +8,7 @@
 #include "game/FriendGameApp.h"
 
 #include "engine/controls/widgets/ImageFont.h"
+#include "engine/controls/widgets/ModalPanel.h"
 #include "engine/modules/GdiPaintModule.h"
 #include "engine/objects/EnginePaintModule.h"
 #include "engine/objects/CanvasObject.h"
@@ -206,6 +207,40 @@ TEST_F(FriendGameAppTest, ReplayStartsWithoutLobbyOrServerAndBuildsTheTableAtOnc
     app.log.clear();
     Pump();
     EXPECT_EQ(app.log, Log { "refresh" });
+    app.ExitInstance();
+}
+
+// The engine's message and system-detail overlays show panels in the
+// program as it assembles its engine, not only where a test installed them.
+TEST_F(FriendGameAppTest, TheProgramsEngineShowsMessageAndDetailPanels)
+{
+    engine::SetOverlayPanelMaker(nullptr); // nothing left over from another test
+    TestApp app;
+    app.SetCommandLine("\"" + Replay() + "\"");
+    if (!app.InitInstance()) {
+        ASSERT_EQ(app.GetStartFailure(), StartFailure::kMainWindow);
+        GTEST_SKIP() << "no video driver";
+    }
+    engine::RectObject* view = app.GetMainWindow()->GetRootObject();
+    ASSERT_NE(view, nullptr);
+    // Every registered object once, ids rising from the first.
+    auto panels = [objects = view->GetObjectModule()] {
+        int found = 0;
+        size_t seen = 0;
+        for (int id = 1; seen < objects->GetObjectCount(); ++id) {
+            if (engine::EngineObject* object = objects->FindById(id)) {
+                ++seen;
+                found += dynamic_cast<engine::ModalPanel*>(object) != nullptr;
+            }
+        }
+        return found;
+    };
+    EXPECT_EQ(panels(), 0);
+    view->ShowMessagePanel("牌局已结束", nullptr, nullptr, 0);
+    EXPECT_EQ(panels(), 1);
+    view->ShowSystemDetail();
+    EXPECT_EQ(panels(), 2);
+    Pump();
     app.ExitInstance();
 }
 
