@@ -5,6 +5,9 @@
 
 #include "tests/game/LobbyClientHost.h"
 
+#include "cards/CardTableView.h"
+#include "engine/controls/widgets/ImageButton.h"
+#include "frame/core/FrameRecords.h"
 #include "frame/core/GameNotifyHandler.h"
 
 #include <algorithm>
@@ -189,6 +192,50 @@ TEST_F(MoneyNotices, ClosedHoursListOnlyTimesOfDay)
         app->log.clear();
         Deliver({ { 211137, MoneyBody(92, { { 8, 2 }, { 28, 900 }, { 60, 1200 }, { 32, c.start }, { 64, c.end } }) } });
         EXPECT_EQ(Notices(), std::vector<std::string> { c.line ? listed + c.line : closed });
+    }
+}
+
+// The server refuses the start because the player carries too little or
+// too much silver, {8 carried, 12 the room's limit}: the question names the
+// difference; amounts below 0, or on the wrong side of the limit, ask
+// nothing rather than a wrapped difference.
+TEST_F(MoneyNotices, ACarryRefusalAsksAboutTheDifferenceOrNothing)
+{
+    options.roomOptionsA = frame::RoomInfo::kOptionASilver;
+    options.roomOptionsB = 0x40 | 0x80 | frame::RoomInfo::kOptionBSafeBoxTransfer;
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    auto* table = dynamic_cast<game::CardTableView*>(app->GetTableView());
+    ASSERT_NE(table, nullptr);
+    struct Case {
+        const char* what;
+        uint32_t code; // 210541: too little, 210542: too much
+        int32_t carried, limit;
+        const char* box; // none: no question
+    } cases[] = {
+        { "too little", 210541, 300, 1000,
+            "box vkf财神|本房间最少需携带银子1000两\r\n您只携带了300两\r\n仍少了700两,是否从保险箱划银？" },
+        { "too much at the top of the range", 210542, INT32_MAX, 0,
+            "box vkf财神|本房间最多可携带银子0两\r\n您携带了2147483647两\r\n仍超了2147483647两,是否将银子存入保险箱？" },
+        { "too little, carrying below nothing", 210541, INT32_MIN, INT32_MAX, nullptr },
+        { "too much, a limit below nothing", 210542, INT32_MAX, INT32_MIN, nullptr },
+        { "too little, carrying more than the limit", 210541, 5000, 1000, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.SetReply(201165, { .code = c.code, .body = MoneyBody(16, { { 8, c.carried }, { 12, c.limit } }) });
+        const size_t asked = server.Requests().size();
+        app->log.clear();
+        engine::ImageButton* start = table->GetButton(game::CardTableView::kStartButton);
+        ASSERT_NE(start, nullptr);
+        ASSERT_TRUE(start->IsShown());
+        Click(start);
+        ASSERT_TRUE(RunUntil([&] { return server.Requests().size() > asked && start->IsShown(); }));
+        std::vector<std::string> boxes;
+        for (const std::string& line : app->log)
+            if (line.rfind("box ", 0) == 0)
+                boxes.push_back(line);
+        EXPECT_EQ(boxes, c.box ? std::vector<std::string> { c.box } : std::vector<std::string> {});
     }
 }
 
