@@ -1,5 +1,9 @@
 #include "net/Crc32.h"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 namespace net {
 
 uint32_t ReflectBits(uint32_t value, int n)
@@ -36,6 +40,59 @@ uint32_t Crc32Compute(const uint32_t table[256], const uint8_t* data, size_t len
     uint32_t crc = 0xFFFFFFFFu;
     Crc32Update(table, data, length, crc);
     return ~crc;
+}
+
+namespace {
+
+// What the worker owns: its own copies of the table and the data, since
+// the caller's may be gone before it ends.
+struct Crc32Job {
+    std::array<uint32_t, 256> table {};
+    std::vector<uint8_t> data;
+    platform::WindowHandle progress = 0;
+    platform::WindowHandle parent = 0;
+};
+
+int RunCrc32Job(const Crc32Job& job, uint32_t threadId)
+{
+    platform::PostMessage(job.progress, kProgressSetRange, 0, 100);
+    platform::PostMessage(job.progress, kProgressSetPosition, 0, 0);
+    const size_t length = job.data.size();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t offset = 0; offset < length; offset += kCrc32ProgressStep) {
+        const size_t step = std::min(kCrc32ProgressStep, length - offset);
+        Crc32Update(job.table.data(), job.data.data() + offset, step, crc);
+        // offset < length, so the percentage is below 100 and the product
+        // fits: a buffer in memory is far below 2^64 / 100 bytes.
+        const uint64_t percent = static_cast<uint64_t>(offset) * 100 / length;
+        platform::PostMessage(job.progress, kProgressSetPosition, static_cast<uintptr_t>(percent), 0);
+    }
+    platform::PostMessage(job.parent, kCrc32Done, threadId, static_cast<intptr_t>(~crc));
+    return 0;
+}
+
+} // namespace
+
+Crc32Run Crc32Compute(const uint32_t table[256], const uint8_t* data, size_t length,
+    platform::WindowHandle progressWindow, platform::WindowHandle parentWindow)
+{
+    Crc32Run run;
+    if (!data || length == 0)
+        return run;
+    if (platform::IsWindow(progressWindow)) {
+        auto job = std::make_shared<Crc32Job>();
+        std::copy(table, table + 256, job->table.begin());
+        job->data.assign(data, data + length);
+        job->progress = progressWindow;
+        job->parent = parentWindow;
+        auto worker = std::make_unique<platform::MessageThread>();
+        if (worker->Start([job](platform::MessageQueue& queue) { return RunCrc32Job(*job, queue.ThreadId()); })) {
+            run.worker = std::move(worker);
+            return run;
+        }
+    }
+    run.crc = Crc32Compute(table, data, length);
+    return run;
 }
 
 uint32_t Crc32(const uint8_t* data, size_t length)

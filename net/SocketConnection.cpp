@@ -5,6 +5,7 @@
 #include "net/DailyLog.h"
 #include "net/SocketHelpers.h"
 
+#include "platform/Clock.h"
 #include "platform/Event.h"
 #include "platform/MessageQueue.h"
 #include "platform/MessageThread.h"
@@ -83,6 +84,11 @@ bool SocketConnection::IsConnected() const
     return IsSocketConnected(m_socket.load());
 }
 
+int SocketConnection::GetConnectTime() const
+{
+    return net::GetConnectTime(m_socket.load(), m_connectedAtTick.load());
+}
+
 // ---- starting ------------------------------------------------------------
 
 int SocketConnection::Connect(const std::string& host, int port, int connectTimeoutSec, uint32_t notifyThreadId,
@@ -121,7 +127,12 @@ int SocketConnection::Start(int socket, uint32_t notifyThreadId, bool expectHell
     m_connectionId = NextConnectionId();
 
     if (socket < 0 || !m_stopEvent->Valid() || !m_readyEvent->Valid() || !m_writeEvent->Valid()
-        || !ConnectSocket(host, port, connectTimeoutSec, alreadyConnected) || !AddPeer(host, port)) {
+        || !ConnectSocket(host, port, connectTimeoutSec, alreadyConnected)) {
+        Close();
+        return 0;
+    }
+    m_connectedAtTick = platform::TickMs();
+    if (!AddPeer(host, port)) {
         Close();
         return 0;
     }

@@ -74,6 +74,9 @@ public:
     virtual uint32_t GetConnectionId() const { return m_connectionId.load(); }
     virtual void SetConnectionId(uint32_t id) { m_connectionId.store(id); }
     virtual bool IsConnected() const;
+    // Whole seconds since the socket connected or was attached; -1 while
+    // not connected.
+    int GetConnectTime() const;
     virtual int SetCodecParams(const uint8_t* key, int keyBits, uint32_t cipherFlags, uint32_t zipFlags);
     virtual int Start(int socket, uint32_t notifyThreadId, bool expectHello, const uint8_t* helloData,
         uint32_t helloLen, int helloTimeoutMs, const std::string& host, int port, int connectTimeoutSec,
@@ -153,6 +156,8 @@ private:
 
     std::atomic<int> m_socket { -1 };
     std::atomic<uint32_t> m_connectionId { 0 };
+    // The platform clock when the socket connected or was attached.
+    std::atomic<uint32_t> m_connectedAtTick { 0 };
 
     // Codec parameters: set before the network thread starts and by the
     // caller's thread between requests.

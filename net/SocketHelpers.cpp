@@ -1,5 +1,6 @@
 #include "net/SocketHelpers.h"
 
+#include "platform/Clock.h"
 #include "platform/Resolver.h"
 
 #include <arpa/inet.h>
@@ -41,6 +42,15 @@ int GetConnectTime(int socket)
     // connected until this side closes, as the notices decide what happens.
     bool connected = info.tcpi_state == TCP_ESTABLISHED || info.tcpi_state == TCP_CLOSE_WAIT;
     return connected ? 1 : -1;
+}
+
+int GetConnectTime(int socket, uint32_t connectedAtTickMs)
+{
+    if (GetConnectTime(socket) == -1)
+        return -1;
+    // Unsigned difference: right across one wrap of the tick.
+    const uint32_t elapsedMs = platform::TickMs() - connectedAtTickMs;
+    return static_cast<int>(elapsedMs / 1000);
 }
 
 bool IsSocketConnected(int socket)

@@ -14,8 +14,15 @@ namespace net {
 int ResolveAddress(const std::string& host, uint16_t port, sockaddr_in& address);
 
 // -1 for an invalid socket (-1 or 0) or one that is not connected. The
-// system keeps no connect time for a socket, so a connected one gives 1.
+// system keeps no connect time for a socket, so a connected one gives 1;
+// the form below reports seconds from a time its caller noted.
 int GetConnectTime(int socket);
+
+// As above, but a connected socket gives the whole seconds since
+// connectedAtTickMs, the platform clock's reading (TickMs) when it
+// connected or was taken over. The tick wraps after 49.7 days, and so
+// does the count.
+int GetConnectTime(int socket, uint32_t connectedAtTickMs);
 
 bool IsSocketConnected(int socket);
 

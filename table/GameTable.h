@@ -372,6 +372,12 @@ public:
     virtual bool MakeRobotInfoEx(int viewer, std::span<uint8_t> record);
     virtual bool FillRobotInfos(int viewer, std::span<uint8_t> list);
     virtual bool StorePairInfo(int viewer, std::span<const uint8_t> list);
+    // Keeps the name of each present entry (the entry's 32-byte name at
+    // byte 36, up to its zero, never half a GBK character) in a 52-byte
+    // field of its chair; chairs the list does not name lose theirs.
+    static constexpr size_t kStoredNameSize = 52;
+    virtual bool StoreNames(std::span<const uint8_t> list);
+    std::string GetStoredName(int chair) const;
 
     // --- Server rules file ---
     virtual std::string GetServerIniPath() const;
@@ -380,6 +386,9 @@ public:
     // Copies a title into a 16-byte field: at most 15 bytes, never half a
     // GBK character, always terminated.
     static void CopyTitle(char (&field)[16], const std::string& text);
+    // The length of text's first limit bytes that ends before its first
+    // zero and never inside a GBK character.
+    static size_t WholeTextLength(const char* text, size_t limit);
     // Looks a level up in the owner's titles; copies the title when found.
     static bool FindMapTitle(const TitleMap* titles, int level, char (&field)[16]);
 
@@ -487,6 +496,7 @@ protected:
     std::array<PlayerSnapshot, kMaxChairs> m_snapshot {};
     std::array<int, kMaxChairs> m_reliefGranted {};
     std::vector<uint8_t> m_pairInfo; // chairs x chairs records of 32 bytes, made on first use
+    std::array<std::array<char, kStoredNameSize>, kMaxChairs> m_storedNames {};
 };
 
 } // namespace table

@@ -4,6 +4,8 @@
 #include "table/GameTable.h"
 #include "table/Random.h"
 
+#include "net/SystemInfo.h"
+
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Gbk.h"
@@ -124,12 +126,7 @@ int GameTable::CheckAndStart(int* outChair, const StartParams& params)
     StartWithBanker();
     AssignTeams();
     UpdateFirstRound();
-    if (m_gameId[0] == 0) {
-        static const char kHex[] = "0123456789ABCDEF";
-        for (int i = 0; i < 30; ++i)
-            m_gameId[i] = kHex[NextRandom() & 0xF];
-        m_gameId[30] = 0;
-    }
+    net::MakeRandomId(m_gameId, sizeof m_gameId); // kept when the field holds one
     return kStartOk;
 }
 
@@ -504,17 +501,22 @@ void GameTable::PrepareResults(ResultRecord& result)
     }
 }
 
-void GameTable::CopyTitle(char (&field)[16], const std::string& text)
+size_t GameTable::WholeTextLength(const char* text, size_t limit)
 {
-    std::memset(field, 0, sizeof field);
     size_t n = 0;
-    while (n < text.size() && text[n] != 0) {
+    while (n < limit && text[n] != 0) {
         size_t width = platform::Gbk::IsLeadByte(static_cast<uint8_t>(text[n])) ? 2 : 1;
-        if (n + width > 15 || (width == 2 && (n + 1 >= text.size() || text[n + 1] == 0)))
+        if (n + width > limit || (width == 2 && text[n + 1] == 0))
             break;
         n += width;
     }
-    std::memcpy(field, text.data(), n);
+    return n;
+}
+
+void GameTable::CopyTitle(char (&field)[16], const std::string& text)
+{
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, text.data(), WholeTextLength(text.data(), std::min<size_t>(text.size(), 15)));
 }
 
 bool GameTable::FindMapTitle(const TitleMap* titles, int level, char (&field)[16])

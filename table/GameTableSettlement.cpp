@@ -379,6 +379,34 @@ bool GameTable::StorePairInfo(int viewer, std::span<const uint8_t> list)
     return true;
 }
 
+bool GameTable::StoreNames(std::span<const uint8_t> list)
+{
+    constexpr size_t kName = 36, kNameSize = 32;
+    if (list.size() < 64)
+        return false;
+    for (auto& name : m_storedNames)
+        name.fill(0);
+    const int count = std::clamp(LoadI32(list, 8), 0, m_chairCount);
+    for (int i = 0; i < count; ++i) {
+        if (LoadI32(list, 12 + 4 * static_cast<size_t>(i)) == 0)
+            continue;
+        size_t entry = 64 + kListEntrySize * static_cast<size_t>(i);
+        if (entry + kListEntrySize > list.size())
+            break;
+        const char* name = reinterpret_cast<const char*>(list.data() + entry + kName);
+        std::memcpy(m_storedNames[static_cast<size_t>(i)].data(), name, WholeTextLength(name, kNameSize));
+    }
+    return true;
+}
+
+std::string GameTable::GetStoredName(int chair) const
+{
+    if (!IsValidChair(chair))
+        return {};
+    const auto& name = m_storedNames[static_cast<size_t>(chair)];
+    return std::string(name.data(), WholeTextLength(name.data(), name.size()));
+}
+
 bool GameTable::FillRobotInfos(int viewer, std::span<uint8_t> list)
 {
     if (!IsValidChair(viewer) || list.size() < 64)

@@ -516,27 +516,43 @@ std::string Format(const char* format, int a, int b, int c)
     return buffer;
 }
 
+// {8 silver carried, 12 the room's limit} of a carry refusal: both amounts
+// of silver, and on the side of the limit the refusal names (below it when
+// too little is carried). Anything else is logged and asks nothing.
+bool ReadCarryLimit(const uint8_t* data, size_t size, bool tooLittle, int& carried, int& limit)
+{
+    const frame::WireReader body(data, size);
+    carried = body.Int(8);
+    limit = body.Int(12);
+    if (body.Has(16) && carried >= 0 && limit >= 0 && (tooLittle ? carried < limit : carried > limit))
+        return true;
+    net::LogMessage("carry refusal: %d carried against a limit of %d; no question", carried, limit);
+    return false;
+}
+
 } // namespace
 
 void CGameFrameApp::PromptCarryMinSilver(const uint8_t* data, size_t size)
 {
-    const frame::WireReader body(data, size);
-    const int carried = body.Int(8);
-    const int limit = body.Int(12);
+    int carried = 0;
+    int limit = 0;
+    if (!ReadCarryLimit(data, size, true, carried, limit))
+        return;
     PromptSafeBoxTransfer("对不起，您的银子不够啦！", "vkf没钱",
         Format("本房间最少需携带银子%d两\r\n您只携带了%d两\r\n仍少了%d两,是否从保险箱划银？", limit, carried,
-            frame::WrapAdd(limit, -carried)),
+            limit - carried),
         limit);
 }
 
 void CGameFrameApp::PromptCarryMaxSilver(const uint8_t* data, size_t size)
 {
-    const frame::WireReader body(data, size);
-    const int carried = body.Int(8);
-    const int limit = body.Int(12);
+    int carried = 0;
+    int limit = 0;
+    if (!ReadCarryLimit(data, size, false, carried, limit))
+        return;
     PromptSafeBoxTransfer("客官，您的银子也太多了，快去存起来吧！", "vkf财神",
         Format("本房间最多可携带银子%d两\r\n您携带了%d两\r\n仍超了%d两,是否将银子存入保险箱？", limit, carried,
-            frame::WrapAdd(carried, -limit)),
+            carried - limit),
         limit);
 }
 

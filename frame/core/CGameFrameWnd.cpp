@@ -349,6 +349,15 @@ void CGameFrameWnd::OnHallRecord(uintptr_t type, const uint8_t* data, size_t siz
 {
     switch (type) {
     case frame::HALLDATA_INIT:
+        // The client enters its table once. Taken again, the data would
+        // send a second enter (which the server refuses and the client
+        // leaves the running deal for), or close the window mid-deal when it
+        // names the own user elsewhere.
+        if (m_initReceived) {
+            net::LogMessage("lobby init data again (%zu bytes); ignored", size);
+            break;
+        }
+        m_initReceived = true;
         Stop(kTimerInitWait);
         if (m_app.IsMatchMode())
             OnHallInitMatch(data, size);

@@ -86,4 +86,6 @@ private:
     CGameFrameApp& m_app;
     bool m_timers[6] = {};
     uint32_t m_lastReceiveTick = 0;
+    // The lobby's init data has come: the table is set up from it once.
+    bool m_initReceived = false;
 };

@@ -1,8 +1,10 @@
 #include "frame/core/FrameRecordStore.h"
 
+#include "frame/core/PlayerNotices.h"
 #include "frame/core/WireReader.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -38,26 +40,6 @@ constexpr size_t kOwnChair = 12;
 constexpr size_t kCount = 16;
 constexpr size_t kRecords = 68;
 } // namespace chair_list
-
-// A player's result, notification 211510.
-namespace player_result {
-constexpr size_t kChair = 4;
-constexpr size_t kScoreBefore = 24;
-constexpr size_t kSilverBefore = 28;
-constexpr size_t kScoreChange = 32;
-constexpr size_t kSilverChange = 36;
-constexpr size_t kLevel = 44;
-constexpr size_t kLevelTitle = 48, kLevelTitleSize = 16;
-constexpr size_t kSize = kLevelTitle + kLevelTitleSize;
-} // namespace player_result
-
-// A player's silver, notification 211600.
-namespace player_money {
-constexpr size_t kChair = 4;
-constexpr size_t kValid = 8;
-constexpr size_t kSilver = 16;
-constexpr size_t kSize = 20;
-} // namespace player_money
 
 // The per-chair name entries of notification 211910.
 constexpr size_t kNameEntrySize = 52;
@@ -112,17 +94,24 @@ int32_t ClampCount(int32_t count, int32_t limit)
     return std::clamp<int32_t>(count, 0, limit);
 }
 
+// A round counter (from the server) one up; one at the top of the range
+// stays there instead of turning negative.
+int32_t CountUp(int32_t count)
+{
+    return count < std::numeric_limits<int32_t>::max() ? count + 1 : count;
+}
+
 // Adds one finished round to a record's counters: played, and won, lost
 // or drawn by the sign of the chair's change.
 void CountRound(PlayerRecord& player, int32_t change)
 {
-    player.SetPlayed(WrapAdd(player.Played(), 1));
+    player.SetPlayed(CountUp(player.Played()));
     if (change > 0)
-        player.SetWon(WrapAdd(player.Won(), 1));
+        player.SetWon(CountUp(player.Won()));
     else if (change < 0)
-        player.SetLost(WrapAdd(player.Lost(), 1));
+        player.SetLost(CountUp(player.Lost()));
     else
-        player.SetDrawn(WrapAdd(player.Drawn(), 1));
+        player.SetDrawn(CountUp(player.Drawn()));
 }
 
 } // namespace
@@ -423,20 +412,16 @@ void FrameRecordStore::ApplyRoundResult(const RoundResult& record)
 
 bool FrameRecordStore::UpdatePlayerResult(const uint8_t* data, size_t size)
 {
-    using namespace player_result;
-    WireReader body(data, size);
-    if (!body.Has(kSize))
+    const auto result = PlayerResultNotice::Parse(data, size);
+    if (!result || !IsChairOccupied(result->chair))
         return false;
-    int chair = body.Int(kChair);
-    if (!IsChairOccupied(chair))
-        return false;
-    PlayerRecord& player = m_seats[static_cast<size_t>(chair)];
-    player.SetLevel(body.Int(kLevel));
-    player.SetLevelTitle(body.Text(kLevelTitle, kLevelTitleSize));
-    player.SetScore(WrapAdd(body.Int(kScoreBefore), body.Int(kScoreChange)));
-    player.SetSilver(WrapAdd(body.Int(kSilverBefore), body.Int(kSilverChange)));
-    player.SetPlayed(WrapAdd(player.Played(), 1));
-    player.SetLost(WrapAdd(player.Lost(), 1));
+    PlayerRecord& player = m_seats[static_cast<size_t>(result->chair)];
+    player.SetLevel(result->level);
+    player.SetLevelTitle(result->levelTitle);
+    player.SetScore(result->score);
+    player.SetSilver(result->silver);
+    player.SetPlayed(CountUp(player.Played()));
+    player.SetLost(CountUp(player.Lost()));
     RefreshUserList();
     ShowSelectedPlayerDetail();
     return true;
@@ -444,17 +429,13 @@ bool FrameRecordStore::UpdatePlayerResult(const uint8_t* data, size_t size)
 
 bool FrameRecordStore::UpdatePlayerMoney(const uint8_t* data, size_t size)
 {
-    using namespace player_money;
-    WireReader body(data, size);
-    if (!body.Has(kSize))
-        return false;
-    int chair = body.Int(kChair);
-    if (body.Int(kValid) == 0 || !IsChairOccupied(chair))
+    const auto money = SilverNotice::Parse(data, size);
+    if (!money || money->kind == SilverNotice::kNoChange || !IsChairOccupied(money->chair))
         return false;
     if (IsMatchMode())
-        m_matchSeats[static_cast<size_t>(chair)].SetSilver(body.Int(kSilver));
+        m_matchSeats[static_cast<size_t>(money->chair)].SetSilver(money->silver);
     else
-        m_seats[static_cast<size_t>(chair)].SetSilver(body.Int(kSilver));
+        m_seats[static_cast<size_t>(money->chair)].SetSilver(money->silver);
     RefreshUserList();
     ShowSelectedPlayerDetail();
     OnSilverNotice(data, size);

@@ -11,6 +11,7 @@
 #include "frame/core/GameFrameCalls.h"
 #include "frame/core/RequestRecord.h"
 #include "frame/core/WireReader.h"
+#include "net/DailyLog.h"
 #include "platform/Clock.h"
 
 #include <algorithm>
@@ -251,11 +252,15 @@ bool CommonTransferText(std::string& text, const CGameFrameApp& app, uint32_t co
     }
 }
 
-// A difference of two 64-bit amounts from the server, wrapping rather than
-// overflowing.
-int64_t WrapSub64(int64_t a, int64_t b)
+// An amount of silver in a safe-box reply is never below 0; a reply with
+// one is logged and reads as a failed request. Two such amounts subtract
+// without overflow.
+bool IsSilverAmount(uint32_t code, const char* field, int64_t value)
 {
-    return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+    if (value >= 0)
+        return true;
+    net::LogMessage("safe-box reply %u: %s %" PRId64 " below 0; refused", code, field, value);
+    return false;
 }
 
 int64_t Int64At(const frame::WireReader& body, size_t offset)
@@ -801,9 +806,12 @@ int GameConnection::GameToSafeBox(std::string& text, int& amount, uint32_t& code
         text = Format("很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 分钟才能转出。", body.Int(0));
         return 0;
     case 60092: {
-        if (!body.Has(8))
+        // {0 silver held, 4 silver to keep}: what may go is the difference.
+        if (!body.Has(8) || !IsSilverAmount(reply.code, "silver held", body.Int(0))
+            || !IsSilverAmount(reply.code, "silver kept", body.Int(4))
+            || !IsSilverAmount(reply.code, "silver allowed", int64_t { body.Int(0) } - body.Int(4)))
             break;
-        const int32_t allowed = frame::WrapAdd(body.Int(0), -body.Int(4));
+        const int32_t allowed = body.Int(0) - body.Int(4);
         text = Format("很抱歉，由于您在初次进入游戏房间时获赠了银两,系统只允许你转出%d两。(至少保留%d两)", allowed,
             body.Int(4));
         amount = allowed;
@@ -843,10 +851,11 @@ int GameConnection::SafeBoxToGame(std::string& text, int amount, int value)
         return 0;
     case 60086: {
         // {0 moved in today, 4 daily limit}
-        if (!body.Has(8))
+        if (!body.Has(8) || !IsSilverAmount(reply.code, "moved today", body.Int(0))
+            || !IsSilverAmount(reply.code, "daily limit", body.Int(4)))
             break;
         const int32_t limit = body.Int(4);
-        const int32_t remaining = frame::WrapAdd(limit, -body.Int(0));
+        const int32_t remaining = limit - body.Int(0);
         text = remaining > 0
             ? Format("系统限定每日划入【%s】不能超过%d两，\r\n今天您最多还可以划入%d两。", title.c_str(), limit, remaining)
             : Format("系统限定每日划入【%s】不能超过%d两，\r\n今天您已经超限，到明天才能划银。", title.c_str(), limit);
@@ -854,10 +863,11 @@ int GameConnection::SafeBoxToGame(std::string& text, int amount, int value)
     }
     case 60095: {
         // {0 moved in this month, 8 monthly limit}, both 64-bit.
-        if (!body.Has(16))
+        if (!body.Has(16) || !IsSilverAmount(reply.code, "moved this month", Int64At(body, 0))
+            || !IsSilverAmount(reply.code, "monthly limit", Int64At(body, 8)))
             break;
         const int64_t limit = Int64At(body, 8);
-        const int64_t remaining = WrapSub64(limit, Int64At(body, 0));
+        const int64_t remaining = limit - Int64At(body, 0);
         text = remaining > 0
             ? Format("系统限定每月划入游戏总额不能超过%" PRId64 "两，\r\n本月您最多还可以划入%" PRId64 "两。", limit, remaining)
             : Format("系统限定每月划入游戏不能超过%" PRId64 "两，\r\n本月您已经超限，到下个月才能划银。", limit);

@@ -7,6 +7,7 @@
 #include "frame/core/FormatLine.h"
 #include "frame/core/GameFrameCalls.h"
 #include "frame/core/GameState.h"
+#include "frame/core/PlayerNotices.h"
 #include "frame/core/WireReader.h"
 #include "net/DailyLog.h"
 #include "platform/Clock.h"
@@ -111,9 +112,6 @@ constexpr int kBoardSize = 16;
 
 // Players named by the score list: every record the application holds.
 constexpr size_t kScoreEntriesMax = frame::FrameRecordStore::kSeats + frame::FrameRecordStore::kLookOnSlots;
-
-// The periods of 211137.
-constexpr size_t kOpenPeriodsMax = 8;
 
 // The text from offset to its first zero or the end of the body. A lead
 // byte left alone at the end (its second byte did not arrive) is dropped,
@@ -356,21 +354,17 @@ void GameNotifyHandler::OnChairPlayers(const uint8_t* body, size_t length)
 
 void GameNotifyHandler::OnPlayerScores(const uint8_t* body, size_t length)
 {
-    constexpr size_t kEntries = 20, kEntrySize = 52;
-    constexpr size_t kScore = 8, kSilver = 12, kLevel = 16, kLevelTitle = 20;
-    if (!BodyHolds(kPlayerScores, length, kEntries))
+    const auto scores = frame::PlayerScoresNotice::Parse(body, length, kScoreEntriesMax);
+    if (!scores)
         return;
-    const WireReader reader(body, length);
-    const size_t count = reader.CountFitting(kEntries, kEntrySize, reader.Int(0), kScoreEntriesMax);
-    for (size_t i = 0; i < count; ++i) {
-        const size_t entry = kEntries + i * kEntrySize;
-        PlayerRecord* player = m_app.FindPlayer(reader.Int(entry));
+    for (const frame::PlayerScoresNotice::Entry& entry : scores->entries) {
+        PlayerRecord* player = m_app.FindPlayer(entry.userId);
         if (player == nullptr)
             continue;
-        player->SetSilver(reader.Int(entry + kSilver));
-        player->SetScore(reader.Int(entry + kScore));
-        player->SetLevel(reader.Int(entry + kLevel));
-        player->SetLevelTitle(reader.Text(entry + kLevelTitle, kEntrySize - kLevelTitle));
+        player->SetSilver(entry.silver);
+        player->SetScore(entry.score);
+        player->SetLevel(entry.level);
+        player->SetLevelTitle(entry.levelTitle);
     }
 }
 
@@ -547,19 +541,15 @@ void GameNotifyHandler::OnTableRoundLimitEnd(const uint8_t* body, size_t length)
 
 void GameNotifyHandler::OnOutsideOpenHours(const uint8_t* body, size_t length)
 {
-    constexpr size_t kCount = 8, kStarts = 28, kEnds = 60;
-    if (!BodyHolds(kOutsideOpenHours, length, kCount + 4))
+    const auto hours = frame::OpenHoursNotice::Parse(body, length);
+    if (!hours)
         return;
-    const WireReader reader(body, length);
-    // A period is read when both its times arrived.
-    const size_t count = reader.CountFitting(kEnds, 4, reader.Int(kCount), kOpenPeriodsMax);
     std::string text = "已超出限定时间，不能继续游戏。";
-    if (count > 0)
+    if (!hours->periods.empty())
         text += "下列时间段开放：\r\n\r\n";
-    for (size_t i = 0; i < count; ++i) {
-        const int start = reader.Int(kStarts + 4 * i);
-        const int end = reader.Int(kEnds + 4 * i);
-        text += frame::FormatLine("%d点%02d分 ~ %d点%02d分\r\n", start / 100, start % 100, end / 100, end % 100);
+    for (const frame::OpenHoursNotice::Period& period : hours->periods) {
+        text += frame::FormatLine("%d点%02d分 ~ %d点%02d分\r\n", period.start / 100, period.start % 100, period.end / 100,
+            period.end % 100);
     }
     m_app.ShowNoticeBox(text, 60, kNoticeFlags, "");
 }

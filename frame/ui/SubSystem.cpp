@@ -10,6 +10,7 @@
 #include "frame/core/FrameRecords.h"
 #include "frame/core/GameConnection.h"
 #include "frame/core/GameState.h"
+#include "frame/core/PlayerNotices.h"
 #include "frame/core/ScreenshotWriter.h"
 #include "frame/core/WireReader.h"
 #include "frame/ui/ChatBox.h"
@@ -39,11 +40,6 @@ constexpr size_t kMemberNoticeUsers = 4;
 constexpr size_t kMemberNoticeAmounts = 36;
 constexpr size_t kMemberNoticeSize = 68;
 constexpr size_t kMemberNoticeSeats = 8;
-constexpr size_t kSilverKind = 8;
-constexpr size_t kSilverAmount = 12;
-constexpr size_t kSilverNow = 16;
-constexpr size_t kSilverBase = 20;
-constexpr size_t kSilverSize = 24;
 // A chat text read from a record: at most what a line can hold.
 constexpr size_t kChatTextMax = 255;
 constexpr int kScreenshotQuality = 75;
@@ -472,22 +468,23 @@ void SubSystem::OnTableChangedText()
 
 void SubSystem::OnSilverNotice(const uint8_t* body, size_t size)
 {
-    const WireReader record(body, size);
-    if (!record.Has(kSilverSize))
+    // The lines name the base silver too: a body without it shows none.
+    const auto notice = SilverNotice::Parse(body, size);
+    if (!notice || !notice->baseSilver)
         return;
-    const std::string name = UserName(record.Int(0));
-    const int amount = record.Int(kSilverAmount);
-    const int now = record.Int(kSilverNow);
-    switch (record.Int(kSilverKind)) {
-    case 1:
+    const std::string name = UserName(notice->userId);
+    const int amount = notice->amount;
+    const int now = notice->silver;
+    switch (notice->kind) {
+    case SilverNotice::kTakenOut:
         AddSystemLine(FormatLine(" <z=qh系统通知> <c=255>%s<>从保险箱中取出<c=255>%d<>两银子, 现有<c=255>%d<>两银子 \r\n",
             name.c_str(), amount, now));
         break;
-    case 2:
+    case SilverNotice::kDeposited:
         AddSystemLine(FormatLine(" <z=qh系统通知> <c=255>%s<>存入<c=255>%d<>两银子到保险箱, 现有<c=255>%d<>两银子 \r\n",
             name.c_str(), amount, now));
         break;
-    case 3:
+    case SilverNotice::kAllowance:
         AddSystemLine(FormatLine(" <z=qh系统通知> <c=255>%s<>领取了低保到%s，共<c=255>%d<>两银子 \r\n", name.c_str(),
             "游戏", amount));
         break;
@@ -495,7 +492,7 @@ void SubSystem::OnSilverNotice(const uint8_t* body, size_t size)
         AddSystemLine("");
         break;
     }
-    const int base = record.Int(kSilverBase);
+    const int base = *notice->baseSilver;
     CGameFrameApp* app = CGameFrameApp::Current();
     GameState* state = app ? app->GetGameState() : nullptr;
     if (base > 0 && (!state || base != state->GetTableWord36()))

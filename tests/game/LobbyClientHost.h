@@ -54,8 +54,8 @@ namespace clienttest {
 namespace fs = std::filesystem;
 using Log = std::vector<std::string>;
 
-// The game's main view, writing down the notice boxes it opens and the
-// sounds it plays before it does so.
+// The game's main view, writing down the notice and message boxes it opens
+// and the sounds it plays before it does so.
 class WatchedFrame : public game::FriendGameFrame {
 public:
     explicit WatchedFrame(Log& log)
@@ -68,6 +68,12 @@ public:
     {
         m_log.push_back("notice " + head + "|" + text);
         FriendGameFrame::ShowConfirmBoxEx(text, link, signedLink, seconds, flags, head, okPicture, cancelPicture);
+    }
+    void ShowMessageBox(const std::string& text, const frame::BoxEvent* ok, const frame::BoxEvent* cancel, int seconds,
+        uint32_t flags, const std::string& head) override
+    {
+        m_log.push_back("box " + head + "|" + text);
+        FriendGameFrame::ShowMessageBox(text, ok, cancel, seconds, flags, head);
     }
     void PlayViewSound(const std::string& name) override
     {

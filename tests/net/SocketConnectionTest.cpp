@@ -5,6 +5,7 @@
 
 #include "net/SocketConnection.h"
 
+#include "platform/Clock.h"
 #include "platform/Event.h"
 #include "platform/MessageQueue.h"
 #include "platform/Socket.h"
@@ -96,6 +97,38 @@ TEST_F(ConnectionTest, ConnectSendsTheHelloAndWaitsForNothing)
     m_connection->Close();
     EXPECT_EQ(m_connection->GetSocket(), -1);
     EXPECT_EQ(m_connection->GetConnectionId(), 0u);
+}
+
+// The system keeps no connect time for a socket: the connection notes the
+// clock when it connects or takes a socket over, and counts from there.
+TEST_F(ConnectionTest, ConnectTimeCountsFromTheConnectOrTheAttach)
+{
+    struct ClockReset {
+        ~ClockReset() { platform::SetFixedTick(std::nullopt); }
+    } reset;
+    EXPECT_EQ(m_connection->GetConnectTime(), -1) << "not connected yet";
+    platform::SetFixedTick(0xFFFFF000u); // a connect just before the tick wraps
+    ASSERT_EQ(Connect(), 1);
+    EXPECT_EQ(m_connection->GetConnectTime(), 0);
+    platform::SetFixedTick(0xFFFFF000u + 7999u);
+    EXPECT_EQ(m_connection->GetConnectTime(), 7);
+    m_connection->Close();
+    EXPECT_EQ(m_connection->GetConnectTime(), -1);
+
+    platform::Socket listener = platform::ListenTcp("127.0.0.1", 0, 1);
+    platform::Socket client = platform::Socket::CreateTcp();
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(platform::LocalPort(listener.Fd()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(client.Fd(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    platform::SetFixedTick(50000);
+    ASSERT_EQ(m_connection->Attach(client.Release(), m_queue.ThreadId(), false,
+                  reinterpret_cast<const uint8_t*>(kHello.data()), 21, 1000, "", 0, 5),
+        1);
+    platform::SetFixedTick(50000 + 3 * 60 * 1000 + 500);
+    EXPECT_EQ(m_connection->GetConnectTime(), 180);
+    m_connection->Close();
 }
 
 TEST_F(ConnectionTest, ConnectFailsWhereNothingListens)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace table {
@@ -227,6 +228,49 @@ TEST_F(ReportsTest, PlaceholderPlayers)
     StoreI32(shortList, 8, 4);
     StoreI32(shortList, 12 + 4, 1);
     EXPECT_TRUE(m_table.FillRobotInfos(0, shortList)); // entries beyond the bytes are left alone
+}
+
+// Each present entry's name is kept for its chair, whatever bytes follow it
+// in the entry, and never with half a character.
+TEST_F(ReportsTest, StoredNamesFollowTheLatestList)
+{
+    auto listOf = [](std::initializer_list<std::pair<int, std::string>> names) {
+        std::vector<uint8_t> list(64 + 4 * GameTable::kListEntrySize, 0xEE);
+        StoreI32(list, 8, 4);
+        for (int c = 0; c < 4; ++c)
+            StoreI32(list, 12 + 4 * static_cast<size_t>(c), 0);
+        for (const auto& [chair, name] : names) {
+            StoreI32(list, 12 + 4 * static_cast<size_t>(chair), 1);
+            uint8_t* field = list.data() + 64 + GameTable::kListEntrySize * static_cast<size_t>(chair) + 36;
+            std::fill(field, field + 32, 0);
+            std::copy(name.begin(), name.begin() + std::min<size_t>(name.size(), 32), field);
+        }
+        return list;
+    };
+    // Chair 3's name fills its field with no zero and ends in a lead byte.
+    std::string full(31, 'x');
+    full += "\xB0";
+    ASSERT_TRUE(m_table.StoreNames(listOf({ { 0, "东方不败" }, { 2, "player2" }, { 3, full } })));
+    EXPECT_EQ(m_table.GetStoredName(0), "东方不败");
+    EXPECT_EQ(m_table.GetStoredName(1), "");
+    EXPECT_EQ(m_table.GetStoredName(2), "player2");
+    EXPECT_EQ(m_table.GetStoredName(3), std::string(31, 'x'));
+    EXPECT_EQ(m_table.GetStoredName(8), "");
+
+    // A later list replaces the names: a chair it leaves out keeps none.
+    ASSERT_TRUE(m_table.StoreNames(listOf({ { 1, "新来的" } })));
+    EXPECT_EQ(m_table.GetStoredName(0), "");
+    EXPECT_EQ(m_table.GetStoredName(1), "新来的");
+
+    // A count beyond the chairs, or entries beyond the bytes, read nothing
+    // outside the list.
+    std::vector<uint8_t> list = listOf({ { 0, "甲" }, { 3, "丁" } });
+    StoreI32(list, 8, 1000);
+    list.resize(64 + 2 * GameTable::kListEntrySize);
+    ASSERT_TRUE(m_table.StoreNames(list));
+    EXPECT_EQ(m_table.GetStoredName(0), "甲");
+    EXPECT_EQ(m_table.GetStoredName(3), "");
+    EXPECT_FALSE(m_table.StoreNames(std::span<const uint8_t>(list.data(), 40)));
 }
 
 } // namespace

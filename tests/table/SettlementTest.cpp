@@ -118,7 +118,19 @@ TEST_F(SettlementTest, StartChecksAndTheirCodes)
         if (c.code == kStartOk) {
             EXPECT_EQ(rules.GetRoundCount(), 1);
             EXPECT_TRUE(rules.IsPlaying());
-            EXPECT_EQ(std::string(rules.GetGameId()).size(), 30u);
+            // 30 lower-case hexadecimal digits, new for each table.
+            const std::string id = rules.GetGameId();
+            EXPECT_EQ(id.size(), 30u);
+            EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+            SettlementRules other;
+            for (int chair = 0; chair < 4; ++chair) {
+                auto p = std::make_unique<TablePlayer>();
+                p->userId = 10 + chair;
+                p->chair = chair;
+                other.AddPlayer(p);
+            }
+            ASSERT_EQ(other.CheckAndStart(&chair, params), kStartOk);
+            EXPECT_NE(std::string(other.GetGameId()), id);
             EXPECT_EQ(rules.PlayerAt(2)->rounds, 1);
         } else {
             // A failed start uses up no round.

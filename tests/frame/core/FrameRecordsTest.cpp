@@ -730,7 +730,9 @@ TEST(RoundResults, MatchRoundSetsMatchSeatsFromTheirBeforeColumns)
     EXPECT_EQ(store.GetMatchSeat(7)->Silver(), 993);
 }
 
-TEST(RoundResults, ExtremeValuesWrapInsteadOfOverflowing)
+// The round's score sum wraps rather than overflowing; a round counter at
+// the top of its range stays there instead of turning negative.
+TEST(RoundResults, ExtremeScoreWrapsAndTheRoundCounterStaysAtItsTop)
 {
     TestStore store;
     store.Seat(0, 100);
@@ -740,7 +742,7 @@ TEST(RoundResults, ExtremeValuesWrapInsteadOfOverflowing)
     result.SetScoreChange(0, 1);
     ASSERT_TRUE(store.ApplyRoundResult(result.Bytes().data(), RoundResult::kSize));
     EXPECT_EQ(store.GetSeatPlayer(0)->Score(), INT32_MIN);
-    EXPECT_EQ(store.GetSeatPlayer(0)->Played(), INT32_MIN);
+    EXPECT_EQ(store.GetSeatPlayer(0)->Played(), INT32_MAX);
 }
 
 TEST(RoundResults, ScoreRingOverwritesTheOldestRoundAndTotalsKeepGrowing)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 namespace {
@@ -856,8 +857,15 @@ TEST_F(FrameRequestsTest, GameToSafeBoxReplies)
             5000 },
         { 60092, Words({ 5000, 2000 }), 0,
             "很抱歉，由于您在初次进入游戏房间时获赠了银两,系统只允许你转出3000两。(至少保留2000两)", 3000 },
-        // Shorter than the words the branch reads: a failed request.
+        { 60092, Words({ INT32_MAX, 0 }), 0,
+            "很抱歉，由于您在初次进入游戏房间时获赠了银两,系统只允许你转出2147483647两。(至少保留0两)", INT32_MAX },
+        // Shorter than the words the branch reads, or amounts of silver no
+        // account holds (below 0, or more to keep than held): a failed
+        // request, never a wrapped difference.
         { 60092, Words({ 5000 }), 0, "操作失败！", 5000 },
+        { 60092, Words({ INT32_MAX, INT32_MIN }), 0, "操作失败！", 5000 },
+        { 60092, Words({ INT32_MIN, 0 }), 0, "操作失败！", 5000 },
+        { 60092, Words({ 2000, 5000 }), 0, "操作失败！", 5000 },
         { 229603, "", 0, "操作失败！", 5000 },
         { 60087, "", 0, "服务器繁忙！", 5000 },
         { 12345, "", 0, "操作失败！", 5000 },
@@ -905,9 +913,18 @@ TEST_F(FrameRequestsTest, SafeBoxToGameReplies)
             "系统限定每月划入游戏总额不能超过30000000000两，\r\n本月您最多还可以划入20000000000两。" },
         { 60095, twoInt64(month + 1, month), 0,
             "系统限定每月划入游戏不能超过30000000000两，\r\n本月您已经超限，到下个月才能划银。" },
-        // Shorter than the words the branch reads: a failed request.
+        { 60086, Words({ 0, INT32_MAX }), 0,
+            "系统限定每日划入【测试房间】不能超过2147483647两，\r\n今天您最多还可以划入2147483647两。" },
+        { 60095, twoInt64(0, INT64_MAX), 0,
+            "系统限定每月划入游戏总额不能超过9223372036854775807两，\r\n本月您最多还可以划入9223372036854775807两。" },
+        // Shorter than the words the branch reads, or amounts below 0: a
+        // failed request, never a wrapped difference.
         { 60086, Words({ 300 }), 0, "操作失败！" },
         { 60095, Words({ 1, 0, 5 }), 0, "操作失败！" },
+        { 60086, Words({ INT32_MIN, INT32_MAX }), 0, "操作失败！" },
+        { 60086, Words({ 0, -1 }), 0, "操作失败！" },
+        { 60095, twoInt64(INT64_MIN, INT64_MAX), 0, "操作失败！" },
+        { 60095, twoInt64(0, -1), 0, "操作失败！" },
         { 60101, "", 0, "帐户已被禁用，请与管理员联系。" },
         { 4711, "", 0, "操作失败！" },
     };
