@@ -388,6 +388,9 @@ void FriendTableView::OnRectChanged()
     PlaceGameButton(kArrangeButton, a.left + a.width - 30, a.top + a.height - 74);
     PlaceGameButton(kBonusViewButton, a.left + a.width - 30, a.top + a.height - 47);
     PlaceGameButton(kCardCounterButton, a.left + a.width - 197, a.top + a.height - 17);
+    // The ask-to-view button stands clear of the automatic-play button's
+    // place, which a looker-on's corner shares.
+    Place(GetButton(kAskViewButton), a.left + 45, a.top + a.height - 20);
     engine::ImageButton* hint = GetButton(kHintButton);
     if (GetPassHint() && hint)
         Place(GetPassHint(), static_cast<int>(hint->GetX()), static_cast<int>(hint->GetY()) + 28);
@@ -397,12 +400,18 @@ void FriendTableView::OnRectChanged()
         Place(box, a.left + static_cast<int>(box->GetWidth()) / 2, a.top + static_cast<int>(box->GetHeight()) / 2);
     if (m_cardCounter)
         m_cardCounter->PlaceAll();
-    if (GetWaitSolo() && GetResultPanel())
-        Place(GetWaitSolo(), static_cast<int>(GetResultPanel()->GetX()), static_cast<int>(GetResultPanel()->GetY()));
     if (m_reveal.IsFlipCardShown())
         PlaceFlipCard();
     m_marquee.OnResize();
     RedrawAll();
+}
+
+void FriendTableView::PlaceWaitSolo()
+{
+    // The waiting animation stands where the result panel shows, at the
+    // table's centre, from its first showing on.
+    const Area a = ViewArea();
+    Place(GetWaitSolo(), a.left + a.width / 2, a.top + a.height / 2);
 }
 
 void FriendTableView::PlaceGameButton(GameButton which, int x, int y)

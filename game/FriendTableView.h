@@ -117,6 +117,8 @@ public:
     void CreateClock() override;
     void CreateScorePens() override;
     void LayoutPlayerBoards() override;
+    // The waiting animation at the table's centre.
+    void PlaceWaitSolo() override;
 
     // ---- notifications (FriendTableCalls) -----------------------------
     void OnCardsThrown(const ThrownPlay& thrown) override;

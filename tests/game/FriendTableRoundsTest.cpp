@@ -339,6 +339,44 @@ TEST_F(FriendRounds, TheRoundHeaderTakesTheWaitAnimationAway)
     EXPECT_FALSE(Shown(view->GetWaitSolo()));
 }
 
+// The waiting animation shows at the table's centre, where the result
+// panel stands, and keeps to the centre as the table is resized.
+TEST_F(FriendRounds, TheWaitAnimationStandsAtTheTablesCentre)
+{
+    Make();
+    Notify(game::kNotifyWaitSolo, {});
+    const engine::SpriteObject* wait = view->GetWaitSolo();
+    ASSERT_TRUE(Shown(wait));
+    for (const auto& [w, h] : { std::pair { 1280, 860 }, std::pair { 1000, 700 } }) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        if (w != static_cast<int>(view->GetWidth())) {
+            view->SetRect({ 0, 0, w, h });
+            Frame(30);
+        }
+        EXPECT_EQ(wait->GetX(), w / 2);
+        EXPECT_EQ(wait->GetY(), h / 2);
+        EXPECT_TRUE(Shown(wait));
+    }
+}
+
+// A looker-on's ask-to-view button stands 45 pixels from the table's left
+// edge and 20 above its bottom, at every size.
+TEST_F(FriendRounds, ALookerOnsAskButtonKeepsItsCornerPlace)
+{
+    app.GetHallArgs().lookOn = 1;
+    Make();
+    EnterRunningRound();
+    const engine::ImageButton* ask = Button(CardTableView::kAskViewButton);
+    ASSERT_TRUE(Shown(ask));
+    for (const auto& [w, h] : { std::pair { 1280, 860 }, std::pair { 1000, 700 } }) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        view->SetRect({ 0, 0, w, h });
+        Frame(30);
+        EXPECT_EQ(ask->GetX(), 45);
+        EXPECT_EQ(ask->GetY(), h - 20);
+    }
+}
+
 TEST_F(FriendRounds, ADrawSoundsItsTuneThenTheWin)
 {
     Make();
