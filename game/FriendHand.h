@@ -34,7 +34,8 @@ public:
     // anything else selects nothing.
     bool HintSearch(const int* ids, int n, int typeMask, bool select) override;
     // Nothing beats the last play, first without and then with wildcard
-    // jokers: with fewer than 4 cards left the turn passes by itself.
+    // jokers: the pass hint shows, and with fewer than 4 cards left the
+    // turn passes by itself a second later.
     TurnStart CheckTurnStart() override;
 
 protected:
@@ -43,6 +44,9 @@ protected:
     // Arranged cards stand apart: the count sort sizes the groups of the
     // cards left unarranged.
     bool CountsInSort(const CardSprite& card) const override;
+    // A selection that is a play stays; any other becomes the pair run or
+    // straight inside it, the only runs this game plays.
+    void ReplaceWithLongestGroup(const std::vector<int>& selected) override;
 
     // Hand cards a pass by itself waits for (below this count).
     static constexpr int kAutoPassBelow = 4;

@@ -716,6 +716,9 @@ void FriendTableView::OnDealFinished()
     ShowPlayButtons(1);
     UpdateArrangeButtons();
     PlayTableSound("Snd_Start");
+    // Seconds counted on automatic play in the last round's turns, when no
+    // start click came between, must not shorten the first move of this one.
+    RestartAutoPlayPace();
     if (m_cardCounter) {
         m_cardCounter->Reset();
         for (int id = 0; id < kGameCards; ++id)
