@@ -3,8 +3,9 @@
 // rules (two decks, four chairs, 27-card hands, the play types of
 // table::kFriendPlayMask), the arranged groups kept at the left of the
 // hand, the count sort starting with the largest groups, four jokers found
-// without a search, and the start of a turn that passes by itself once
-// nothing beats the last play and the hand is nearly out.
+// without a search, a long drag completed only to the runs this game
+// plays, and the start of a turn that shows the pass hint once nothing
+// beats the last play and passes by itself when the hand is nearly out.
 
 #include "cards/CardHand.h"
 #include "cards/HandRules.h"

@@ -388,8 +388,8 @@ void FriendTableView::OnRectChanged()
     PlaceGameButton(kArrangeButton, a.left + a.width - 30, a.top + a.height - 74);
     PlaceGameButton(kBonusViewButton, a.left + a.width - 30, a.top + a.height - 47);
     PlaceGameButton(kCardCounterButton, a.left + a.width - 197, a.top + a.height - 17);
-    // The ask-to-view button stands clear of the automatic-play button's
-    // place, which a looker-on's corner shares.
+    // A looker-on's ask-to-view button, in the corner a player's
+    // automatic-play button takes, stands 45 pixels in.
     Place(GetButton(kAskViewButton), a.left + 45, a.top + a.height - 20);
     engine::ImageButton* hint = GetButton(kHintButton);
     if (GetPassHint() && hint)

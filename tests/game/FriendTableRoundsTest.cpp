@@ -5,7 +5,8 @@
 // with the mouse on the headless host. Closing the result box, the start
 // button of players and lookers-on and a start the server refuses, the
 // card counter's and the bonus frames' buttons, the bombs and jokers left
-// in the hands at the end, the wait animation and the draw's two sounds,
+// in the hands at the end, the wait animation (and where it stands), a
+// looker-on's ask button in its corner, the draw's two sounds,
 // the bonus count of a second round, a player's return under the big
 // clock and the count sort of a hand with arranged cards.
 
