@@ -212,6 +212,7 @@ void CardHand::DeselectAll()
         card->Update();
     }
     m_selectedCount = 0;
+    m_host.SelectionCleared();
 }
 
 void CardHand::SelectWholeHand()

@@ -61,6 +61,8 @@ public:
     // chairs otherwise.
     virtual bool IsOppositeChair(int chair) const;
     virtual void SetThrowEnabled(bool /*enabled*/) { }
+    // Every card of my hand was deselected.
+    virtual void SelectionCleared() { }
     virtual void PlaySound(std::string_view /*name*/) { }
     // The size-sort button's picture ("btn_SortBig" / "btn_SortSmall").
     virtual void SetSortSizePicture(std::string_view /*name*/) { }
@@ -100,6 +102,7 @@ enum class TurnStart {
     kCanPlay,           // something beats the last play (or the hand is empty)
     kShowPassHint,      // nothing beats it: show the pass hint
     kPassAutomatically, // nothing beats it and the hand is nearly out: pass after a second
+    kPassHintThenPass,  // the pass hint shown, and the pass after a second
 };
 
 // The play masks CompleteToUniquePlay tries, in its order: 2^i x 16^j inside
@@ -262,6 +265,12 @@ protected:
     virtual bool HintsTryNaturalFirst() const { return false; }
     // Whether a hand card counts in the count sort's group sizes.
     virtual bool CountsInSort(const CardSprite& /*card*/) const { return true; }
+    // Leading, a drag over more than 4 cards that completed to nothing: the
+    // play inside the selection that replaces it, if any.
+    virtual void ReplaceWithLongestGroup(const std::vector<int>& selected);
+    // The play of one of these types inside the selection with the most
+    // values (then the most cards) replaces it; nothing when none is found.
+    void ReplaceWithBestPlayOf(const std::vector<int>& selected, std::span<const int> types);
 
 private:
     bool IsMyHandCard(const CardSprite& card) const;
@@ -278,7 +287,6 @@ private:
     void SelectAllowedToBeat(const table::PlayRecord& play);
     bool CompleteLeadToHand(const std::vector<int>& hand);
     bool CompleteFollowToPlay(const std::vector<int>& hand);
-    void ReplaceWithLongestGroup(const std::vector<int>& selected);
     void ReplaceWithBeatingPlay(const std::vector<int>& selected);
     void SelectHint(const table::PlayRecord& play);
     // The next hint after from, with the jokers as the game's hints take them.

@@ -106,10 +106,15 @@ void CardHand::ReplaceWithLongestGroup(const std::vector<int>& selected)
     // means the straight rather than the pairs.
     static constexpr int kTypes[] = { table::CT_TRIPLE_PAIR_RUN, table::CT_TRIPLE_PAIR, table::CT_TRIPLE_RUN,
         table::CT_PAIR_RUN, table::CT_STRAIGHT };
+    ReplaceWithBestPlayOf(selected, kTypes);
+}
+
+void CardHand::ReplaceWithBestPlayOf(const std::vector<int>& selected, std::span<const int> types)
+{
     const int n = static_cast<int>(selected.size());
     PlayRecord best;
     int bestScore = -1;
-    for (int type : kTypes) {
+    for (int type : types) {
         PlayRecord found;
         if (!m_rules->FindBeatingPlayAlt(selected.data(), n, PlayRecord(), found, type, false))
             continue;

@@ -584,11 +584,11 @@ void CardTableView::OnMyTurn()
     m_buttons.SetShown(kPassButton, true);
     m_buttons.SetShown(kHintButton, true);
     UpdateThrowButton();
-    if (start == TurnStart::kPassAutomatically) {
+    if (start == TurnStart::kShowPassHint || start == TurnStart::kPassHintThenPass)
+        ShowPlayAnimation();
+    if (start == TurnStart::kPassAutomatically || start == TurnStart::kPassHintThenPass) {
         const engine::EngineEvent pass(GetId(), EVT_AUTO_PASS, 0, 0);
         Delay(kAutoPassDelayMs, &pass);
-    } else if (start == TurnStart::kShowPassHint) {
-        ShowPlayAnimation();
     }
     m_buttons.SetEnabled(kPassButton, true);
     m_buttons.SetEnabled(kHintButton, true);

@@ -46,6 +46,7 @@ public:
     const table::PlayRecord& LastPlayRecord() const override { return m_view.m_lastPlay; }
     bool IsOppositeChair(int chair) const override { return m_view.IsOppositeChair(chair); }
     void SetThrowEnabled(bool enabled) override { m_view.OnSelectionChecked(enabled); }
+    void SelectionCleared() override { m_view.OnSelectionCleared(); }
     void PlaySound(std::string_view name) override { m_view.PlayTableSound(name); }
     void SetSortSizePicture(std::string_view name) override
     {

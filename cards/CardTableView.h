@@ -105,6 +105,8 @@ public:
     bool IsAutoPlayOn() const { return m_autoPlay.IsOn(); }
     void SetAutoPlayOn(bool on) { m_autoPlay.Set(on); }
     const AutoPlayCooldown& GetAutoPlayCooldown() const { return m_autoPlay.Cooldown(); }
+    // The own turn's automatic-play seconds count from 0 again.
+    void RestartAutoPlayPace() { m_autoPlay.RestartPace(); }
     engine::EngineObject* GetInfoBox() const;
     // The information box, made on first use with the given size.
     engine::CanvasObject* MakeInfoBox(int width, int height);
@@ -188,6 +190,8 @@ public:
     virtual bool UpdateThrowButton();
     // The hand checked its selection: whether it may be thrown now.
     virtual void OnSelectionChecked(bool throwable);
+    // The hand deselected every card (a pass, a hint, a sort button...).
+    virtual void OnSelectionCleared() { }
     // Lays out a chair's hand and shows its count beside the board.
     virtual void LayoutSeatCards(int chair);
     virtual void ShowSeatCardCount(int chair, int count);

@@ -77,6 +77,14 @@ bool FriendHand::HintSearch(const int* ids, int n, int /*typeMask*/, bool select
     return true;
 }
 
+void FriendHand::ReplaceWithLongestGroup(const std::vector<int>& selected)
+{
+    if (Rules().ChoosePlay(Host().OwnChair(), selected.data(), static_cast<int>(selected.size()), nullptr))
+        return;
+    static constexpr int kTypes[] = { table::CT_PAIR_RUN, table::CT_STRAIGHT };
+    ReplaceWithBestPlayOf(selected, kTypes);
+}
+
 TurnStart FriendHand::CheckTurnStart()
 {
     if (IsLeading())
@@ -90,7 +98,8 @@ TurnStart FriendHand::CheckTurnStart()
     ClearHintCursors();
     if (beats)
         return TurnStart::kCanPlay;
-    return n < kAutoPassBelow ? TurnStart::kPassAutomatically : TurnStart::kShowPassHint;
+    // The player sees why the turn passes before it does.
+    return n < kAutoPassBelow ? TurnStart::kPassHintThenPass : TurnStart::kShowPassHint;
 }
 
 } // namespace game

@@ -3,8 +3,9 @@
 // rules (two decks, four chairs, 27-card hands, the play types of
 // table::kFriendPlayMask), the arranged groups kept at the left of the
 // hand, the count sort starting with the largest groups, four jokers found
-// without a search, and the start of a turn that passes by itself once
-// nothing beats the last play and the hand is nearly out.
+// without a search, a long drag completed only to the runs this game
+// plays, and the start of a turn that shows the pass hint once nothing
+// beats the last play and passes by itself when the hand is nearly out.
 
 #include "cards/CardHand.h"
 #include "cards/HandRules.h"
@@ -34,7 +35,8 @@ public:
     // anything else selects nothing.
     bool HintSearch(const int* ids, int n, int typeMask, bool select) override;
     // Nothing beats the last play, first without and then with wildcard
-    // jokers: with fewer than 4 cards left the turn passes by itself.
+    // jokers: the pass hint shows, and with fewer than 4 cards left the
+    // turn passes by itself a second later.
     TurnStart CheckTurnStart() override;
 
 protected:
@@ -43,6 +45,9 @@ protected:
     // Arranged cards stand apart: the count sort sizes the groups of the
     // cards left unarranged.
     bool CountsInSort(const CardSprite& card) const override;
+    // A selection that is a play stays; any other becomes the pair run or
+    // straight inside it, the only runs this game plays.
+    void ReplaceWithLongestGroup(const std::vector<int>& selected) override;
 
     // Hand cards a pass by itself waits for (below this count).
     static constexpr int kAutoPassBelow = 4;

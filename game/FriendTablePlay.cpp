@@ -274,6 +274,11 @@ void FriendTableView::OnSelectionChecked(bool throwable)
         UpdateArrangeButtons();
 }
 
+void FriendTableView::OnSelectionCleared()
+{
+    UpdateArrangeButtons();
+}
+
 // ---- the turn clock -------------------------------------------------------------------------
 
 void FriendTableView::StartTurnClock()

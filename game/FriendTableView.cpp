@@ -388,6 +388,9 @@ void FriendTableView::OnRectChanged()
     PlaceGameButton(kArrangeButton, a.left + a.width - 30, a.top + a.height - 74);
     PlaceGameButton(kBonusViewButton, a.left + a.width - 30, a.top + a.height - 47);
     PlaceGameButton(kCardCounterButton, a.left + a.width - 197, a.top + a.height - 17);
+    // A looker-on's ask-to-view button, in the corner a player's
+    // automatic-play button takes, stands 45 pixels in.
+    Place(GetButton(kAskViewButton), a.left + 45, a.top + a.height - 20);
     engine::ImageButton* hint = GetButton(kHintButton);
     if (GetPassHint() && hint)
         Place(GetPassHint(), static_cast<int>(hint->GetX()), static_cast<int>(hint->GetY()) + 28);
@@ -397,12 +400,18 @@ void FriendTableView::OnRectChanged()
         Place(box, a.left + static_cast<int>(box->GetWidth()) / 2, a.top + static_cast<int>(box->GetHeight()) / 2);
     if (m_cardCounter)
         m_cardCounter->PlaceAll();
-    if (GetWaitSolo() && GetResultPanel())
-        Place(GetWaitSolo(), static_cast<int>(GetResultPanel()->GetX()), static_cast<int>(GetResultPanel()->GetY()));
     if (m_reveal.IsFlipCardShown())
         PlaceFlipCard();
     m_marquee.OnResize();
     RedrawAll();
+}
+
+void FriendTableView::PlaceWaitSolo()
+{
+    // The waiting animation stands where the result panel shows, at the
+    // table's centre, from its first showing on.
+    const Area a = ViewArea();
+    Place(GetWaitSolo(), a.left + a.width / 2, a.top + a.height / 2);
 }
 
 void FriendTableView::PlaceGameButton(GameButton which, int x, int y)
@@ -707,6 +716,9 @@ void FriendTableView::OnDealFinished()
     ShowPlayButtons(1);
     UpdateArrangeButtons();
     PlayTableSound("Snd_Start");
+    // Seconds counted on automatic play in the last round's turns, when no
+    // start click came between, must not shorten the first move of this one.
+    RestartAutoPlayPace();
     if (m_cardCounter) {
         m_cardCounter->Reset();
         for (int id = 0; id < kGameCards; ++id)

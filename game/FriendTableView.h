@@ -117,6 +117,8 @@ public:
     void CreateClock() override;
     void CreateScorePens() override;
     void LayoutPlayerBoards() override;
+    // The waiting animation at the table's centre.
+    void PlaceWaitSolo() override;
 
     // ---- notifications (FriendTableCalls) -----------------------------
     void OnCardsThrown(const ThrownPlay& thrown) override;
@@ -314,6 +316,7 @@ public:
     void ShowPlayButtons(int flag) override;
     // Any change of the selection shows arranging or restoring.
     void OnSelectionChecked(bool throwable) override;
+    void OnSelectionCleared() override;
     // The clock in use shows the seconds; a watchdog restarts its ticks
     // when two of its seconds pass without one.
     void StartTurnClock() override;

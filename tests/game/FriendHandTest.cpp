@@ -97,10 +97,10 @@ TEST_F(FriendHandTest, NothingToAnswerPassesByItselfBelowFourCards)
     };
     const Case cases[] = {
         // Three cards facing a pair: the card layer would only show the hint.
-        { "3a 4b 5c", "Aa Ab", TurnStart::kPassAutomatically },
+        { "3a 4b 5c", "Aa Ab", TurnStart::kPassHintThenPass },
         { "3a 4b 5c 6d", "Aa Ab", TurnStart::kShowPassHint },
         { "3a 4b 7c", "5a", TurnStart::kCanPlay },
-        { "3a 3b", "BJ", TurnStart::kPassAutomatically },
+        { "3a 3b", "BJ", TurnStart::kPassHintThenPass },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hand);

@@ -2,14 +2,19 @@
 // a play: automatic play that lets the own side's play stand and beats the
 // other side's, with the banker and his friend at neighbouring chairs; a
 // running round rebuilt from the table state with a play to answer; bombs of
-// more than eight cards in the hints and the throw check; and plays of cards
-// the chair cannot hold, refused with a line in the log. Rounds come as the server's table state (211160),
-// plays as 221170, automatic play as the server's relay (229500); the
-// requests the view sends are kept by the connection.
+// more than eight cards in the hints and the throw check; plays of cards
+// the chair cannot hold, refused with a line in the log; the pass hint and
+// the pass by itself when nothing answers; a drag over the own hand while
+// leading; the arranging buttons after a pass; and automatic play's first
+// move in a round the player did not start. Rounds come as the server's
+// table state (211160) or its start (211040) and deal, plays as 221170,
+// automatic play as the server's relay (229500); the requests the view
+// sends are kept by the connection.
 
 #include "game/FriendTableView.h"
 
 #include "engine/controls/widgets/ImageButton.h"
+#include "engine/controls/widgets/ImageNumber.h"
 #include "engine/objects/SpriteObject.h"
 #include "cards/CardGameConnection.h"
 #include "game/FriendCardSprite.h"
@@ -22,6 +27,7 @@
 #include "table/FriendCardRules.h"
 #include "table/FriendRecords.h"
 #include "tests/game/FriendBodies.h"
+#include "tests/game/LiveTableTest.h"
 #include "tests/game/ViewHostTest.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/table/CardNotation.h"
@@ -31,6 +37,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,8 +152,11 @@ protected:
         SeatPlayers(app, 7000);
         CardPictures();
         Picture("PlayerBoardSmall", 120, 40);
-        for (const char* name : { "btnThrow", "btnPass", "btnRemaind", "btn_AutoPlay", "btn_CancelAutoPlay" })
+        for (const char* name : { "btnThrow", "btnPass", "btnRemaind", "btn_AutoPlay", "btn_CancelAutoPlay",
+                 "btn_SortCustomer", "btn_CancelCustomer" })
             Picture(name, 60, 30, 4);
+        // The pass hint plays its four frames once, for 400 ms.
+        Picture("过牌提示", 80, 30, 4, 100);
         ClockPictures();
         view = AddTableView(kWidth, kHeight);
         ASSERT_NE(view, nullptr);
@@ -248,6 +258,44 @@ protected:
             Frame(30);
         }
         Frame(400);
+    }
+    // A drag over the own hand from the card at one hand place to the one
+    // at another (0 = leftmost), each grabbed at its visible left edge.
+    void DragOver(int fromOrder, int toOrder)
+    {
+        const game::CardSprite* from = view->Hand().FindHandCardAt(kOwn, fromOrder);
+        const game::CardSprite* to = view->Hand().FindHandCardAt(kOwn, toOrder);
+        ASSERT_NE(from, nullptr);
+        ASSERT_NE(to, nullptr);
+        const int x0 = static_cast<int>(from->GetX() - from->GetSprite()->GetWidth() / 2 + 4);
+        const int x1 = static_cast<int>(to->GetX() - to->GetSprite()->GetWidth() / 2 + 4);
+        const int y = static_cast<int>(from->GetY());
+        host.InjectInput(platform::kWmMouseMove, x0, y);
+        Frame(30);
+        host.InjectInput(platform::kWmLButtonDown, x0, y);
+        Frame(30);
+        for (int x = x0; x <= x1; x += 5) {
+            host.InjectInput(platform::kWmMouseMove, x, y);
+            Frame(30);
+        }
+        host.InjectInput(platform::kWmLButtonUp, x1, y);
+        Frame(400);
+    }
+    bool GameShown(game::FriendTableView::GameButton which) const
+    {
+        return view->GetGameButton(which) && view->GetGameButton(which)->IsShown();
+    }
+    int ClockSeconds() const { return view->GetTurnClock() ? view->GetTurnClock()->GetValue() : -1; }
+    // Runs the engine until the condition holds, for at most `limitMs` of
+    // engine time; answers whether it came.
+    bool RunUntil(const std::function<bool()>& done, uint32_t limitMs = 10000)
+    {
+        for (uint32_t t = 0; !done(); t += 30) {
+            if (t > limitMs)
+                return false;
+            Frame(30);
+        }
+        return true;
     }
     std::vector<int> Selected() const
     {
@@ -372,6 +420,149 @@ TEST_F(FriendFollow, ATenCardBombIsHintedAndBeatsANineCardOne)
     EXPECT_TRUE(Enabled(Button::kThrowButton));
     Click(Button::kThrowButton);
     EXPECT_EQ(app.connection.Throws(), (std::vector<std::vector<int>> { Sorted(bomb) }));
+}
+
+// ---- nothing to answer -----------------------------------------------------------------------
+
+// The pass hint shows whenever nothing in the hand answers the play; with
+// fewer than four cards left the turn then passes by itself a second later.
+TEST_F(FriendFollow, NothingToAnswerShowsThePassHintAndPassesByItselfBelowFourCards)
+{
+    struct Case {
+        const char* hand;
+        const char* played;
+        bool hint;
+        bool passes;
+    };
+    const Case cases[] = {
+        { "3a 4b 5c", "Aa Ab", true, true },
+        { "3a 4b 5c 6d", "Aa Ab", true, false },
+        { "3a 4b 7c", "5a", false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.hand) + " against " + c.played);
+        EnterRound(Cards(c.hand), kOpponent);
+        app.connection.sent.clear();
+        Notify(221170, PlayOf(kOpponent, kOwn, Cards(c.played)));
+        Frame(30);
+        ASSERT_TRUE(Shown(Button::kPassButton));
+        EXPECT_EQ(view->GetPassHint() && view->GetPassHint()->IsShown(), c.hint);
+        if (c.passes) {
+            EXPECT_TRUE(RunUntil([&] { return app.connection.Passes() > 0; }));
+            EXPECT_EQ(app.connection.Passes(), 1);
+        } else {
+            Run(2100);
+            EXPECT_EQ(app.connection.Passes(), 0);
+        }
+        EXPECT_TRUE(app.connection.Throws().empty());
+    }
+}
+
+// ---- a drag over the own hand while leading ---------------------------------------------------
+
+// A long drag that forms no play becomes the pair run or straight inside
+// it with the most values; this game plays no triple runs.
+TEST_F(FriendFollow, ALongDragWhileLeadingBecomesAPairRunOrAStraight)
+{
+    struct Case {
+        const char* hand; // the hand as it lies, largest first
+        int from;         // hand places the drag covers
+        int to;
+        const char* selected;
+        bool throwable;
+    };
+    const Case cases[] = {
+        // 333 444 55 66: the pair run 33 44 55 66, not 333 444 with pairs.
+        { "Kd 9d 6a 6b 5a 5b 4a 4b 4c 3a 3b 3c", 2, 11, "6a 6b 5a 5b 4a 4b 3a 3b", true },
+        // 333 444 5 holds no pair run and no straight: it stays as dragged.
+        { "Kd 9d 5a 4a 4b 4c 3a 3b 3c", 2, 8, "5a 4a 4b 4c 3a 3b 3c", false },
+        // 33 44 55 6 7: the straight's five values beat the run's three.
+        { "Kd 9d 7a 6a 5a 5b 4a 4b 3a 3b", 2, 9, "7a 6a 5a 4a 3a", true },
+    };
+    auto values = [](const std::vector<int>& ids) {
+        std::vector<int> v;
+        for (const int id : ids)
+            v.push_back(table::CardValue(id));
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hand);
+        EnterRound(Cards(c.hand), kOwn);
+        ASSERT_TRUE(Shown(Button::kThrowButton));
+        DragOver(c.from, c.to);
+        EXPECT_EQ(values(Selected()), values(Cards(c.selected)));
+        EXPECT_EQ(Enabled(Button::kThrowButton), c.throwable);
+    }
+}
+
+// ---- the arranging buttons after a pass ----------------------------------------------------------
+
+// A pass takes the selection back, and with it the offer to arrange it.
+TEST_F(FriendFollow, APassTakesTheArrangeButtonAwayWithTheSelection)
+{
+    using Game = game::FriendTableView;
+    struct Case {
+        const char* what;
+        const char* hand;
+        const char* played;
+        Button press;
+    };
+    const Case cases[] = {
+        { "the pass button", "3a 4b 7c 8d Kb", "5c", Button::kPassButton },
+        { "the hint with nothing to offer", "3a 4b 5c 6d 7c", "BJ", Button::kHintButton },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EnterRound(Cards(c.hand), kOpponent);
+        Notify(221170, PlayOf(kOpponent, kOwn, Cards(c.played)));
+        Frame(30);
+        ClickCard("3a");
+        ASSERT_EQ(Selected(), Cards("3a"));
+        ASSERT_TRUE(GameShown(Game::kArrangeButton));
+        app.connection.sent.clear();
+        Click(c.press);
+        EXPECT_EQ(app.connection.Passes(), 1);
+        EXPECT_TRUE(Selected().empty());
+        EXPECT_FALSE(GameShown(Game::kArrangeButton));
+        EXPECT_TRUE(GameShown(Game::kRestoreButton));
+    }
+}
+
+// ---- automatic play across rounds ----------------------------------------------------------------
+
+// Automatic play moves on the second second of the own turn. A second
+// counted in the last round's turn, with no start click since, does not
+// shorten the first turn of the next round.
+TEST_F(FriendFollow, AutomaticPlayWaitsTwoSecondsInTheFirstTurnOfARoundThePlayerDidNotStart)
+{
+    // The own chair is the banker and leads; the deal shows, then the turn.
+    auto ownTurnAfterTheDeal = [&](int round) {
+        Notify(game::kNotifyRoundStart, friendtest::StartBody(round, kOwn, 100, 5, 0));
+        return RunUntil([&] { return Shown(Button::kThrowButton) && ClockSeconds() > 0; });
+    };
+    // One second of the own clock on automatic play.
+    auto oneSecond = [&] {
+        const int seconds = ClockSeconds();
+        return RunUntil([&] { return ClockSeconds() < seconds || !Shown(Button::kThrowButton); }, 3000);
+    };
+    ASSERT_TRUE(ownTurnAfterTheDeal(1));
+    AutoPlayOn();
+    app.connection.sent.clear();
+    ASSERT_TRUE(oneSecond());
+    ASSERT_TRUE(app.connection.Throws().empty()) << "one second does not move yet";
+    // The round ends before the second second; the next one begins
+    // without the player pressing start.
+    Notify(game::kNotifyRoundResult, friendtest::ResultBody(2));
+    Frame(30);
+
+    ASSERT_TRUE(ownTurnAfterTheDeal(2));
+    AutoPlayOn();
+    app.connection.sent.clear();
+    ASSERT_TRUE(oneSecond());
+    EXPECT_TRUE(app.connection.Throws().empty()) << "the first second of this turn moved";
+    ASSERT_TRUE(oneSecond());
+    EXPECT_EQ(app.connection.Throws().size(), 1u) << "the second second moves";
 }
 
 // ---- plays of cards the chair cannot hold ----------------------------------------------------

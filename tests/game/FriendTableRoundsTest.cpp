@@ -5,7 +5,8 @@
 // with the mouse on the headless host. Closing the result box, the start
 // button of players and lookers-on and a start the server refuses, the
 // card counter's and the bonus frames' buttons, the bombs and jokers left
-// in the hands at the end, the wait animation and the draw's two sounds,
+// in the hands at the end, the wait animation (and where it stands), a
+// looker-on's ask button in its corner, the draw's two sounds,
 // the bonus count of a second round, a player's return under the big
 // clock and the count sort of a hand with arranged cards.
 
@@ -337,6 +338,44 @@ TEST_F(FriendRounds, TheRoundHeaderTakesTheWaitAnimationAway)
     ASSERT_TRUE(Shown(view->GetWaitSolo()));
     Notify(game::kNotifyRoundStart, StartBody(1));
     EXPECT_FALSE(Shown(view->GetWaitSolo()));
+}
+
+// The waiting animation shows at the table's centre, where the result
+// panel stands, and keeps to the centre as the table is resized.
+TEST_F(FriendRounds, TheWaitAnimationStandsAtTheTablesCentre)
+{
+    Make();
+    Notify(game::kNotifyWaitSolo, {});
+    const engine::SpriteObject* wait = view->GetWaitSolo();
+    ASSERT_TRUE(Shown(wait));
+    for (const auto& [w, h] : { std::pair { 1280, 860 }, std::pair { 1000, 700 } }) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        if (w != static_cast<int>(view->GetWidth())) {
+            view->SetRect({ 0, 0, w, h });
+            Frame(30);
+        }
+        EXPECT_EQ(wait->GetX(), w / 2);
+        EXPECT_EQ(wait->GetY(), h / 2);
+        EXPECT_TRUE(Shown(wait));
+    }
+}
+
+// A looker-on's ask-to-view button stands 45 pixels from the table's left
+// edge and 20 above its bottom, at every size.
+TEST_F(FriendRounds, ALookerOnsAskButtonKeepsItsCornerPlace)
+{
+    app.GetHallArgs().lookOn = 1;
+    Make();
+    EnterRunningRound();
+    const engine::ImageButton* ask = Button(CardTableView::kAskViewButton);
+    ASSERT_TRUE(Shown(ask));
+    for (const auto& [w, h] : { std::pair { 1280, 860 }, std::pair { 1000, 700 } }) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        view->SetRect({ 0, 0, w, h });
+        Frame(30);
+        EXPECT_EQ(ask->GetX(), 45);
+        EXPECT_EQ(ask->GetY(), h - 20);
+    }
 }
 
 TEST_F(FriendRounds, ADrawSoundsItsTuneThenTheWin)

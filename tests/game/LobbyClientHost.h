@@ -44,6 +44,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -178,8 +179,10 @@ protected:
     // answered its enter request and the frames after it have run.
     bool Launch()
     {
-        server.SetReply(200110, { .code = 210200, .body = enterInfo });
+        server.SetReply(200110, { .code = enterCode, .body = enterInfo });
         lobby = std::make_unique<tools::StandInLobby>(platform::DesktopChannel::Desktop(), options);
+        if (initGame)
+            lobby->SetInitGame(*initGame);
         EXPECT_TRUE(lobby->Start());
         EXPECT_TRUE(lobby->LayOutTree((m_root / "tree").string()));
         m_env.emplace_back("KBZN_SYSTEM_DIR", lobby->SystemDir());
@@ -326,8 +329,12 @@ protected:
     std::unique_ptr<tools::StandInLobby> lobby;
     std::shared_ptr<WaitTexts> waitTexts = std::make_shared<WaitTexts>();
     std::unique_ptr<ClientApp> app;
-    // The body of the enter reply (210200) the server gives.
+    // The enter reply the server gives: 210200 seats the player, 210210
+    // lets him look on; and its body.
+    uint32_t enterCode = 210200;
     std::string enterInfo;
+    // The lobby's init data, when not the stand-in lobby's own.
+    std::optional<frame::HallInitGame> initGame;
 
 private:
     fs::path m_root;

@@ -2,21 +2,28 @@
 // lobby's data and the welcome bring about (the idle kick armed, the advert
 // page and the room's notice loaded, the window in front), the advert
 // page's own links, the complaint button and the user list reaching the
-// lobby, and calls of players the client holds no record of.
+// lobby, calls of players the client holds no record of, and the boards and
+// score tab that the entry fills in.
 
 #include "tests/game/LobbyClientHost.h"
 
+#include "cards/CardPlayerBoard.h"
+#include "cards/CardTableView.h"
 #include "engine/controls/widgets/ImageButton.h"
+#include "engine/objects/CanvasObject.h"
 #include "frame/ui/GameTableView.h"
 #include "frame/ui/WebPageCtrl.h"
 #include "frame/ui/AdvertBar.h"
+#include "frame/ui/MainViewProtocol.h"
 #include "frame/ui/FramePopupMenu.h"
 #include "frame/ui/InputBar.h"
 #include "frame/ui/SafeBoxDialogs.h"
 #include "frame/ui/UserListBar.h"
 #include "platform/HtmlView.h"
+#include "table/FriendRecords.h"
 
 #include <algorithm>
+#include <ostream>
 
 namespace {
 
@@ -231,5 +238,91 @@ TEST_F(LobbyClientTest, CallsOfPlayersWithoutARecordStillShow)
     EXPECT_TRUE(RunUntil([&] { return ChatText().find("玩家10001呼叫") != std::string::npos; })) << ChatText();
     EXPECT_FALSE(Contains(app->log, "sound SndAhoo"));
 }
+
+// Entering the table, to play or to look on, shows the players already
+// seated on their boards, and the score tab draws the rounds the enter
+// reply restored.
+struct EnteringCase {
+    const char* what;
+    bool lookOn;
+    uint32_t reply;
+    size_t size;   // of the reply's body
+    size_t rounds; // where the body holds the rounds' count, each chair's
+    size_t ring;   // scores and the totals
+    size_t totals;
+    size_t chairs;
+};
+
+void PrintTo(const EnteringCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class LobbyEntering : public LobbyClientTest, public ::testing::WithParamInterface<EnteringCase> { };
+
+TEST_P(LobbyEntering, BindsTheSeatedPlayersBoardsAndDrawsTheRestoredScores)
+{
+    const EnteringCase& c = GetParam();
+    constexpr int kRounds = 30;
+    options.lookOn = c.lookOn ? 1 : 0;
+    enterCode = c.reply;
+    if (c.lookOn) {
+        // A looker-on's reply is the table's state, nobody playing.
+        table::FriendTableState state;
+        table::InitTableState(&state);
+        std::vector<uint8_t> bytes(table::FriendTableState::kWireSize);
+        state.Write(bytes);
+        enterInfo.assign(bytes.begin(), bytes.end());
+    }
+    enterInfo.resize(c.size, '\0');
+    enterInfo.replace(c.rounds, 4, Words({ kRounds }, 4));
+    for (size_t chair = 0; chair < c.chairs; ++chair) {
+        for (int r = 0; r < kRounds; ++r)
+            enterInfo.replace(c.ring + 4 * (chair * kRounds + static_cast<size_t>(r)), 4,
+                Words({ static_cast<int32_t>(10 * chair) + r }, 4));
+        enterInfo.replace(c.totals + 4 * chair, 4, Words({ 100 }, 4));
+    }
+    // Besides the lobby's own two, a third player sits across from the
+    // chair the client takes or watches.
+    const int across = (options.chair + 2) % 4;
+    initGame = tools::StandInLobby(platform::DesktopChannel::Desktop(), options).DefaultInitGame();
+    frame::PlayerRecord third = initGame->seated.back();
+    third.SetUserId(kOtherId + 1);
+    third.SetChair(across);
+    third.SetName("对家");
+    initGame->seated.push_back(third);
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    ASSERT_EQ(app->IsLookOn(), c.lookOn);
+    ASSERT_EQ(app->GetScoreHistory().RoundCount(), kRounds);
+
+    // The lobby seats another player beside the player, or at the chair
+    // the looker-on watches; the third sits across.
+    auto* table = dynamic_cast<game::CardTableView*>(app->GetTableView());
+    ASSERT_NE(table, nullptr);
+    const int other = c.lookOn ? options.chair : (options.chair + 1) % 4;
+    for (int chair = 0; chair < 4; ++chair) {
+        SCOPED_TRACE(chair);
+        const game::CardPlayerBoard* board = table->GetChairBoard(chair);
+        ASSERT_NE(board, nullptr);
+        const bool seated = chair == other || chair == across || (!c.lookOn && chair == options.chair);
+        EXPECT_EQ(board->IsShown(), seated);
+        EXPECT_EQ(board->GetChair(), seated ? chair : -1);
+    }
+
+    auto* bar = PaneChild<frame::AdvertBar>(frame::kAdvertBarName);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->GetHistory(), nullptr);
+    // The table was drawn anew from the restored history: a column for
+    // each round and one for the totals beside the names.
+    const int column = bar->GetIntProperty(frame::kAdvertHeightProperty);
+    ASSERT_GT(column, 0);
+    EXPECT_GE(bar->GetHistory()->GetWidth(), frame::AdvertBar::kNameColumnWidth + column * (kRounds + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, LobbyEntering,
+    ::testing::Values(EnteringCase { "player", false, 210200, 1096, 52, 88, 1048, 8 },
+        EnteringCase { "looker_on", true, 210210, 5488, 4536, 4040, 4520, 4 }),
+    [](const ::testing::TestParamInfo<EnteringCase>& info) { return std::string(info.param.what); });
 
 } // namespace
