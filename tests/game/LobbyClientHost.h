@@ -177,6 +177,8 @@ protected:
         EXPECT_TRUE(lobby->Start());
         EXPECT_TRUE(lobby->LayOutTree((m_root / "tree").string()));
         m_env.emplace_back("KBZN_SYSTEM_DIR", lobby->SystemDir());
+        if (prepareLobby)
+            prepareLobby();
 
         app = std::make_unique<ClientApp>(waitTexts);
         app->SetCommandLine(lobby->LaunchArgument());
@@ -322,6 +324,9 @@ protected:
     std::unique_ptr<ClientApp> app;
     // The body of the enter reply (210200) the server gives.
     std::string enterInfo;
+    // Called by Launch once the lobby is up and its tree laid out, before
+    // the client starts: the lobby's init data and files.
+    std::function<void()> prepareLobby;
 
 private:
     fs::path m_root;
