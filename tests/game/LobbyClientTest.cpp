@@ -293,6 +293,27 @@ TEST_F(LobbyClientTest, UserListHeadsAreTheLobbysCharacterPictures)
         << "a picture, not the row's plain background";
 }
 
+// Chat texts longer than a line holds (255 bytes) are cut between
+// characters: here the 255th byte starts a character, which goes whole.
+TEST_F(LobbyClientTest, LongChatTextsAreCutBetweenCharacters)
+{
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    const std::string kept(254, 'a');
+    const std::string text = kept + "中文";
+    // 201210: user id at 0, text at 48; 211200: user id at 0, kind at 8
+    // (2 a text, 8 a player's line), text at 36.
+    ASSERT_TRUE(server.Push(201210, Words({ kOtherId }, 48) + text + std::string(1, '\0')));
+    ASSERT_TRUE(server.Push(211200, Words({ kOtherId, 0, 2 }, 36) + text + std::string(1, '\0')));
+    ASSERT_TRUE(server.Push(211200, Words({ kOtherId, 0, 8 }, 36) + text + std::string(1, '\0')));
+    // Known to nobody, only stamped: once it is, the lines are in.
+    ASSERT_TRUE(server.Push(299990, ""));
+    ASSERT_TRUE(RunUntil([&] { return app->GetNotifyHandler()->GetLastId() == 299990; }));
+    const std::string chat = ChatText();
+    EXPECT_NE(chat.find("对手说: " + kept + "\n" + kept + " 对手说: " + kept), std::string::npos) << chat;
+    EXPECT_TRUE(chat.ends_with(" 对手说: " + kept)) << chat;
+}
+
 TEST_F(LobbyClientTest, CallsOfPlayersWithoutARecordStillShow)
 {
     if (!Launch())
