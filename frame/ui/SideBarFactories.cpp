@@ -4,8 +4,8 @@
 
 #include "engine/controls/widgets/ImageButton.h"
 #include "frame/core/CGameFrameApp.h"
-#include "frame/ui/GameFrame.h"
 #include "frame/ui/AdvertBar.h"
+#include "frame/ui/GameFrame.h"
 #include "frame/ui/InputBar.h"
 #include "frame/ui/MatchListBar.h"
 #include "frame/ui/OperateBar.h"
