@@ -4,6 +4,7 @@
 // chat lines at the seats go to the seat chat part.
 
 #include "engine/modules/MusicModule.h"
+#include "engine/text/GbkCut.h"
 #include "frame/core/FrameRecords.h"
 #include "frame/ui/FaceTables.h"
 #include "game/FriendGameApp.h"
@@ -77,8 +78,9 @@ std::string CutChatVoiceText(std::string_view text)
     const size_t mark = text.find('>');
     std::string_view cut = mark == std::string_view::npos ? text : text.substr(mark + 1);
     // The line ends with a closing pair ("\r\n"); a shorter text has none.
+    // A line without it loses a character instead, never half of one.
     if (cut.size() >= 2)
-        cut.remove_suffix(2);
+        cut = cut.substr(0, engine::GbkCutLength(cut, cut.size() - 2));
     return std::string(cut);
 }
 

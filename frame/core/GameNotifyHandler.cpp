@@ -700,8 +700,18 @@ void GameNotifyHandler::OnWithdrawFailed(const uint8_t* body, size_t length)
 
 void GameNotifyHandler::On211242(const uint8_t* body, size_t length)
 {
-    SendBody(m_app.GetTableView(), kEvtMatchBoard, body, length);
-    SendBody(m_app.GetSystemPane(), kEvtMatchBoard, body, length);
+    // The body starts with the number of players signed up; the views
+    // take the number itself, as they do from the match's enter reply.
+    if (!BodyHolds(kMatchBoardEvent, length, 4))
+        return;
+    const int32_t signedUp = WireReader(body, length).Int(0);
+    if (signedUp < 0) {
+        net::LogMessage("notification %u: sign-up count %d; ignored", static_cast<uint32_t>(kMatchBoardEvent),
+            signedUp);
+        return;
+    }
+    m_app.SendToTableView(kEvtMatchBoard, signedUp);
+    m_app.SendToSystemPane(kEvtMatchBoard, signedUp);
 }
 
 void GameNotifyHandler::On211243(const uint8_t* body, size_t length)

@@ -3,11 +3,15 @@
 #include "frame/ui/SubSystem.h"
 
 #include "engine/controls/widgets/ImageButton.h"
+#include "frame/core/CGameFrameApp.h"
 #include "frame/ui/AdvertBar.h"
+#include "frame/ui/GameFrame.h"
 #include "frame/ui/InputBar.h"
 #include "frame/ui/MatchListBar.h"
 #include "frame/ui/OperateBar.h"
 #include "frame/ui/UserListBar.h"
+
+#include <string>
 
 namespace frame {
 
@@ -18,8 +22,16 @@ std::unique_ptr<engine::EngineObject> MakeAdvertBar()
 
 std::unique_ptr<engine::EngineObject> MakeUserListBar(bool /*silverRoom*/)
 {
-    // The list picks its room's columns itself when it is created.
-    return std::make_unique<UserListBar>();
+    // The list picks its room's columns itself when it is created. Its
+    // heads are named by the main view, which loads a figure's picture from
+    // the lobby's character folder, or gives the first figure's, on demand.
+    auto bar = std::make_unique<UserListBar>();
+    bar->SetHooks({ .portraitName = [](int figure) {
+        CGameFrameApp* app = CGameFrameApp::Current();
+        auto* main = app ? dynamic_cast<GameFrame*>(app->GetMainView()) : nullptr;
+        return main ? main->GetCharacterImageName(figure, 1) : "Character" + std::to_string(figure) + "Type1";
+    } });
+    return bar;
 }
 
 std::unique_ptr<engine::EngineObject> MakeMatchListBar()

@@ -535,6 +535,18 @@ void SubSystem::ShowOwnChat(std::string_view text)
     }
 }
 
+namespace {
+
+// The chat text that runs from offset to the record's end, at most what a
+// line holds, never ending inside a character.
+std::string ChatTextAt(const WireReader& record, size_t offset)
+{
+    const std::string text = record.Text(offset, kChatTextMax + 1);
+    return text.substr(0, engine::GbkCutLength(text, kChatTextMax));
+}
+
+} // namespace
+
 void SubSystem::ShowChatIn(const uint8_t* body, size_t size)
 {
     const WireReader record(body, size);
@@ -542,7 +554,7 @@ void SubSystem::ShowChatIn(const uint8_t* body, size_t size)
     if (!view || !record.Has(kChatInText))
         return;
     const int userId = record.Int(0);
-    const std::string text = record.Text(kChatInText, kChatTextMax);
+    const std::string text = ChatTextAt(record, kChatInText);
     const std::string prefix = std::string(IsPrivileged(userId) ? " <m=qh会员>" : " ")
         + FormatLine("<c=%d>", ChatColour(kOtherNameColourProperty));
     const std::string style
@@ -558,7 +570,7 @@ void SubSystem::ShowMemberChat(const uint8_t* body, size_t size)
     if (!view || !record.Has(kMemberChatText))
         return;
     const int userId = record.Int(0);
-    const std::string text = record.Text(kMemberChatText, kChatTextMax);
+    const std::string text = ChatTextAt(record, kMemberChatText);
     switch (record.Int(kMemberChatKind)) {
     case 2:
         view->AppendText(text);

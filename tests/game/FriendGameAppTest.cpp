@@ -18,6 +18,7 @@
 #include "frame/core/GameConnection.h"
 #include "frame/core/GameNotifyHandler.h"
 #include "frame/ui/GameTableView.h"
+#include "frame/ui/MatchListBar.h"
 #include "frame/core/HallRecords.h"
 #include "game/CMainFrame.h"
 #include "cards/CardTableView.h"
@@ -888,6 +889,44 @@ TEST_F(FriendGameSeated, TheServersLongRefusalTextReachesTheChatWhole)
     table->FetchAllowanceConfig(1);
     const std::string chat = frameuitest::PlainText(*pane->GetChatBox()->GetView());
     EXPECT_NE(chat.find(refusal), std::string::npos) << chat;
+}
+
+// A match client: the sign-up count the server announces is the number
+// its notification carries; a body without one, or a negative one, leaves
+// the line as it was.
+TEST_F(FriendGameSeated, TheAnnouncedSignUpCountReachesTheMatchList)
+{
+    ASSERT_TRUE(platform::IniFile(IniPath()).WriteInt("Test", "IsMatch", 1));
+    // The enter reply: the match seat, then the match's state with 3
+    // signed up (the word at 44 of the state, which starts at 260).
+    std::string entered(260 + frame::MatchStateBlock::kSize, '\0');
+    entered.replace(260 + 44, 4, Word(3));
+    server.SetReply(201220, { .code = 210500, .body = entered });
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    ASSERT_TRUE(PumpUntil([&] { return Requested(201220); }));
+    auto* pane = dynamic_cast<frame::SubSystem*>(app->GetSystemPane());
+    ASSERT_NE(pane, nullptr);
+    auto* bar = dynamic_cast<frame::MatchListBar*>(pane->FindObjectByName(frame::kMatchListBarName));
+    ASSERT_NE(bar, nullptr);
+    auto line = [](int count) {
+        return "    <rgb=115,226,149>本场比赛当前<rgb=255,255,255> " + std::to_string(count)
+            + " <rgb=115,226,149>人报名。";
+    };
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetStatusLine() == line(3); })) << bar->GetStatusLine();
+
+    const std::string bodies[] = { Word(57) + std::string(16, '\x7f'), Word(-1), std::string(3, '\x05'),
+        Word(0) };
+    const int shown[] = { 57, 57, 57, 0 };
+    for (size_t i = 0; i < std::size(bodies); ++i) {
+        // Each followed by a notification known to nobody, only stamped:
+        // once it is, the one before has been handled.
+        const uint32_t marker = 299990 + static_cast<uint32_t>(i);
+        ASSERT_TRUE(server.Push(211242, bodies[i]));
+        ASSERT_TRUE(server.Push(marker, ""));
+        ASSERT_TRUE(PumpUntil([&] { return app->GetNotifyHandler()->GetLastId() == marker; }));
+        EXPECT_EQ(bar->GetStatusLine(), line(shown[i])) << i;
+    }
 }
 
 // A looker-on the lobby announces at a chair the table does not have is

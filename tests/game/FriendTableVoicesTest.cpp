@@ -333,6 +333,24 @@ TEST_F(FriendVoices, AQuickChatPhraseIsSpokenAndEveryLineGoesToTheSpeakersBubble
     EXPECT_FALSE(BubbleShown(2));
 }
 
+// A line without the closing pair loses its last two bytes all the same,
+// but never half a character: "你好a" shows "你" as a line "你" does.
+TEST_F(FriendVoices, ATableChatLineIsCutBetweenCharacters)
+{
+    TableChat(kFirstUser + 1, "<玩家1>你好a");
+    TableChat(kFirstUser + 2, "<玩家2>你\r\n");
+    ASSERT_TRUE(BubbleShown(1) && BubbleShown(2));
+    auto pixels = [&](int chair) {
+        const engine::CanvasObject* text = view->GetGameChairBoard(chair)->GetBubbleText();
+        const uint8_t* p = const_cast<engine::CanvasObject*>(text)->GetPixels();
+        return std::vector<uint8_t>(p, p + 4 * static_cast<size_t>(text->GetBufferWidth()) * text->GetBufferHeight());
+    };
+    const std::vector<uint8_t> shown = pixels(1);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(std::count(shown.begin(), shown.end(), shown.front()), static_cast<long>(shown.size())) << "drawn";
+    EXPECT_TRUE(shown == pixels(2));
+}
+
 TEST_F(FriendVoices, TableChatFromLookersOnOtherKindsOrEmptyCutsShowsNothing)
 {
     TableChat(kLookerOn, "<看客>" + std::string(frame::QuickChatPhrases()[0]) + "\r\n");

@@ -186,6 +186,8 @@ protected:
         EXPECT_TRUE(lobby->Start());
         EXPECT_TRUE(lobby->LayOutTree((m_root / "tree").string()));
         m_env.emplace_back("KBZN_SYSTEM_DIR", lobby->SystemDir());
+        if (prepareLobby)
+            prepareLobby();
 
         app = std::make_unique<ClientApp>(waitTexts);
         app->SetCommandLine(lobby->LaunchArgument());
@@ -335,6 +337,9 @@ protected:
     std::string enterInfo;
     // The lobby's init data, when not the stand-in lobby's own.
     std::optional<frame::HallInitGame> initGame;
+    // Called by Launch once the lobby is up and its tree laid out, before
+    // the client starts: the lobby's init data and files.
+    std::function<void()> prepareLobby;
 
 private:
     fs::path m_root;

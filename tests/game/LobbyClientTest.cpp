@@ -21,8 +21,12 @@
 #include "frame/ui/UserListBar.h"
 #include "platform/HtmlView.h"
 #include "table/FriendRecords.h"
+#include "tools/pack/PackWriter.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 
 namespace {
@@ -222,6 +226,99 @@ TEST_F(LobbyClientTest, UserListShowsAPlayersDetailsThroughTheLobby)
     ASSERT_EQ(shown().size(), 2u);
     EXPECT_EQ(shown()[1].lParam, kOtherId);
     EXPECT_FALSE(menu->IsShown());
+}
+
+// The rows' heads are the lobby's character pictures, loaded from its
+// character folders; a figure without a picture shows the first figure's.
+TEST_F(LobbyClientTest, UserListHeadsAreTheLobbysCharacterPictures)
+{
+    constexpr int kThirdId = 10003;
+    constexpr uint32_t kFigureColour = 0x3366CC; // 0xRRGGBB
+    prepareLobby = [&] {
+        frame::HallInitGame init = lobby->DefaultInitGame();
+        ASSERT_EQ(init.seated.size(), 2u);
+        init.seated[0].SetFigure(41); // a picture in the lobby's folder
+        init.seated[1].SetFigure(99); // none anywhere
+        frame::PlayerRecord third = init.seated[1];
+        third.SetUserId(kThirdId);
+        third.SetChair((options.chair + 2) % 4);
+        third.SetFigure(0);
+        init.seated.push_back(third);
+        lobby->SetInitGame(init);
+        const std::filesystem::path folder
+            = std::filesystem::path(lobby->HallDir()) / "Share" / "Image" / "Character" / "41";
+        std::filesystem::create_directories(folder);
+        const std::vector<uint8_t> png
+            = tools::EncodePng(tools::DrawPicture(32, 32, 1, [](int, int, int) { return 0xFF000000u | kFigureColour; }));
+        std::ofstream(folder / "32x32.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    };
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    auto* list = PaneChild<frame::UserListBar>(frame::kUserListBarName);
+    ASSERT_NE(list, nullptr);
+    frame::UserListBlock* block = list->GetBlock();
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(list->GetColumns().at(0).kind, frame::kColumnNameAndHead);
+    engine::CanvasObject* canvas = block->GetCanvas();
+    auto rowOf = [&](int userId) {
+        for (int i = 0; i < block->GetRowCount(); ++i)
+            if (block->GetRowUserId(i) == userId)
+                return i;
+        return -1;
+    };
+    // The middle of a row's head box (32 x 30 at 1, 1), pixel by pixel
+    // as 0xRRGGBB.
+    auto head = [&](int userId) {
+        std::vector<uint32_t> pixels;
+        const int row = rowOf(userId);
+        if (row < 0)
+            return pixels;
+        const int width = canvas->GetBufferWidth();
+        const uint8_t* p = canvas->GetPixels();
+        for (int y = 10; y < 22; ++y)
+            for (int x = 11; x < 23; ++x) {
+                const uint8_t* px = p + 4 * (static_cast<size_t>(row * block->GetRowHeight() + y) * width + x);
+                pixels.push_back(static_cast<uint32_t>(px[2]) << 16 | static_cast<uint32_t>(px[1]) << 8 | px[0]);
+            }
+        return pixels;
+    };
+    ASSERT_FALSE(head(kThirdId).empty());
+    // The figure's own picture, its colour as the blit leaves it.
+    const std::vector<uint32_t> own = head(kUserId);
+    ASSERT_FALSE(own.empty());
+    auto channel = [](uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); };
+    EXPECT_TRUE(std::all_of(own.begin(), own.end(), [&](uint32_t pixel) {
+        for (int shift : { 0, 8, 16 })
+            if (std::abs(channel(pixel, shift) - channel(kFigureColour, shift)) > 2)
+                return false;
+        return true;
+    })) << std::hex << own.front();
+    EXPECT_EQ(head(kOtherId), head(kThirdId)) << "the first figure's picture";
+    const std::vector<uint32_t> third = head(kThirdId);
+    EXPECT_NE(std::count(third.begin(), third.end(), third.front()), static_cast<long>(third.size()))
+        << "a picture, not the row's plain background";
+}
+
+// Chat texts longer than a line holds (255 bytes) are cut between
+// characters: here the 255th byte starts a character, which goes whole.
+TEST_F(LobbyClientTest, LongChatTextsAreCutBetweenCharacters)
+{
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    const std::string kept(254, 'a');
+    const std::string text = kept + "中文";
+    // 201210: user id at 0, text at 48; 211200: user id at 0, kind at 8
+    // (2 a text, 8 a player's line), text at 36.
+    ASSERT_TRUE(server.Push(201210, Words({ kOtherId }, 48) + text + std::string(1, '\0')));
+    ASSERT_TRUE(server.Push(211200, Words({ kOtherId, 0, 2 }, 36) + text + std::string(1, '\0')));
+    ASSERT_TRUE(server.Push(211200, Words({ kOtherId, 0, 8 }, 36) + text + std::string(1, '\0')));
+    // Known to nobody, only stamped: once it is, the lines are in.
+    ASSERT_TRUE(server.Push(299990, ""));
+    ASSERT_TRUE(RunUntil([&] { return app->GetNotifyHandler()->GetLastId() == 299990; }));
+    const std::string chat = ChatText();
+    EXPECT_NE(chat.find("对手说: " + kept + "\n" + kept + " 对手说: " + kept), std::string::npos) << chat;
+    EXPECT_TRUE(chat.ends_with(" 对手说: " + kept)) << chat;
 }
 
 TEST_F(LobbyClientTest, CallsOfPlayersWithoutARecordStillShow)

@@ -345,6 +345,9 @@ protected:
     int m_addCount = 0;
 
 private:
+    // What is added while a selection exists takes its place in an
+    // editable view; other views add at the end.
+    void ReplaceSelection();
     void AppendLink(std::string_view data, std::string_view shown, std::string_view picture);
     // The hook's answer, or nothing when the value has too few parts to
     // call it.

@@ -608,7 +608,9 @@ void RichText::DeleteForward()
         RichTextNode* from = m_selStart;
         RichTextNode* to = m_selEnd;
         ClearSelection();
-        RemoveNodes(from, to ? to : nullptr);
+        RemoveNodes(from, to);
+        // The selection had hidden the caret; it stands where the text went.
+        ShowCaret(m_caretNode);
     } else if (m_caretNode) {
         RemoveNodes(m_caretNode, m_caretNode->next);
     }
@@ -625,6 +627,7 @@ void RichText::DeleteBackward()
         RichTextNode* to = m_selEnd;
         ClearSelection();
         RemoveNodes(from, to);
+        ShowCaret(m_caretNode);
     } else if (m_caretNode != m_first) {
         RichTextNode* prev = NodeBefore(m_caretNode);
         if (prev) {
@@ -721,12 +724,27 @@ void RichText::Clear()
     }
     m_pool.Reset();
     SyncScrollBar();
+    // A caret that was shown goes to the start of the empty view.
+    if (m_caret && m_caret->IsShown())
+        ShowCaret(nullptr);
+}
+
+void RichText::ReplaceSelection()
+{
+    if (!m_selStart)
+        return;
+    if (m_flags & RT_CARET)
+        DeleteForward();
+    else
+        m_caretNode = nullptr;
+    ClearSelection();
 }
 
 int RichText::AppendText(std::string_view text)
 {
     if (text.empty() || text[0] == '\0')
         return 0;
+    ReplaceSelection();
     if (!(m_flags & RT_CARET))
         m_caretNode = nullptr;
     AddMarkupText(text);
@@ -743,13 +761,7 @@ void RichText::AppendObject(GameObject* object)
     const int H = static_cast<int>(m_viewHeight);
     if (object->GetWidth() > W || object->GetHeight() > H)
         object->OnEvent(EngineEvent(0, EVT_FIT_REQUEST, static_cast<MessageWord>(W), static_cast<MessageWord>(H)));
-    if (m_selStart) {
-        if (m_flags & RT_CARET)
-            DeleteForward();
-        else
-            m_caretNode = nullptr;
-        ClearSelection();
-    }
+    ReplaceSelection();
     m_addHead = nullptr;
     m_addTail = nullptr;
     m_addCount = 0;

@@ -217,7 +217,7 @@ std::vector<Effect> TextAndForwardCases()
         { "signed up", 211203, any, { "view.OnSignUpOk 40" } },
         { "withdrawn", 211204, any, { "view.OnWithdrawn 40" } },
         { "ignored id", 211202, any, {} },
-        { "match board event: table view, then pane", 211242, any, { "table 80000028 40", "pane 80000028 40" } },
+        { "sign-up count: table view, then pane", 211242, any, { "table 80000028 0", "pane 80000028 0" } },
         { "211900: pane, then table view", 211900, any, { "pane 80000061 40", "table 80000061 40" } },
         { "211920: table view", 211920, any, { "table 80000063 40" } },
         { "a call of oneself rings", 201200, Body().Int(0, 1003).Int(16, kSelf),

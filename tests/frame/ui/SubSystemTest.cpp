@@ -83,6 +83,28 @@ protected:
         engine::RichEdit* box = Bar()->GetInputBox();
         ClickAt(static_cast<int>(box->GetX()), static_cast<int>(box->GetY()));
     }
+    // Engine x of the left half of the input box's index-th character: a
+    // press there puts the caret before it.
+    int InputCharX(int index)
+    {
+        engine::RichEdit* box = Bar()->GetInputBox();
+        const engine::RichTextNode* n = box->GetFirstNode();
+        for (int i = 0; n && i < index; ++i)
+            n = n->next;
+        return static_cast<int>(box->GetTextCanvas()->GetLeft()) - box->GetScrollX() + (n ? n->x : 0) + 1;
+    }
+    // The input box's characters from..to selected with a mouse drag (to
+    // past the end: the rest of the text).
+    void DragSelectInput(int from, int to)
+    {
+        const int y = static_cast<int>(Bar()->GetInputBox()->GetY());
+        const int end = to < 0 ? static_cast<int>(Bar()->GetInputBox()->GetRight()) - 2 : InputCharX(to);
+        MoveMouse(InputCharX(from), y);
+        Press(InputCharX(from), y);
+        MoveMouse(end, y);
+        Release(end, y);
+    }
+    bool InputCaretShown() { return Bar()->GetInputBox()->GetCaret()->IsShown(); }
     int Send(int code, const void* param = nullptr, size_t data = 0)
     {
         return pane->OnEvent(engine::EngineEvent(0, code, engine::ToWord(const_cast<void*>(param)),
@@ -138,6 +160,75 @@ TEST_F(SubSystemPane, TypedChineseIsSentWithEnterAndShownAsTheOwnLine)
     PressKey(platform::kVkReturn);
     EXPECT_EQ(ChatText(), " 我说: 你好 ab\\n");
     EXPECT_FALSE(Bar()->HasInputText());
+}
+
+// What is typed over a selection takes its place: a part selected with the
+// mouse, or a line recalled with Up, which comes selected.
+TEST_F(SubSystemPane, TypingOverASelectionReplacesIt)
+{
+    ClickInputBox();
+    Type("abc");
+    DragSelectInput(0, -1);
+    ASSERT_NE(Bar()->GetInputBox()->GetSelectionStart(), nullptr);
+    Type("x");
+    EXPECT_EQ(Bar()->GetInputText(), "x");
+    Type("yz");
+    DragSelectInput(1, 2);
+    Type("牌");
+    EXPECT_EQ(Bar()->GetInputText(), "x牌z");
+
+    PressKey(platform::kVkReturn);
+    Frame(SubSystem::kFloodMs);
+    PressKey(platform::kVkUp);
+    EXPECT_EQ(Bar()->GetInputText(), "x牌z");
+    Type("你好");
+    EXPECT_EQ(Bar()->GetInputText(), "你好");
+    PressKey(platform::kVkReturn);
+    EXPECT_EQ(ChatText(), " 我说: x牌z\\n 我说: 你好\\n");
+}
+
+// Backspace and Delete on a selection leave the caret where the text was,
+// shown, so that the arrow keys move it at once.
+TEST_F(SubSystemPane, DeletingASelectionLeavesACaretTheArrowsMove)
+{
+    ClickInputBox();
+    for (uint32_t key : { platform::kVkBack, platform::kVkDelete }) {
+        Type("abcdef");
+        DragSelectInput(1, 3);
+        ASSERT_FALSE(InputCaretShown()) << key;
+        PressKey(key);
+        EXPECT_EQ(Bar()->GetInputText(), "adef") << key;
+        EXPECT_TRUE(InputCaretShown()) << key;
+        Type("X");
+        PressKey(platform::kVkLeft);
+        Type("Y");
+        EXPECT_EQ(Bar()->GetInputText(), "aYXdef") << key;
+        PressKey(platform::kVkReturn);
+        Frame(SubSystem::kFloodMs);
+    }
+    // The same with the whole recalled line.
+    PressKey(platform::kVkUp);
+    PressKey(platform::kVkBack);
+    EXPECT_EQ(Bar()->GetInputText(), "");
+    Type("12");
+    PressKey(platform::kVkLeft);
+    Type("3");
+    EXPECT_EQ(Bar()->GetInputText(), "132");
+}
+
+// A sent line empties the box and the caret starts again at its left.
+TEST_F(SubSystemPane, TheCaretGoesBackToTheStartWhenTheLineIsSent)
+{
+    ClickInputBox();
+    engine::RichEdit* box = Bar()->GetInputBox();
+    const int left = static_cast<int>(box->GetTextCanvas()->GetLeft());
+    Type("hello");
+    Frame();
+    ASSERT_GT(static_cast<int>(box->GetCaret()->GetX()), left + 2);
+    PressKey(platform::kVkReturn);
+    EXPECT_FALSE(Bar()->HasInputText());
+    EXPECT_TRUE(box->GetCaret()->IsShown());
+    EXPECT_EQ(static_cast<int>(box->GetCaret()->GetX()), left + 2);
 }
 
 TEST_F(SubSystemPane, ChatColoursAreTheUsualOnesUntilTheTableSetsThem)
