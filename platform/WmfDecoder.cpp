@@ -15,11 +15,20 @@ constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr size_t kPlaceableSize = 22;
 constexpr size_t kMetaHeaderSize = 18;
 constexpr double kWmfDpi = 96;
+// 96 to 72, with room for the library's rounding of small pictures.
+constexpr double kMaxPixelsPerPoint = 2.5;
+
+// The placeable header's frame, in inches.
+struct WmfFrame {
+    bool placeable = false;
+    double width = 0;
+    double height = 0;
+};
 
 // Walks the metafile: the optional placeable header with a frame and a
 // unit the decoder takes, the metafile header, and records of at least a
 // record's header each, inside the file, up to the end record.
-bool WalkWmf(const uint8_t* data, size_t size)
+bool WalkWmf(const uint8_t* data, size_t size, WmfFrame& frame)
 {
     size_t pos = 0;
     if (size >= 4 && LoadLe32(data) == kPlaceableKey) {
@@ -36,6 +45,9 @@ bool WalkWmf(const uint8_t* data, size_t size)
         const uint64_t height = static_cast<uint64_t>(std::llabs(bottom - top)) * 96 / inch;
         if (!SizeFits(width, height))
             return false;
+        frame.placeable = true;
+        frame.width = static_cast<double>(std::llabs(right - left)) / static_cast<double>(inch);
+        frame.height = static_cast<double>(std::llabs(bottom - top)) / static_cast<double>(inch);
         pos = kPlaceableSize;
     }
     if (size - pos < kMetaHeaderSize)
@@ -103,7 +115,8 @@ struct WmfSession {
 bool RenderWmf(const uint8_t* data, size_t size, std::vector<uint8_t>& png)
 {
     png.clear();
-    if (!WalkWmf(data, size) || size > static_cast<size_t>(INT32_MAX))
+    WmfFrame frame;
+    if (!WalkWmf(data, size, frame) || size > static_cast<size_t>(INT32_MAX))
         return false;
     wmfAPI_Options options {};
     options.function = wmf_gd_function;
@@ -121,22 +134,29 @@ bool RenderWmf(const uint8_t* data, size_t size, std::vector<uint8_t>& png)
     if (wmf_mem_open(session.api, const_cast<uint8_t*>(data), static_cast<long>(size)) != wmf_E_None)
         return false;
     session.open = true;
+    // What the drawing covers, in the library's device units (points from
+    // the window's origin).
     wmfD_Rect bbox {};
-    // The drawing's extent, which the device maps onto the picture: an
-    // empty one would divide by nothing.
-    if (wmf_scan(session.api, 0, &bbox) != wmf_E_None || !std::isfinite(bbox.TL.x) || !std::isfinite(bbox.TL.y)
-        || !std::isfinite(bbox.BR.x) || !std::isfinite(bbox.BR.y) || !(bbox.BR.x - bbox.TL.x > 0)
-        || !(bbox.BR.y - bbox.TL.y > 0))
-        return false;
-    float width = 0;
-    float height = 0;
-    if (wmf_size(session.api, &width, &height) != wmf_E_None || !std::isfinite(width) || !std::isfinite(height)
-        || width <= 0 || height <= 0 || width > 1e6f || height > 1e6f)
+    if (wmf_scan(session.api, 0, &bbox) != wmf_E_None)
         return false;
     unsigned int pixelsWide = 0;
     unsigned int pixelsHigh = 0;
     if (wmf_display_size(session.api, &pixelsWide, &pixelsHigh, kWmfDpi, kWmfDpi) != wmf_E_None
         || !SizeFits(pixelsWide, pixelsHigh))
+        return false;
+    // A placeable file is drawn whole, its frame on the picture; without a
+    // frame the picture is what the drawing covers. Either way the device
+    // maps points to pixels near 96 to 72: a drawing a few points wide
+    // stretched over a large frame makes the library's pens and fills
+    // crawl for seconds.
+    if (frame.placeable) {
+        bbox.TL = { 0, 0 };
+        bbox.BR = { static_cast<float>(frame.width * 72), static_cast<float>(frame.height * 72) };
+    }
+    const double spanX = static_cast<double>(bbox.BR.x) - bbox.TL.x;
+    const double spanY = static_cast<double>(bbox.BR.y) - bbox.TL.y;
+    if (!std::isfinite(spanX) || !std::isfinite(spanY) || !(spanX > 0) || !(spanY > 0)
+        || pixelsWide > spanX * kMaxPixelsPerPoint || pixelsHigh > spanY * kMaxPixelsPerPoint)
         return false;
     wmf_gd_t* device = WMF_GD_GetData(session.api);
     if (!(device->flags & WMF_GD_SUPPORTS_PNG))

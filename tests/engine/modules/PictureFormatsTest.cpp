@@ -144,16 +144,29 @@ TEST(PictureFormats, MngDecodesEveryFrameWithItsDelayOnce)
 TEST(PictureFormats, WmfIsDrawnAtNinetySixDotsAnInch)
 {
     // 80 x 40 units at 192 an inch: 40 x 20 pixels, red at the left, blue
-    // at the right.
+    // beside it, and the page white where nothing is drawn (the frame is
+    // drawn whole, not stretched to what the drawing covers).
     const FileBytes wmf = enginetest::BuildWmf(80, 40, 192,
-        { { 0, 0, 40, 40, 0x000000FF }, { 40, 0, 80, 40, 0x00FF0000 } });
+        { { 0, 0, 40, 40, 0x000000FF }, { 40, 0, 60, 40, 0x00FF0000 } });
     PictureData out;
     ASSERT_EQ(DecodeAs(wmf, ".wmf", out), 1);
     EXPECT_EQ(out.frameWidth, 40);
     EXPECT_EQ(out.frameHeight, 20);
     EXPECT_EQ(out.frameCount, 1);
     EXPECT_EQ(PixelAt(out, 0, 5, 10), (FileBytes { 0, 0, 255, 255 }));
-    EXPECT_EQ(PixelAt(out, 0, 34, 10), (FileBytes { 255, 0, 0, 255 }));
+    EXPECT_EQ(PixelAt(out, 0, 25, 10), (FileBytes { 255, 0, 0, 255 }));
+    EXPECT_EQ(PixelAt(out, 0, 35, 10), (FileBytes { 255, 255, 255, 255 }));
+
+    // Without the placeable header: the picture is what the drawing covers.
+    FileBytes bare = wmf;
+    bare.erase(bare.begin(), bare.begin() + 22);
+    ASSERT_EQ(DecodeAs(bare, ".wmf", out), 1);
+    EXPECT_EQ(PixelAt(out, 0, 2, out.frameHeight / 2), (FileBytes { 0, 0, 255, 255 }));
+    EXPECT_EQ(PixelAt(out, 0, out.frameWidth - 3, out.frameHeight / 2), (FileBytes { 255, 0, 0, 255 }));
+
+    // A metafile drawing nothing is a blank page.
+    ASSERT_EQ(DecodeAs(enginetest::BuildWmf(80, 40, 192, {}), ".wmf", out), 1);
+    EXPECT_EQ(PixelAt(out, 0, 20, 10), (FileBytes { 255, 255, 255, 255 }));
 
     // The placeable header is 22 bytes, the metafile header 18 after it.
     ExpectAllRefused(wmf, ".wmf",
@@ -167,7 +180,13 @@ TEST(PictureFormats, WmfIsDrawnAtNinetySixDotsAnInch)
             { "not a metafile header", [](FileBytes& f) { f[22] = 7; } },
             { "record past the end", [](FileBytes& f) { f[40] = 0xFF, f[41] = 0xFF; } },
             { "record shorter than its header", [](FileBytes& f) { f[40] = 1, f[41] = 0; } },
-            { "nothing drawn", [](FileBytes& f) { f = enginetest::BuildWmf(80, 40, 192, {}); } },
+            // Without the placeable header the picture is what the drawing
+            // covers: here nothing.
+            { "no frame, nothing drawn",
+                [](FileBytes& f) {
+                    f = enginetest::BuildWmf(80, 40, 192, {});
+                    f.erase(f.begin(), f.begin() + 22);
+                } },
         });
 }
 
