@@ -139,8 +139,8 @@ bool TakeMngFrame(MngPlayback& p, uint32_t delayMs)
 }
 
 // Walks the chunks: the header first with a size the decoder takes, every
-// chunk inside the file, every embedded image's header within the limits
-// too, and the end chunk. The copy the library reads leaves out the TERM
+// chunk inside the file, every image the file defines (IHDR, JHDR, BASI)
+// within the limits too, and the end chunk. The copy the library reads leaves out the TERM
 // chunk, which asks for the whole to be repeated (for ever, often).
 bool WalkMng(const uint8_t* data, size_t size, MngPlayback& p)
 {
@@ -163,7 +163,8 @@ bool WalkMng(const uint8_t* data, size_t size, MngPlayback& p)
             if (!SizeFits(p.width, p.height))
                 return false;
             first = false;
-        } else if ((std::memcmp(type, "IHDR", 4) == 0 || std::memcmp(type, "JHDR", 4) == 0)
+        } else if ((std::memcmp(type, "IHDR", 4) == 0 || std::memcmp(type, "JHDR", 4) == 0
+                       || std::memcmp(type, "BASI", 4) == 0)
             && (length < 8 || !SizeFits(LoadBe32(body), LoadBe32(body + 4)))) {
             return false;
         }

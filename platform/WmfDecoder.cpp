@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 
 namespace platform::pictures {
 
@@ -98,6 +99,15 @@ int WmfSink(void* context, char* buffer, int length)
     return length;
 }
 
+// libwmf promises nothing about threads (its GD layer keeps state of its
+// own), and pictures are decoded on the user-interface thread and ahead on
+// a worker: one metafile is drawn at a time.
+std::mutex& WmfLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 struct WmfSession {
     wmfAPI* api = nullptr;
     bool open = false;
@@ -127,6 +137,7 @@ bool RenderWmf(const uint8_t* data, size_t size, std::vector<uint8_t>& png)
     // are its result codes.
     const unsigned long flags
         = WMF_OPT_FUNCTION | WMF_OPT_ALLOC | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+    std::lock_guard lock(WmfLock());
     WmfSession session;
     if (wmf_api_create(&session.api, flags, &options) != wmf_E_None || !session.api)
         return false;
