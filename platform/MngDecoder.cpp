@@ -3,6 +3,7 @@
 
 #include <libmng.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -44,7 +45,8 @@ void MNG_DECL MngFree(mng_ptr block, mng_size_t length)
 {
     if (!block)
         return;
-    MngOutstanding() -= length;
+    size_t& outstanding = MngOutstanding();
+    outstanding -= std::min(outstanding, static_cast<size_t>(length));
     std::free(block);
 }
 
