@@ -1,5 +1,6 @@
 #include "platform/ImageDecoder.h"
 #include "platform/Bytes.h"
+#include "platform/PictureFormats.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -43,7 +44,7 @@ Loader LoaderOf(int type)
     case kImagePcx:
         return IMG_LoadPCX_RW;
     default:
-        return nullptr; // wbmp, wmf, mng and unknown codes
+        return nullptr; // wbmp, wmf and mng have readers of their own; unknown codes
     }
 }
 
@@ -472,8 +473,25 @@ bool ImageDecoder::Decode(const void* data, size_t size, int type, DecodedImage&
 {
     out = DecodedImage {};
     CapSdlAllocations();
-    Loader loader = LoaderOf(type);
     const auto* bytes = static_cast<const uint8_t*>(data);
+    if (!data || size == 0)
+        return false;
+    switch (type) {
+    case kImageWbmp:
+        return pictures::DecodeWbmp(bytes, size, out);
+    case kImageMng:
+        return pictures::DecodeMng(bytes, size, out);
+    case kImageWmf: {
+        // The metafile is drawn into a PNG, read as any other.
+        std::vector<uint8_t> png;
+        if (!pictures::RenderWmf(bytes, size, png))
+            return false;
+        return Decode(png.data(), png.size(), kImagePng, out);
+    }
+    default:
+        break;
+    }
+    Loader loader = LoaderOf(type);
     if (!loader || !data || size == 0 || !DeclaredSizeFits(bytes, size, type))
         return false;
     bool ok = false;

@@ -1,11 +1,11 @@
 #pragma once
 // Decoding of standard picture files held in memory: bytes and a type code
 // in, frames out. Backed by SDL2_image (and its animation loader for the
-// frames of a GIF).
+// frames of a GIF); mng by libmng, wmf by libwmf (drawn on a white page at
+// 96 dots an inch), wbmp by a reader of our own.
 //
 // Type codes: 1 bmp, 2 gif, 3 jpg, 4 png, 5 ico, 6 tif, 7 tga, 8 pcx,
-// 9 wbmp, 10 wmf, 17 mng. SDL2_image reads no wbmp, wmf or mng: those
-// types always fail, as does any other code.
+// 9 wbmp, 10 wmf, 17 mng; any other code fails.
 
 #include <cstddef>
 #include <cstdint>

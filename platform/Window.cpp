@@ -243,6 +243,31 @@ void Window::SetTitle(std::string_view title)
 
 std::string Window::Title() const { return m_sdl ? Gbk::FromUtf8(SDL_GetWindowTitle(m_sdl)) : std::string(); }
 
+bool Window::SetIcon(const uint8_t* pixels, int width, int height, int strideBytes)
+{
+    if (!m_sdl || !pixels || width <= 0 || height <= 0 || width > kMaxIconSide || height > kMaxIconSide
+        || strideBytes < width * 4)
+        return false;
+    Icon icon;
+    icon.width = width;
+    icon.height = height;
+    icon.pixels.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&icon.pixels[static_cast<size_t>(y) * width], pixels + static_cast<size_t>(y) * strideBytes,
+            static_cast<size_t>(width) * 4);
+    // ARGB8888 words are the bytes B, G, R, A on this little-endian machine.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), width, height, 32, width * 4,
+        SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return false;
+    // Drivers without a window manager have nothing to set; the icon is
+    // kept all the same.
+    SDL_SetWindowIcon(m_sdl, surface);
+    SDL_FreeSurface(surface);
+    m_icon = std::move(icon);
+    return true;
+}
+
 void Window::SetClientSize(int width, int height)
 {
     if (!m_sdl || width <= 0 || height <= 0)

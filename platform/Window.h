@@ -71,6 +71,22 @@ public:
     void SetTitle(std::string_view title); // GBK
     std::string Title() const;             // GBK
 
+    // The window's icon, for the window manager and the task bar (under
+    // X11 the _NET_WM_ICON property): width x height pixels of 32-bit BGRA
+    // (bytes blue, green, red, alpha), rows from the top, strideBytes
+    // apart. False, with the icon unchanged, for a window not created or a
+    // picture that is empty or larger than kMaxIconSide a side.
+    static constexpr int kMaxIconSide = 256;
+    bool SetIcon(const uint8_t* pixels, int width, int height, int strideBytes);
+    // The icon last set, as 0xAARRGGBB words (every driver, including those
+    // without a window manager to show it); empty before any.
+    struct Icon {
+        int width = 0;
+        int height = 0;
+        std::vector<uint32_t> pixels;
+    };
+    const Icon& GetIcon() const { return m_icon; }
+
     void SetClientSize(int width, int height);
     int ClientWidth() const { return m_width; }
     int ClientHeight() const { return m_height; }
@@ -181,6 +197,7 @@ private:
     MessageHandler m_onMessage;
     std::vector<Timer> m_timers;
     int m_broughtToFront = 0;
+    Icon m_icon;
     int m_width = 0;
     int m_height = 0;
     bool m_paintPending = false;

@@ -17,6 +17,9 @@ PACKAGES=(
   libfluidsynth-dev timgm6mb-soundfont libsdl2-mixer-dev
   # picture decoding (bmp, gif with its frames, jpg, png, ico, tif, tga, pcx)
   libsdl2-image-dev
+  # the picture types SDL2_image cannot read: mng animations (libmng) and
+  # Windows metafiles (libwmf, drawn through its own GD device)
+  libmng-dev libwmf-dev
   # FTP upload, HTTP downloads (notice file, web pages)
   libcurl4-openssl-dev
   # embedded web pages: HTML and CSS layout

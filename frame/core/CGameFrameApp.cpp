@@ -191,6 +191,9 @@ bool CGameFrameApp::CreateMainWindow()
         return false;
     }
     window->GetWindow().Show(platform::ShowCommand::kShow);
+    // The skin's icon for the window manager and the task bar; a skin
+    // without one leaves the system's.
+    window->SetIconFromPicture(CGameFrameWnd::kIconPicture);
     // Started from the lobby, the table comes up in front of it.
     window->GetWindow().BringToFront();
     m_mainWindow = std::move(window);

@@ -1,5 +1,7 @@
 #include "frame/core/CGameFrameWnd.h"
 
+#include "engine/core/PictureData.h"
+#include "engine/modules/PaintModule.h"
 #include "engine/objects/RectObject.h"
 #include "frame/core/CGameFrameApp.h"
 #include "frame/core/FormatLine.h"
@@ -23,6 +25,8 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -88,6 +92,64 @@ bool CGameFrameWnd::Create(std::string_view title, int width, int height, uint32
         GetWindow().SetBounds(work);
     Start(kTimerHallWatch, kHallWatchMs);
     return true;
+}
+
+namespace {
+
+// Frame 0 of a decoded picture as B, G, R, A rows, its transparency (alpha
+// plane, transparent index or colour) as alpha. False for a picture whose
+// pixel block does not hold the frame, or a palette outside the record.
+bool PictureFrameBgra(const engine::PictureData& picture, std::vector<uint8_t>& out)
+{
+    const int w = picture.frameWidth;
+    const int h = picture.frameHeight;
+    if (w == 0 || h == 0 || (picture.flags & engine::kPicturePalette32))
+        return false;
+    const bool palette = picture.flags & engine::kPicturePalette;
+    const bool alpha = picture.flags & engine::kPictureAlpha;
+    const bool keyed = picture.flags & engine::kPictureColourKey;
+    out.assign(static_cast<size_t>(w) * h * 4, 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::optional<size_t> at = engine::PicturePixelOffset(picture, 0, x, y);
+            if (!at)
+                return false;
+            const uint8_t* p = picture.pixels.data() + *at;
+            uint8_t* o = out.data() + (static_cast<size_t>(y) * w + x) * 4;
+            if (palette) {
+                const size_t entry = static_cast<size_t>(p[0]) * 3;
+                if (p[0] >= picture.paletteCount || entry + 3 > picture.palette.size())
+                    return false;
+                o[0] = picture.palette[entry + 2];
+                o[1] = picture.palette[entry + 1];
+                o[2] = picture.palette[entry];
+                o[3] = alpha ? p[1] : (keyed && p[0] == picture.colourKey ? 0 : 255);
+            } else {
+                o[0] = p[0];
+                o[1] = p[1];
+                o[2] = p[2];
+                const uint32_t rgb = p[2] | p[1] << 8 | p[0] << 16;
+                o[3] = alpha ? p[3] : (keyed && rgb == picture.colourKey ? 0 : 255);
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool CGameFrameWnd::SetIconFromPicture(std::string_view name)
+{
+    auto* paint = dynamic_cast<engine::PaintModule*>(GetCore().FindModule(engine::MODULE_PAINT));
+    if (!paint)
+        return false;
+    engine::PictureDesc desc;
+    paint->GetImageInfo(desc, name, 0);
+    std::vector<uint8_t> bgra;
+    if (!desc.record || !PictureFrameBgra(*desc.record, bgra))
+        return false;
+    return GetWindow().SetIcon(bgra.data(), desc.record->frameWidth, desc.record->frameHeight,
+        desc.record->frameWidth * 4);
 }
 
 bool CGameFrameWnd::Start(uint32_t timerId, uint32_t intervalMs)

@@ -54,6 +54,13 @@ public:
 
     uint32_t LastReceiveTick() const { return m_lastReceiveTick; }
 
+    // The skin's picture the main window takes as its icon.
+    static constexpr const char* kIconPicture = "GameIcon";
+    // Gives the window frame 0 of the named picture (as the engine loads
+    // it, once Init has loaded the skin) as its icon; false, with the icon
+    // unchanged, when there is no such picture or it cannot be an icon.
+    bool SetIconFromPicture(std::string_view name);
+
 protected:
     void OnDestroy() override;
     void OnClose() override;

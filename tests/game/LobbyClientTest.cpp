@@ -10,6 +10,7 @@
 #include "cards/CardPlayerBoard.h"
 #include "cards/CardTableView.h"
 #include "engine/controls/widgets/ImageButton.h"
+#include "engine/core/PictureData.h"
 #include "engine/objects/CanvasObject.h"
 #include "frame/ui/GameTableView.h"
 #include "frame/ui/WebPageCtrl.h"
@@ -79,6 +80,39 @@ TEST_F(LobbyClientTest, EnteringArmsTheIdleKickFromTheEnterReply)
     EXPECT_TRUE(Contains(app->log, kick));
     EXPECT_EQ(std::count(app->log.begin(), app->log.end(), kick), 1);
     EXPECT_EQ(table->GetIdleKickAction(), 0u);
+}
+
+// The main window carries the skin's game icon, for the window manager and
+// the task bar, pixel for pixel with its transparency.
+TEST_F(LobbyClientTest, TheMainWindowTakesTheSkinsIcon)
+{
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    auto* root = dynamic_cast<engine::GameObject*>(app->GetMainWindow()->GetRootObject());
+    ASSERT_NE(root, nullptr);
+    engine::PictureDesc picture;
+    root->LookupPicture(&picture, "GameIcon", 0);
+    ASSERT_NE(picture.record, nullptr) << "the skin draws the game icon";
+    ASSERT_EQ(picture.record->flags & engine::kPicturePalette, 0u);
+
+    const platform::Window::Icon& icon = app->GetMainWindow()->GetWindow().GetIcon();
+    ASSERT_EQ(icon.width, picture.width);
+    ASSERT_EQ(icon.height, picture.height);
+    ASSERT_EQ(icon.pixels.size(), static_cast<size_t>(icon.width) * icon.height);
+    int clear = 0;
+    int opaque = 0;
+    for (int y = 0; y < icon.height; ++y) {
+        for (int x = 0; x < icon.width; ++x) {
+            const uint8_t* p = picture.record->pixels.data() + *engine::PicturePixelOffset(*picture.record, 0, x, y);
+            const uint32_t expected = static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | uint32_t { p[3] } << 24;
+            const uint32_t got = icon.pixels[static_cast<size_t>(y) * icon.width + x];
+            ASSERT_EQ(got, expected) << "at " << x << "," << y;
+            clear += (got >> 24) == 0;
+            opaque += (got >> 24) == 0xFF;
+        }
+    }
+    EXPECT_GT(clear, 0) << "the icon's corners show through";
+    EXPECT_GT(opaque, 0);
 }
 
 TEST_F(LobbyClientTest, EnteringLoadsTheAdvertPageOnceAndShowsTheRoomsNotice)
