@@ -4,6 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "tools/wire/LevelTitles.h"
 
 namespace tools {
 
@@ -29,6 +30,18 @@ public:
     ClockPin(const ClockPin&) = delete;
     ClockPin& operator=(const ClockPin&) = delete;
 };
+
+// The results name each level as the stand-in lobby's room texts do.
+const TitleMap& LevelTitleMap()
+{
+    static const TitleMap titles = [] {
+        TitleMap map;
+        for (size_t level = 0; level < kLevelTitles.size(); ++level)
+            map.emplace(static_cast<int>(level), std::string(kLevelTitles[level]));
+        return map;
+    }();
+    return titles;
+}
 
 } // namespace
 
@@ -96,6 +109,7 @@ bool Deal::Seat(int chair, int userId, int score, int silver)
     player->chair = chair;
     player->score = score;
     player->silver = silver;
+    player->level = GameTable::GetLevelIndex(score, FriendGameTableArgs().levelScale);
     if (m_rules.AddPlayer(player) < 0)
         return false;
     m_rules.SetOptionWords(chair, m_silver ? 0x4 : 0, 0);
@@ -211,7 +225,7 @@ const FriendResultInfo& Deal::Finish()
 {
     if (m_running && m_over) {
         m_result = FriendResultInfo();
-        m_rules.FinishFriendRound(m_result, 0, 0, false, nullptr);
+        m_rules.FinishFriendRound(m_result, 0, 0, false, &LevelTitleMap());
         m_rules.StopPlaying();
         for (int c = 0; c < kFriendChairs; ++c)
             m_rules.SetChairFlags(c, m_rules.GetChairFlags(c) & ~kChairReady);
