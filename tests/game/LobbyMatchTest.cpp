@@ -99,10 +99,12 @@ protected:
             return e.kind == tools::LobbyEvent::Kind::kPosted && e.message == message;
         });
     }
+    // The clock stands still: the answer is the click's, not the box's
+    // countdown's.
     std::optional<tools::LobbyEvent> CloseNotice()
     {
         std::optional<tools::LobbyEvent> notice;
-        RunUntil([&] {
+        Hold([&] {
             for (const tools::LobbyEvent& e : lobby->Events())
                 if (e.IsClose())
                     notice = e;
@@ -173,9 +175,10 @@ TEST_F(LobbyMatchTest, ARunningMatchAsksOnceItsOpeningHasFadedChecksEachRoundAnd
     // A running match keeps the window behind its quit board.
     app->GetMainWindow()->GetWindow().PostMessage(platform::kWmClose, 0, 0);
     Run(200);
+    ASSERT_TRUE(app->GetMainWindow() && app->GetMainWindow()->GetWindow().IsCreated()) << "the window stays";
+    ASSERT_NE(View(), nullptr);
     ASSERT_NE(View()->GetQuitBoard(), nullptr);
     EXPECT_TRUE(View()->GetQuitBoard()->IsShown());
-    EXPECT_TRUE(app->GetMainWindow()->GetWindow().IsCreated());
 
     // A round's table: 15 seconds on, the player in a game, the round check.
     const uint32_t dealt = DealTable(2);
@@ -224,15 +227,17 @@ TEST_F(LobbyMatchTest, TheResultBoxsViewButtonOpensTheResultsSignedAndLeaves)
     ASSERT_NE(box, nullptr);
     ASSERT_NE(box->GetOkButton(), nullptr);
     ASSERT_NE(box->GetCancelButton(), nullptr);
-    EXPECT_TRUE(box->GetOkButton()->IsShown());
-    EXPECT_TRUE(box->GetCancelButton()->IsShown());
+    for (const engine::ImageButton* button : { box->GetOkButton(), box->GetCancelButton() }) {
+        EXPECT_TRUE(button->IsShown());
+        EXPECT_GT(button->GetWidth(), 0.0) << "drawn by the skin";
+    }
     EXPECT_LT(box->GetOkButton()->GetRight(), box->GetCancelButton()->GetLeft());
 
     Click(box->GetOkButton());
     const auto notice = CloseNotice();
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->id, frame::HALLDATA_CLOSED);
-    EXPECT_TRUE(RunUntil([&] { return !opener.Opened().empty(); }));
+    EXPECT_TRUE(Hold([&] { return !opener.Opened().empty(); }));
     const std::vector<std::string> opened = opener.Opened();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].rfind("http://results.example/r?id=1&uid=10001&sign=", 0), 0u) << opened[0];
@@ -247,6 +252,7 @@ TEST_F(LobbyMatchTest, TheResultBoxsLeaveButtonOnlyLeaves)
     ASSERT_NE(box, nullptr);
     ASSERT_NE(box->GetCancelButton(), nullptr);
     EXPECT_TRUE(box->GetCancelButton()->IsShown());
+    EXPECT_GT(box->GetCancelButton()->GetWidth(), 0.0) << "drawn by the skin";
     Click(box->GetCancelButton());
     const auto notice = CloseNotice();
     ASSERT_TRUE(notice);
