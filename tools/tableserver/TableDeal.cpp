@@ -32,15 +32,12 @@ public:
 };
 
 // The results name each level as the stand-in lobby's room texts do.
-const TitleMap& LevelTitleMap()
+TitleMap LevelTitleMap()
 {
-    static const TitleMap titles = [] {
-        TitleMap map;
-        for (size_t level = 0; level < kLevelTitles.size(); ++level)
-            map.emplace(static_cast<int>(level), std::string(kLevelTitles[level]));
-        return map;
-    }();
-    return titles;
+    TitleMap map;
+    for (size_t level = 0; level < kLevelTitles.size(); ++level)
+        map.emplace(static_cast<int>(level), std::string(kLevelTitles[level]));
+    return map;
 }
 
 } // namespace
@@ -225,7 +222,8 @@ const FriendResultInfo& Deal::Finish()
 {
     if (m_running && m_over) {
         m_result = FriendResultInfo();
-        m_rules.FinishFriendRound(m_result, 0, 0, false, &LevelTitleMap());
+        const TitleMap titles = LevelTitleMap();
+        m_rules.FinishFriendRound(m_result, 0, 0, false, &titles);
         m_rules.StopPlaying();
         for (int c = 0; c < kFriendChairs; ++c)
             m_rules.SetChairFlags(c, m_rules.GetChairFlags(c) & ~kChairReady);
