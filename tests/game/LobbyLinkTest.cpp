@@ -9,9 +9,9 @@
 namespace clienttest {
 namespace {
 
-constexpr uint32_t kEnter = 200110;
-constexpr uint32_t kPulse = 201020;
-constexpr uint32_t kRoundStart = 211040;
+constexpr uint32_t kEnterRequest = 200110;
+constexpr uint32_t kPulseRequest = 201020;
+constexpr uint32_t kRoundStartNotice = 211040;
 
 using LobbyPulseTest = LobbyClientTest;
 
@@ -19,21 +19,21 @@ TEST_F(LobbyPulseTest, SeatedTheClientSendsItsPulseEveryMinuteByTheWindowsTimer)
 {
     if (!Launch())
         GTEST_SKIP() << "no video driver";
-    const std::optional<uint32_t> entered = ArrivedAt(kEnter);
+    const std::optional<uint32_t> entered = ArrivedAt(kEnterRequest);
     ASSERT_TRUE(entered);
     // The client handles the server's answer, and arms the timer, after the
     // request arrived.
     Seconds(61);
-    ASSERT_TRUE(Hold([&] { return RequestsOf(kPulse) >= 1; }));
-    EXPECT_GE(*ArrivedAt(kPulse, 1), *entered + 60000);
-    EXPECT_EQ(RequestsOf(kPulse), 1);
+    ASSERT_TRUE(Hold([&] { return RequestsOf(kPulseRequest) >= 1; }));
+    EXPECT_GE(*ArrivedAt(kPulseRequest, 1), *entered + 60000);
+    EXPECT_EQ(RequestsOf(kPulseRequest), 1);
     Seconds(60);
-    ASSERT_TRUE(Hold([&] { return RequestsOf(kPulse) >= 2; }));
-    EXPECT_GE(*ArrivedAt(kPulse, 2), *entered + 120000);
-    EXPECT_EQ(RequestsOf(kPulse), 2);
+    ASSERT_TRUE(Hold([&] { return RequestsOf(kPulseRequest) >= 2; }));
+    EXPECT_GE(*ArrivedAt(kPulseRequest, 2), *entered + 120000);
+    EXPECT_EQ(RequestsOf(kPulseRequest), 2);
 
     for (const tools::ReceivedRequest& request : server.Requests()) {
-        if (request.Id() != kPulse)
+        if (request.Id() != kPulseRequest)
             continue;
         ASSERT_GE(request.message.body.size(), 4u);
         EXPECT_EQ(tools::GetU32(request.message.body, 0), static_cast<uint32_t>(kUserId));
@@ -56,7 +56,7 @@ TEST_P(LobbyLostLinkTest, ThePlayerIsToldAndTheLobbyHearsWhetherAGameWasLost)
         GTEST_SKIP() << "no video driver";
     if (c.inGame) {
         const std::vector<uint8_t> start = friendtest::StartBody(1, 0, 100, 5, 27);
-        ASSERT_TRUE(server.Push(kRoundStart, std::string(start.begin(), start.end())));
+        ASSERT_TRUE(server.Push(kRoundStartNotice, std::string(start.begin(), start.end())));
         ASSERT_TRUE(Hold([&] { return app->IsInGame(); }));
     }
     ASSERT_TRUE(server.CloseClient());
