@@ -192,7 +192,8 @@ TEST_F(LobbyMatchTest, ARunningMatchAsksOnceItsOpeningHasFadedChecksEachRoundAnd
         EXPECT_FALSE(e.IsClose()) << e.Describe();
 }
 
-// The engine frees a stage of the opening once it has run; the match end
+// The engine frees a stage of the opening once it has run (its bytes
+// poisoned under AddressSanitizer): the match end reads no freed stage and
 // still reaches the stages after it.
 TEST_F(LobbyMatchTest, AMatchEndAfterTheBannerHasPlayedCancelsTheRestOfTheOpening)
 {
