@@ -4,9 +4,33 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define KBZN_POOL_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#define KBZN_POOL_POISONS 1
+#endif
+#endif
+
 namespace engine {
 
 namespace {
+
+void PoisonRegion([[maybe_unused]] const void* p, [[maybe_unused]] size_t n)
+{
+#ifdef KBZN_POOL_POISONS
+    ASAN_POISON_MEMORY_REGION(p, n);
+#endif
+}
+
+void UnpoisonRegion([[maybe_unused]] const void* p, [[maybe_unused]] size_t n)
+{
+#ifdef KBZN_POOL_POISONS
+    ASAN_UNPOISON_MEMORY_REGION(p, n);
+#endif
+}
 
 std::atomic<long long> g_bytesRequested { 0 };
 std::atomic<long long> g_bytesInUse { 0 };
@@ -28,6 +52,12 @@ long long PoolBytesRequested()
 long long PoolBytesInUse()
 {
     return g_bytesInUse.load();
+}
+
+void MemoryPool::Poison(const void* p, size_t n) const
+{
+    if (m_poisonFree)
+        PoisonRegion(p, n);
 }
 
 MemoryPool::~MemoryPool()
@@ -52,6 +82,7 @@ MemoryPool::Block* MemoryPool::NewBlock(size_t size)
     auto* chunk = reinterpret_cast<Chunk*>(PayloadOf(block));
     chunk->size = size - kChunkHeader;
     chunk->next = nullptr;
+    Poison(reinterpret_cast<uint8_t*>(chunk) + kChunkHeader, chunk->size);
     block->firstFree = chunk;
     block->next = nullptr;
 
@@ -81,13 +112,16 @@ void* MemoryPool::AllocInBlock(Block* block, size_t n)
             *link = chunk->next;
         } else {
             auto* rest = reinterpret_cast<Chunk*>(reinterpret_cast<uint8_t*>(chunk) + kChunkHeader + n);
+            UnpoisonRegion(rest, kChunkHeader);
             rest->size = chunk->size - n - kChunkHeader;
             rest->next = chunk->next;
             *link = rest;
         }
         chunk->size = n;
         chunk->next = nullptr;
-        return reinterpret_cast<uint8_t*>(chunk) + kChunkHeader;
+        uint8_t* payload = reinterpret_cast<uint8_t*>(chunk) + kChunkHeader;
+        UnpoisonRegion(payload, n);
+        return payload;
     }
     return nullptr;
 }
@@ -149,6 +183,7 @@ void MemoryPool::Free(void* pointer)
         m_freeBytes += chunk->size;
         chunk->next = block->firstFree;
         block->firstFree = chunk;
+        Poison(pointer, chunk->size);
         return;
     }
 }
@@ -157,9 +192,11 @@ void MemoryPool::Reset()
 {
     g_bytesInUse -= static_cast<long long>(m_totalBytes - m_freeBytes);
     for (Block* block = m_firstBlock; block; block = block->next) {
+        UnpoisonRegion(PayloadOf(block), block->payload);
         auto* chunk = reinterpret_cast<Chunk*>(PayloadOf(block));
         chunk->size = block->payload - kChunkHeader;
         chunk->next = nullptr;
+        Poison(PayloadOf(block) + kChunkHeader, chunk->size);
         block->firstFree = chunk;
     }
     m_freeBytes = m_totalBytes;
@@ -169,6 +206,7 @@ void MemoryPool::FreeBlocks(Block* first)
 {
     while (first) {
         Block* next = first->next;
+        UnpoisonRegion(first, sizeof(Block) + first->payload);
         ::operator delete(first);
         first = next;
     }

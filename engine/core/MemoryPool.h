@@ -36,6 +36,11 @@ public:
     void Reset();
     // Frees every block; Init must run again before further use.
     void Destroy();
+    // Under AddressSanitizer, the bytes of every free chunk are poisoned
+    // from now on: a record of this pool read or written after it went back
+    // is reported where that happens. Not for pools whose stale records are
+    // read on purpose (a handle's serial checked against its record's).
+    void PoisonFreeChunks() { m_poisonFree = true; }
 
     size_t TotalBytes() const { return m_totalBytes; }
     size_t FreeBytes() const { return m_freeBytes; }
@@ -66,6 +71,7 @@ private:
     Block* NewBlock(size_t size);
     void* AllocInBlock(Block* block, size_t n);
     static void FreeBlocks(Block* first);
+    void Poison(const void* p, size_t n) const;
     static uint8_t* PayloadOf(Block* block) { return reinterpret_cast<uint8_t*>(block) + sizeof(Block); }
 
     size_t m_totalBytes = 0;
@@ -73,6 +79,7 @@ private:
     size_t m_nextBlockSize = 0;
     size_t m_blockCount = 0;
     Block* m_firstBlock = nullptr; // owned chain
+    bool m_poisonFree = false;
 };
 
 // Process-wide counters shown by the engine's system-detail overlay: payload

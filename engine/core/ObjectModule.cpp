@@ -27,6 +27,9 @@ int ObjectModule::Init()
 {
     m_eventPool.Init(sizeof(EngineEvent), kPoolBlock);
     m_itemPool.Init(sizeof(DrawItem), kPoolBlock);
+    // Callers hold stages only until the module takes them in; one read
+    // after the module freed it is a fault to be caught where it happens.
+    m_groupPool.PoisonFreeChunks();
     m_groupPool.Init(sizeof(ActionGroup), kPoolBlock);
     m_actionPool.Init(sizeof(TimedAction), kPoolBlock);
     m_poolsReady = true;

@@ -516,10 +516,10 @@ void GameObject::EndActionGroup()
         GetCore()->PostModuleMessage(MODULE_OBJECT, MODMSG_OBJ_END_GROUP, 0, 0);
 }
 
-void GameObject::CancelActionGroup(ActionGroup* group)
+void GameObject::CancelActionGroup(uint64_t stageId)
 {
-    if (group && Module(MODULE_OBJECT, "CancelActionGroup"))
-        GetCore()->PostModuleMessage(MODULE_OBJECT, MODMSG_OBJ_CANCEL_GROUP, static_cast<MessageWord>(group->id), 0);
+    if (stageId && Module(MODULE_OBJECT, "CancelActionGroup"))
+        GetCore()->PostModuleMessage(MODULE_OBJECT, MODMSG_OBJ_CANCEL_GROUP, static_cast<MessageWord>(stageId), 0);
 }
 
 void GameObject::CancelActionsOf(int id)

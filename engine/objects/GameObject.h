@@ -129,7 +129,11 @@ public:
     virtual ActionGroup* BeginActionGroup();
     virtual ActionGroup* NextActionGroup();
     virtual void EndActionGroup();
-    virtual void CancelActionGroup(ActionGroup* group);
+    // By the id of one of its stages (ActionGroup::id, read when the stage
+    // was begun): that stage and every later one are cancelled. The object
+    // module frees a stage once it has run, so only its id may be kept; the
+    // id of a finished stage names nothing.
+    virtual void CancelActionGroup(uint64_t stageId);
     virtual void CancelActionsOf(int id);
     virtual void CancelAction(uint64_t id);
 

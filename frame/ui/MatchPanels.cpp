@@ -6,6 +6,7 @@
 #include "engine/controls/widgets/ImageFont.h"
 #include "engine/controls/widgets/ImageNumber.h"
 #include "engine/core/EngineObject.h"
+#include "engine/core/TimedAction.h"
 #include "engine/objects/CanvasObject.h"
 #include "engine/objects/GameObject.h"
 #include "engine/objects/SpriteObject.h"
@@ -513,13 +514,16 @@ void MatchPanels::OnMatchBegin()
         m_tables->Hide();
     m_view.PlaySound("Snd_GameStart", 1, nullptr);
 
-    m_beginGroup = m_view.BeginActionGroup();
+    // A stage's id is read while the stage is surely alive: the object
+    // module has not yet taken it in.
+    auto id = [](const engine::ActionGroup* stage) { return stage ? stage->id : 0; };
+    m_beginStages[0] = id(m_view.BeginActionGroup());
     PlayMatchBanner("animation_MatchBegin");
-    m_view.NextActionGroup();
+    m_beginStages[1] = id(m_view.NextActionGroup());
     const EngineEvent faded(m_view.GetId(), EVT_MATCH_BANNER_FADED);
     if (m_banner)
         m_view.FadeOpacity(m_banner, -0.02, 0.0, 30, &faded);
-    m_view.NextActionGroup();
+    m_beginStages[2] = id(m_view.NextActionGroup());
     m_view.ShowLater(m_wait, true, nullptr);
     m_view.EndActionGroup();
 }
@@ -596,9 +600,11 @@ void MatchPanels::HideMatchPanels()
 
 void MatchPanels::QueueMatchEnd(const uint8_t* data, size_t size)
 {
-    if (m_beginGroup) {
-        m_view.CancelActionGroup(m_beginGroup);
-        m_beginGroup = nullptr;
+    // Whichever stage still runs is cancelled with those after it; the ids
+    // of stages that have run name nothing.
+    for (uint64_t& stage : m_beginStages) {
+        m_view.CancelActionGroup(stage);
+        stage = 0;
     }
     // A short notice is queued padded with zeros: the copy is never read.
     std::array<uint8_t, kMatchEndNoticeSize> copy {};

@@ -21,7 +21,6 @@
 #include <string_view>
 
 namespace engine {
-struct ActionGroup;
 class CanvasObject;
 class EventSequencer;
 class GameObject;
@@ -185,7 +184,9 @@ private:
     engine::ImageButton* m_award = nullptr;
     int m_awardCode = 0;
     uint64_t m_countdownAction = 0;
-    engine::ActionGroup* m_beginGroup = nullptr;
+    // The opening sequence's stages by id (0 = none): the engine frees each
+    // stage once it has run, so no pointer to one may be kept.
+    std::array<uint64_t, 3> m_beginStages {};
     bool m_signUpUnderAnimation = false;
     int m_feeGap = 10;
     std::array<uint8_t, kMatchResultKept> m_lastResult {};

@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/DesktopChannel.h"
 #include "platform/Files.h"
+#include "platform/IniFile.h"
 #include "platform/MessageLoop.h"
 #include "platform/Process.h"
 #include "platform/WindowMessages.h"
@@ -37,6 +38,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -48,6 +50,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace clienttest {
@@ -147,6 +150,12 @@ protected:
             (m_root / "http.log").string());
         ASSERT_TRUE(proxytest::WaitForPort(m_webPort));
 
+        // Each request with the tick of the platform clock it arrived at: it
+        // left the client no earlier.
+        server.SetRequestObserver([this](const tools::ReceivedRequest& request) {
+            std::lock_guard guard(m_arrivalLock);
+            m_arrivals.emplace_back(request.Id(), platform::TickMs());
+        });
         ASSERT_TRUE(server.Start());
         std::string version(28, '\0');
         version[0] = 1;
@@ -177,12 +186,22 @@ protected:
     // The lobby starts the client; false (the test skips) when there is
     // no video driver. The client is at its table once the server has
     // answered its enter request and the frames after it have run.
+    // A match program (matchProgram set) enters its match room (201220)
+    // instead, answered with 210500 and matchEnterInfo.
     bool Launch()
     {
-        server.SetReply(200110, { .code = enterCode, .body = enterInfo });
+        const uint32_t enter = matchProgram ? 201220 : 200110;
+        if (matchProgram) {
+            platform::IniFile((m_root / "bin" / "KbZn.ini").string()).WriteInt("Test", "IsMatch", 1);
+            server.SetReply(enter, { .code = 210500, .body = matchEnterInfo });
+        } else {
+            server.SetReply(enter, { .code = enterCode, .body = enterInfo });
+        }
         lobby = std::make_unique<tools::StandInLobby>(platform::DesktopChannel::Desktop(), options);
         if (initGame)
             lobby->SetInitGame(*initGame);
+        if (configureLobby)
+            configureLobby(*lobby);
         EXPECT_TRUE(lobby->Start());
         EXPECT_TRUE(lobby->LayOutTree((m_root / "tree").string()));
         m_env.emplace_back("KBZN_SYSTEM_DIR", lobby->SystemDir());
@@ -195,7 +214,7 @@ protected:
             EXPECT_EQ(app->GetStartFailure(), StartFailure::kMainWindow);
             return false;
         }
-        EXPECT_TRUE(RunUntil([this] { return Requested(200110); }))
+        EXPECT_TRUE(RunUntil([this, enter] { return Requested(enter); }))
             << "the client never entered";
         Run(1000);
         return true;
@@ -229,6 +248,28 @@ protected:
             Step();
         }
         return true;
+    }
+
+    // Handles what arrives, the clock standing still, until the condition
+    // holds: for what the client does at once on a message of the server or
+    // the lobby. The limit is one of real time.
+    bool Hold(const std::function<bool()>& done, int limitMs = 10000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::TimeoutMs(limitMs));
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            for (int i = 0; i < 3; ++i)
+                platform::MessageLoop::PumpOnce(0);
+        }
+        return true;
+    }
+    // The clock on by whole seconds, one step a second.
+    void Seconds(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Step(1000);
     }
 
     // ---- window input -------------------------------------------------
@@ -304,6 +345,21 @@ protected:
                 return true;
         return false;
     }
+    int RequestsOf(uint32_t id) const
+    {
+        std::lock_guard guard(m_arrivalLock);
+        return static_cast<int>(std::count_if(
+            m_arrivals.begin(), m_arrivals.end(), [id](const auto& arrival) { return arrival.first == id; }));
+    }
+    // The tick the nth request of that id (from 1) arrived at.
+    std::optional<uint32_t> ArrivedAt(uint32_t id, int nth = 1) const
+    {
+        std::lock_guard guard(m_arrivalLock);
+        for (const auto& [arrived, tick] : m_arrivals)
+            if (arrived == id && --nth == 0)
+                return tick;
+        return std::nullopt;
+    }
     std::optional<tools::LobbyEvent> LobbyPosted(uint32_t message, int limitMs = 10000)
     {
         std::optional<tools::LobbyEvent> seen;
@@ -338,10 +394,18 @@ protected:
     // The lobby's init data, when not the stand-in lobby's own.
     std::optional<frame::HallInitGame> initGame;
     // Called by Launch once the lobby is up and its tree laid out, before
-    // the client starts: the lobby's init data and files.
+    // the client starts: files in its tree.
     std::function<void()> prepareLobby;
+    // Launched as a match program ([Test] IsMatch of the game's ini), with
+    // this body of the match room's enter reply (210500).
+    bool matchProgram = false;
+    std::string matchEnterInfo;
+    // Called with the lobby before it starts (its init data, say).
+    std::function<void(tools::StandInLobby&)> configureLobby;
 
 private:
+    mutable std::mutex m_arrivalLock;
+    std::vector<std::pair<uint32_t, uint32_t>> m_arrivals; // request id, tick
     fs::path m_root;
     uint32_t m_tick = 500000;
     uint16_t m_webPort = 0;

@@ -3,8 +3,11 @@
 #include "frame/ui/NavigationFilter.h"
 #include "platform/Gbk.h"
 #include "platform/IniFile.h"
+#include "table/FriendCardRules.h"
+#include "tools/wire/LevelTitles.h"
 #include "tools/wire/WireCodec.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -62,8 +65,10 @@ PlayerRecord Player(const tools::LobbyOptions& o, int32_t userId, int32_t chair,
     record.SetTableNo(o.tableNo);
     record.SetChair(chair);
     record.SetLookOn(lookOn);
-    record.SetLevel(1);
-    record.SetLevelTitle("新手");
+    // The level the table server counts from the same score.
+    const int level = table::GameTable::GetLevelIndex(o.score, table::FriendGameTableArgs().levelScale);
+    record.SetLevel(level);
+    record.SetLevelTitle(std::string(tools::LevelTitle(level)));
     record.SetSilver(o.silver);
     record.SetScore(o.score);
     return record;
@@ -213,9 +218,11 @@ frame::HallInitGame StandInLobby::DefaultInitGame() const
     init.room.SetOptionsC(o.roomOptionsC);
     init.room.SetAdvertHost(o.advertHost);
     init.room.SetNotifyHost(o.notifyHost);
-    const std::string levels = "新手|入门|熟练|高手|大师";
+    std::string levels;
+    for (std::string_view title : tools::kLevelTitles)
+        levels += (levels.empty() ? "" : "|") + std::string(title);
     init.room.MutableBytes()[frame::RoomInfo::kHasRoomTexts] = 1;
-    std::copy(levels.begin(), levels.end(), init.roomText.begin());
+    std::copy_n(levels.begin(), std::min(levels.size(), init.roomText.size() - 1), init.roomText.begin());
     init.table.SetTableNo(o.tableNo);
 
     const PlayerRecord own = Player(o, o.userId, o.chair, o.lookOn, "玩家" + std::to_string(o.userId));

@@ -354,6 +354,9 @@ void AddMessageBoxes(std::vector<SkinPicture>& out, platform::FontRenderer& font
     Add(out, "系统信息框_关闭", ButtonFrames(20, 20, 10, kRedButton, CrossLabel(4, 1.2f)));
     Add(out, "同意", ButtonFrames(72, 26, 6, kGreenButton, TextLabel(font, "同意", 13, 700)));
     Add(out, "拒绝", ButtonFrames(72, 26, 6, kRedButton, TextLabel(font, "拒绝", 13, 700)));
+    // The match result box's two answers: open the result page, or leave.
+    Add(out, "查看成绩", ButtonFrames(84, 26, 6, kGreenButton, TextLabel(font, "查看成绩", 13, 700)));
+    Add(out, "退出", ButtonFrames(72, 26, 6, kRedButton, TextLabel(font, "退出", 13, 700)));
     // Every user of this button draws its own caption over it.
     Add(out, "系统通知框_按钮", ButtonFrames(72, 26, 6, kGoldButton, [](Canvas&, float, float, uint32_t) { }));
 

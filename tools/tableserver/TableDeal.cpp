@@ -4,6 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "tools/wire/LevelTitles.h"
 
 namespace tools {
 
@@ -29,6 +30,15 @@ public:
     ClockPin(const ClockPin&) = delete;
     ClockPin& operator=(const ClockPin&) = delete;
 };
+
+// The results name each level as the stand-in lobby's room texts do.
+TitleMap LevelTitleMap()
+{
+    TitleMap map;
+    for (size_t level = 0; level < kLevelTitles.size(); ++level)
+        map.emplace(static_cast<int>(level), std::string(kLevelTitles[level]));
+    return map;
+}
 
 } // namespace
 
@@ -96,6 +106,7 @@ bool Deal::Seat(int chair, int userId, int score, int silver)
     player->chair = chair;
     player->score = score;
     player->silver = silver;
+    player->level = GameTable::GetLevelIndex(score, FriendGameTableArgs().levelScale);
     if (m_rules.AddPlayer(player) < 0)
         return false;
     m_rules.SetOptionWords(chair, m_silver ? 0x4 : 0, 0);
@@ -211,7 +222,8 @@ const FriendResultInfo& Deal::Finish()
 {
     if (m_running && m_over) {
         m_result = FriendResultInfo();
-        m_rules.FinishFriendRound(m_result, 0, 0, false, nullptr);
+        const TitleMap titles = LevelTitleMap();
+        m_rules.FinishFriendRound(m_result, 0, 0, false, &titles);
         m_rules.StopPlaying();
         for (int c = 0; c < kFriendChairs; ++c)
             m_rules.SetChairFlags(c, m_rules.GetChairFlags(c) & ~kChairReady);

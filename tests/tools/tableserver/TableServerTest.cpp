@@ -6,11 +6,18 @@
 #include "tools/tableserver/TableServer.h"
 #include "tools/wire/WireLink.h"
 
+#include "frame/core/FrameRecords.h"
+#include "frame/core/HallRecords.h"
+#include "platform/DesktopChannel.h"
+#include "tools/lobby/StandInLobby.h"
+
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <map>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -503,29 +510,88 @@ TEST_F(TableServerTest, ALookerOnSeesTheCardsOnlyWhenThePlayerAllows)
 class TableServerWholeDealTest : public TableServerTest {
 protected:
     TableServerWholeDealTest() { m_deals = 1; }
+
+    // The person at the banker's chair leaves every move to the clock until
+    // the result comes.
+    void PlayToTheResult(Client& c, FriendResultInfo& result)
+    {
+        SeatBankerAndDeal(c);
+        for (int step = 0; step < 300 && c.Notifications(kRoundResult).empty(); ++step) {
+            if (TurnFrom(c) == m_banker)
+                Advance(kTurnSeconds * 1000 + kGraceMs);
+            Until([&] { return !c.Notifications(kRoundResult).empty() || TurnFrom(c) == m_banker; }, 50);
+        }
+        ASSERT_EQ(c.Notifications(kRoundResult).size(), 1u);
+        const std::string& body = c.Notifications(kRoundResult).front()->message.body;
+        ASSERT_EQ(body.size(), FriendResultInfo::kWireSize);
+        ASSERT_TRUE(
+            FriendResultInfo::Read(std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()), result));
+    }
 };
 
 TEST_F(TableServerWholeDealTest, ADealRunsToItsResultAndTheServerIsDone)
 {
     Client& c = NewClient();
-    SeatBankerAndDeal(c);
-    // The person leaves every move to the clock.
-    for (int step = 0; step < 300 && c.Notifications(kRoundResult).empty(); ++step) {
-        if (TurnFrom(c) == m_banker)
-            Advance(kTurnSeconds * 1000 + kGraceMs);
-        Until([&] { return !c.Notifications(kRoundResult).empty() || TurnFrom(c) == m_banker; }, 50);
-    }
-    ASSERT_EQ(c.Notifications(kRoundResult).size(), 1u);
-    const std::string& body = c.Notifications(kRoundResult).front()->message.body;
-    ASSERT_EQ(body.size(), FriendResultInfo::kWireSize);
     FriendResultInfo result;
-    ASSERT_TRUE(FriendResultInfo::Read(std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()), result));
+    PlayToTheResult(c, result);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(std::set<int>(result.place, result.place + 4), (std::set<int> { 1, 2, 3, 4 }));
     int sum = 0;
     for (int chair = 0; chair < 4; ++chair)
         sum += result.base.scoreChange[chair];
     EXPECT_EQ(sum, 0);
     EXPECT_TRUE(Until([&] { return m_server->Done(); }));
+}
+
+// The client names a player's level by the lobby's room text under its
+// number, and after a deal by the title the result gives: the table server
+// and the stand-in lobby must name the same levels, or the user list's
+// level column goes blank after the first deal.
+TEST_F(TableServerWholeDealTest, EveryLevelTheServerGivesIsTitledAsTheLobbysRoomTextsTitleIt)
+{
+    const frame::HallInitGame init = tools::StandInLobby(platform::DesktopChannel::Desktop(), {}).DefaultInitGame();
+    const std::map<int, std::string> texts = frame::ParseRoomTexts(init.roomText.data(), init.roomText.size());
+    auto title = [&](int level) {
+        auto it = texts.find(level);
+        return it == texts.end() ? std::string("(no room text)") : it->second;
+    };
+    // Every level the rules can count from a score has its text.
+    const int top = GameTable::GetLevelIndex(INT_MAX, FriendGameTableArgs().levelScale);
+    EXPECT_GT(top, 0);
+    for (int level = 0; level <= top; ++level)
+        EXPECT_TRUE(texts.count(level)) << "level " << level;
+
+    // A looker-on hears the person's record too.
+    Client& looker = NewClient();
+    ASSERT_EQ(Enter(looker, 20001, 0, true), kReplyLooking);
+    Client& c = NewClient();
+    FriendResultInfo result;
+    PlayToTheResult(c, result);
+    if (HasFatalFailure())
+        return;
+    auto entered = looker.Notifications(kPlayerEntered);
+    ASSERT_FALSE(entered.empty());
+    bool sawPerson = false;
+    for (const LinkMessage* m : entered) {
+        const int level = WordAt(m->message.body, 88);
+        EXPECT_TRUE(texts.count(level)) << "level " << level << " of user " << WordAt(m->message.body, 0);
+        if (WordAt(m->message.body, 0) != 10001)
+            continue;
+        sawPerson = true;
+        // The lobby's own record shows before the first deal what the
+        // server counts from the same score.
+        const frame::PlayerRecord& own = init.seated.front();
+        ASSERT_EQ(own.UserId(), 10001);
+        EXPECT_EQ(own.Level(), level);
+        EXPECT_EQ(own.LevelTitle(), title(level));
+    }
+    EXPECT_TRUE(sawPerson);
+    for (int chair = 0; chair < 4; ++chair) {
+        const int level = result.base.levelAfter[chair];
+        EXPECT_EQ(std::string(result.base.title[chair], strnlen(result.base.title[chair], 16)), title(level))
+            << "chair " << chair << ", level " << level;
+    }
 }
 
 TEST_F(TableServerWholeDealTest, APersonWhoLeavesMidDealIsPlayedForThenReplaced)

@@ -1,0 +1,266 @@
+// KbZn as a match program beside the stand-in lobby, against the scripted
+// server: the lobby's match form (the announcement by user, the match name
+// as the caption, the room's notice fetched by its period and no pulse),
+// the match's own requests on the settable clock (after the opening fade,
+// and the round check 15 seconds after a round's table), the quit board of
+// a running match, a match end that cuts the opening short, and the
+// result box's two answers drawn by the build's skin.
+#include "tests/game/LobbyClientHost.h"
+
+#include "engine/controls/widgets/ImageButton.h"
+#include "engine/objects/SpriteObject.h"
+#include "frame/core/FrameRecords.h"
+#include "frame/ui/GameFrame.h"
+#include "frame/ui/MatchPanels.h"
+#include "frame/ui/SystemInfoBox.h"
+#include "platform/OpenExternal.h"
+
+namespace clienttest {
+namespace {
+
+constexpr uint32_t kMatchBegins = 211199;
+constexpr uint32_t kMatchEnds = 211190;
+constexpr uint32_t kMatchTable = 211150;
+constexpr uint32_t kMatchResultText = 211410;
+constexpr uint32_t kOpeningFaded = 201221;
+constexpr uint32_t kRoundCheck = 201161;
+constexpr uint32_t kPulse = 201020;
+
+// What the client hands the desktop's opener, for as long as it lives.
+class RecordedOpens {
+public:
+    RecordedOpens()
+    {
+        platform::SetOpenExternalHook([this](const std::string& address) {
+            std::lock_guard guard(m_lock);
+            m_opened.push_back(address);
+            return true;
+        });
+    }
+    ~RecordedOpens() { platform::SetOpenExternalHook({}); }
+    RecordedOpens(const RecordedOpens&) = delete;
+    RecordedOpens& operator=(const RecordedOpens&) = delete;
+    std::vector<std::string> Opened() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_opened;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<std::string> m_opened;
+};
+
+class LobbyMatchTest : public LobbyClientTest {
+protected:
+    static constexpr int kNoticeSeconds = 30;
+
+    void SetUp() override
+    {
+        LobbyClientTest::SetUp();
+        matchProgram = true;
+        configureLobby = [](tools::StandInLobby& lobby) {
+            frame::HallInitMatch init = lobby.DefaultInitMatch();
+            init.room.SetNoticePeriod(kNoticeSeconds);
+            lobby.SetInitMatch(init);
+        };
+    }
+
+    frame::GameFrame* View() const { return dynamic_cast<frame::GameFrame*>(app->GetMainView()); }
+    frame::MatchPanels* Panels() const { return View() ? View()->GetMatchPanels() : nullptr; }
+    int Stage() const { return app->GetMatchStateBlock().Stage(); }
+
+    // The match begins (stage 500) and its opening banner shows.
+    void BeginMatch()
+    {
+        ASSERT_TRUE(server.Push(kMatchBegins, std::string(16, '\0')));
+        ASSERT_TRUE(Hold([&] { return Stage() == 500; }));
+        ASSERT_NE(Panels()->GetBanner(), nullptr);
+        EXPECT_TRUE(Panels()->GetBanner()->IsShown());
+    }
+    // A round's table arrives; the tick it was handled at.
+    uint32_t DealTable(int round)
+    {
+        std::string table(frame::MatchRoomInfo::kSize, '\0');
+        table[224] = static_cast<char>(round);
+        EXPECT_TRUE(server.Push(kMatchTable, table));
+        EXPECT_TRUE(Hold([&] { return app->GetMatchRoomInfo().Bytes()[224] == round; }));
+        return platform::TickMs();
+    }
+    int NoticeFetches() const
+    {
+        // The address joins the host and the path with a slash of its own.
+        return WebRequests("/notify/game/7.txt") + WebRequests("//notify/game/7.txt");
+    }
+    bool LobbyHeardOf(uint32_t message) const
+    {
+        const auto events = lobby->Events();
+        return std::any_of(events.begin(), events.end(), [&](const tools::LobbyEvent& e) {
+            return e.kind == tools::LobbyEvent::Kind::kPosted && e.message == message;
+        });
+    }
+    // The clock stands still: the answer is the click's, not the box's
+    // countdown's.
+    std::optional<tools::LobbyEvent> CloseNotice()
+    {
+        std::optional<tools::LobbyEvent> notice;
+        Hold([&] {
+            for (const tools::LobbyEvent& e : lobby->Events())
+                if (e.IsClose())
+                    notice = e;
+            return notice.has_value();
+        });
+        return notice;
+    }
+
+    // The server's last word on the match: a box with the text and the
+    // address of the results, and its two answers.
+    frame::SystemInfoBox* OpenResultBox()
+    {
+        const std::string text = "恭喜晋级|http://results.example/r?id=1";
+        std::string body(32, '\0');
+        body += text + std::string(1, '\0');
+        if (!server.Push(kMatchResultText, body))
+            return nullptr;
+        if (!Hold([&] { return Contains(app->log, "notice |恭喜晋级"); }))
+            return nullptr;
+        Run(200);
+        return dynamic_cast<frame::SystemInfoBox*>(View()->FindObjectById(View()->GetLastBoxId()));
+    }
+    static bool Contains(const Log& log, const std::string& line)
+    {
+        return std::find(log.begin(), log.end(), line) != log.end();
+    }
+};
+
+TEST_F(LobbyMatchTest, TheMatchFormNamesTheUserTheMatchAndFetchesTheNoticeByTheRoomsPeriod)
+{
+    Serve("notify/game/7.txt", "<notify>比赛公告：第一轮开始</notify>");
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    const auto ready = LobbyPosted(frame::WM_HALL_MATCHREADY);
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->wParam, static_cast<uintptr_t>(app->GetMainWindow()->GetWindow().Handle()));
+    EXPECT_EQ(ready->lParam, kUserId);
+    EXPECT_FALSE(LobbyHeardOf(frame::WM_HALL_GAMEREADY));
+    EXPECT_EQ(app->GetMainWindow()->GetWindow().Title(), "测试比赛");
+    EXPECT_EQ(RequestsOf(200110), 0) << "a match program enters no table";
+
+    // The notice, every period of the room, shown in the chat.
+    Seconds(kNoticeSeconds);
+    EXPECT_TRUE(Hold([&] { return NoticeFetches() >= 1 && ChatText().find("比赛公告：第一轮开始") != std::string::npos; }))
+        << ChatText();
+    Seconds(kNoticeSeconds);
+    EXPECT_TRUE(Hold([&] { return NoticeFetches() >= 2; }));
+}
+
+TEST_F(LobbyMatchTest, ARunningMatchAsksOnceItsOpeningHasFadedChecksEachRoundAndKeepsItsWindow)
+{
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    frame::MatchPanels* panels = Panels();
+    ASSERT_NE(panels, nullptr);
+    // More than a minute in the match room: a table's pulse would be due.
+    Seconds(61);
+
+    BeginMatch();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(RunUntil([&] { return RequestsOf(kOpeningFaded) > 0; }));
+    EXPECT_EQ(panels->GetBanner()->GetOpacity(), 0.0) << "told once the banner has faded out";
+    EXPECT_TRUE(RunUntil([&] { return panels->GetWaitAnimation()->IsShown(); })) << "the waiting comes back";
+    // What the client sent before arrived before it.
+    EXPECT_EQ(RequestsOf(kPulse), 0) << "a match program sends no pulse";
+
+    // A running match keeps the window behind its quit board.
+    app->GetMainWindow()->GetWindow().PostMessage(platform::kWmClose, 0, 0);
+    Run(200);
+    ASSERT_TRUE(app->GetMainWindow() && app->GetMainWindow()->GetWindow().IsCreated()) << "the window stays";
+    ASSERT_NE(View(), nullptr);
+    ASSERT_NE(View()->GetQuitBoard(), nullptr);
+    EXPECT_TRUE(View()->GetQuitBoard()->IsShown());
+
+    // A round's table: 15 seconds on, the player in a game, the round check.
+    const uint32_t dealt = DealTable(2);
+    EXPECT_TRUE(app->IsInGame());
+    Run(16000);
+    ASSERT_TRUE(Hold([&] { return RequestsOf(kRoundCheck) == 1; }));
+    EXPECT_GE(*ArrivedAt(kRoundCheck), dealt + 15000);
+    EXPECT_EQ(RequestsOf(kOpeningFaded), 1) << "the opening is told of once";
+    EXPECT_EQ(RequestsOf(201125), 0) << "nobody left the seat";
+    for (const tools::LobbyEvent& e : lobby->Events())
+        EXPECT_FALSE(e.IsClose()) << e.Describe();
+}
+
+// The engine frees a stage of the opening once it has run (its bytes
+// poisoned under AddressSanitizer): the match end reads no freed stage and
+// still reaches the stages after it.
+TEST_F(LobbyMatchTest, AMatchEndAfterTheBannerHasPlayedCancelsTheRestOfTheOpening)
+{
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    frame::MatchPanels* panels = Panels();
+    ASSERT_NE(panels, nullptr);
+    BeginMatch();
+    if (HasFatalFailure())
+        return;
+    // The fade has begun: the banner's own stage is over.
+    ASSERT_TRUE(RunUntil([&] { return panels->GetBanner()->GetOpacity() < 1.0; }));
+    ASSERT_TRUE(server.Push(kMatchEnds, std::string(40, '\0')));
+    ASSERT_TRUE(Hold([&] { return Stage() == 600; }));
+    // Long past the fade and the stage after it.
+    Run(5000);
+    EXPECT_FALSE(panels->GetWaitAnimation()->IsShown()) << "the opening's last stage ran";
+
+    // A later request: whatever the opening had sent arrived before it.
+    DealTable(1);
+    Run(16000);
+    ASSERT_TRUE(Hold([&] { return RequestsOf(kRoundCheck) == 1; }));
+    EXPECT_EQ(RequestsOf(kOpeningFaded), 0);
+}
+
+TEST_F(LobbyMatchTest, TheResultBoxsViewButtonOpensTheResultsSignedAndLeaves)
+{
+    const RecordedOpens opener;
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    frame::SystemInfoBox* box = OpenResultBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->GetOkButton(), nullptr);
+    ASSERT_NE(box->GetCancelButton(), nullptr);
+    for (const engine::ImageButton* button : { box->GetOkButton(), box->GetCancelButton() }) {
+        EXPECT_TRUE(button->IsShown());
+        EXPECT_GT(button->GetWidth(), 0.0) << "drawn by the skin";
+    }
+    EXPECT_LT(box->GetOkButton()->GetRight(), box->GetCancelButton()->GetLeft());
+
+    Click(box->GetOkButton());
+    const auto notice = CloseNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->id, frame::HALLDATA_CLOSED);
+    EXPECT_TRUE(Hold([&] { return !opener.Opened().empty(); }));
+    const std::vector<std::string> opened = opener.Opened();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].rfind("http://results.example/r?id=1&uid=10001&sign=", 0), 0u) << opened[0];
+}
+
+TEST_F(LobbyMatchTest, TheResultBoxsLeaveButtonOnlyLeaves)
+{
+    const RecordedOpens opener;
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    frame::SystemInfoBox* box = OpenResultBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->GetCancelButton(), nullptr);
+    EXPECT_TRUE(box->GetCancelButton()->IsShown());
+    EXPECT_GT(box->GetCancelButton()->GetWidth(), 0.0) << "drawn by the skin";
+    Click(box->GetCancelButton());
+    const auto notice = CloseNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->id, frame::HALLDATA_CLOSED);
+    EXPECT_TRUE(opener.Opened().empty());
+    EXPECT_FALSE(LobbyHeardOf(frame::WM_HALL_GETSIGN)) << "no address to sign";
+}
+
+} // namespace
+} // namespace clienttest
