@@ -16,6 +16,7 @@
 // engine for as many 30 ms frames as the step's body has bytes, at most
 // 400 (12 seconds).
 #include "cards/CardSprite.h"
+#include "engine/objects/DrawingObjectModule.h"
 #include "engine/objects/RectObject.h"
 #include "fuzz/NotifySteps.h"
 #include "game/FriendGameApp.h"
@@ -134,6 +135,21 @@ std::unique_ptr<TableApp> SeatedApp(uint8_t switches)
     return app;
 }
 
+// Every object from `firstId` on, the view's and all it registered under
+// the root (its parts, panels and canvases outlive it there), oldest
+// first: each input starts from the bare host again.
+void RemoveObjectsFrom(Host& host, int firstId)
+{
+    engine::DrawingObjectModule* objects = host.window.Objects();
+    engine::EngineObject* probe = host.window.GetRootObject()->RegisterObject(std::make_unique<engine::RectObject>());
+    if (!objects || !probe)
+        return;
+    const int last = probe->GetId();
+    for (int id = firstId; id <= last; ++id)
+        if (objects->FindById(id))
+            objects->RemoveObject(id);
+}
+
 std::vector<uint32_t> NotificationIds()
 {
     std::vector<uint32_t> ids;
@@ -173,8 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
     });
 
-    host.window.GetRootObject()->RemoveObject(view, 0);
     app->view = nullptr;
+    RemoveObjectsFrom(host, view->GetId());
     app.reset();
     return 0;
 }
