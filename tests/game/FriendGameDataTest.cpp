@@ -64,9 +64,13 @@ game::RoundResult DataResultRecord(const std::vector<uint8_t>& bytes)
     return record;
 }
 
+// A state's bytes as the game data is handed them (the enter reply's rules
+// are the application's tests).
 void LoadState(FriendGameData& data, const std::vector<uint8_t>& state)
 {
-    data.LoadTableState(state);
+    table::FriendTableState record;
+    table::FriendTableState::Read(state, record);
+    data.SetTableState(record);
 }
 
 TEST(FriendGameData, NewTableIsTheInitialisedStateWithNoResult)
