@@ -18,6 +18,7 @@
 #include "cards/CardSprite.h"
 #include "engine/objects/DrawingObjectModule.h"
 #include "engine/objects/RectObject.h"
+#include "frame/ui/SubSystem.h"
 #include "fuzz/NotifySteps.h"
 #include "game/FriendGameApp.h"
 #include "game/FriendGameRecords.h"
@@ -42,11 +43,17 @@ constexpr int kFirstUser = 7000;
 constexpr uint32_t kFrameMs = 30;
 constexpr size_t kMostFrames = 400;
 
-// The side pane as far as the table view reaches it: it takes its chat
-// lines and keeps nothing.
+// The side pane as far as the handlers and the table view reach it: it
+// takes its chat lines and keeps nothing, and frees the advert text's block
+// as the pane does.
 class QuietPane : public engine::RectObject {
 public:
-    int OnEvent(const engine::EngineEvent&) override { return 1; }
+    int OnEvent(const engine::EngineEvent& event) override
+    {
+        if (event.code == frame::EVT_PANE_ADVERT_TEXT)
+            engine::FreeEventBlock(event.param);
+        return 1;
+    }
 };
 
 class TableApp : public game::FriendGameApp {
