@@ -45,7 +45,7 @@ std::string AwardName(const WireReader& reader, size_t offset)
     return frame::GbkCut(reader.Text(offset, kNameField), kNameField - 1);
 }
 
-// The first fault of a list of checks, in order.
+// The fault a rule finds, or none.
 using MaybeFault = std::optional<RecordFault>;
 
 // A chair of the table or -1 (none yet).
