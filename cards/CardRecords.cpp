@@ -46,7 +46,39 @@ std::vector<int> ReadIds(const WireReader& reader, size_t offset, int count)
     return ids;
 }
 
+std::optional<RecordFault> SecondsFault(int seconds, size_t length)
+{
+    return RangeFault("seconds", seconds, 0, kMaxRecordSeconds, length);
+}
+
 } // namespace
+
+std::optional<RecordFault> RangeFault(const char* field, int64_t value, int64_t low, int64_t high, size_t length)
+{
+    if (value >= low && value <= high)
+        return std::nullopt;
+    return RecordFault { RecordFault::kRange, length, 0, value, field };
+}
+
+std::optional<RecordFault> CardIdCheck::Take(int id, bool emptyAllowed)
+{
+    if (id == table::kNoCard && emptyAllowed)
+        return std::nullopt;
+    if (id < 0 || id >= kDeckCardIds)
+        return RecordFault { RecordFault::kCard, m_length, 0, id };
+    if (m_seen.test(static_cast<size_t>(id)))
+        return RecordFault { RecordFault::kRepeat, m_length, 0, id };
+    m_seen.set(static_cast<size_t>(id));
+    return std::nullopt;
+}
+
+std::optional<RecordFault> CardIdCheck::TakeAll(std::span<const int> ids, bool emptyAllowed)
+{
+    for (const int id : ids)
+        if (auto fault = Take(id, emptyAllowed))
+            return fault;
+    return std::nullopt;
+}
 
 std::string RecordFault::Describe() const
 {
@@ -56,6 +88,10 @@ std::string RecordFault::Describe() const
     case kChair: std::snprintf(text, sizeof text, "chair %" PRId64 " outside the table", value); break;
     case kCount: std::snprintf(text, sizeof text, "%" PRId64 " cards", value); break;
     case kPayload: std::snprintf(text, sizeof text, "payload of %" PRId64 " bytes in %zu", value, length); break;
+    case kCard: std::snprintf(text, sizeof text, "card %" PRId64 " is no card of the decks", value); break;
+    case kRepeat: std::snprintf(text, sizeof text, "card %" PRId64 " named twice", value); break;
+    case kRange: std::snprintf(text, sizeof text, "%s %" PRId64 " out of range", field ? field : "value", value); break;
+    case kText: std::snprintf(text, sizeof text, "%s without its end", field ? field : "text"); break;
     }
     return text;
 }
@@ -85,6 +121,8 @@ Parsed<ShownCards> ShownCards::Parse(const uint8_t* body, size_t length, int cha
     if (auto fault = CardsFault(reader, kHead, count))
         return *fault;
     record.cards = ReadIds(reader, kHead, count);
+    if (auto fault = CardIdCheck(reader.Size()).TakeAll(record.cards, false))
+        return *fault;
     return record;
 }
 
@@ -155,6 +193,8 @@ Parsed<PassedTurn> PassedTurn::Parse(const uint8_t* body, size_t length, int cha
     for (const int chair : { record.chair, record.nextChair })
         if (auto fault = ChairFault(chair, chairs, reader.Size()))
             return *fault;
+    if (auto fault = SecondsFault(record.seconds, reader.Size()))
+        return *fault;
     return record;
 }
 
@@ -172,11 +212,17 @@ Parsed<ThrownPlay> ThrownPlay::Parse(const uint8_t* body, size_t length, int cha
     for (const int chair : { record.chair, record.nextChair })
         if (auto fault = ChairFault(chair, chairs, reader.Size()))
             return *fault;
+    if (auto fault = RangeFault("finish place", record.finishPlace, 0, chairs, reader.Size()))
+        return *fault;
+    if (auto fault = SecondsFault(record.seconds, reader.Size()))
+        return *fault;
     if (auto fault = CardsFault(reader, kHead, count))
         return *fault;
     record.play = table::PlayRecord(reader.Int(48), reader.Int(52), reader.Int(56), count);
     for (int i = 0; i < count; ++i)
         record.play.cards[i] = reader.Int(kHead + 4 * static_cast<size_t>(i));
+    if (auto fault = CardIdCheck(reader.Size()).TakeAll(std::span(record.play.cards, static_cast<size_t>(count)), false))
+        return *fault;
     return record;
 }
 

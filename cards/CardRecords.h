@@ -5,16 +5,20 @@
 // the bounded reader; the views take the record and never see the bytes.
 // Every field has one rule, applied here and nowhere else: a body too short
 // for its fixed part, a chair outside the table, a card count below 0,
-// above a hand or above what the body holds, or a payload longer than the
-// body refuses the whole record, and the fault says which rule it broke.
+// above a hand or above what the body holds, a card id that is no card of
+// the decks or names one card twice, seconds outside an hour, or a payload
+// longer than the body refuses the whole record, and the fault says which
+// rule it broke.
 //
 // Offsets below are in bytes, of little-endian 32-bit words.
 
 #include "table/PlayRecord.h"
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +28,14 @@ namespace game {
 // The most cards one play or one shown hand may name: a hand of two decks
 // dealt to four seats.
 inline constexpr int kMaxHandCards = 27;
+
+// The card ids of the two decks, 0 .. 107: each id is one physical card, so
+// no hand, play or table names an id twice.
+inline constexpr int kDeckCardIds = 2 * table::kFacesPerDeck;
+
+// The most seconds a record may give a turn, a wait or the time spent on a
+// turn: an hour.
+inline constexpr int kMaxRecordSeconds = 3600;
 
 // Table messages between the players of a table (request 229510, relayed
 // to every client as notification 229500).
@@ -41,11 +53,16 @@ struct RecordFault {
         kChair,   // `value` is no chair of the table
         kCount,   // `value` cards: below 0 or above a hand
         kPayload, // `value` bytes announced; the body ends before them
+        kCard,    // `value` is no card of the decks
+        kRepeat,  // card `value` is named a second time
+        kRange,   // `field` holds `value`, which no table holds
+        kText,    // `field` has no end within its bytes
     };
     Kind kind = kShort;
     size_t length = 0;
     size_t needed = 0;
     int64_t value = 0;
+    const char* field = nullptr; // what a range or text fault names
 
     // The fault as the log says it: "56 bytes, 64 needed", "chair 9
     // outside the table"...
@@ -74,6 +91,26 @@ private:
     RecordFault m_fault;
 };
 
+// `value` from `low` to `high`, or the fault naming the field.
+std::optional<RecordFault> RangeFault(const char* field, int64_t value, int64_t low, int64_t high, size_t length);
+
+// The cards one record names: each a card of the decks (or, in a place
+// that may be empty, -1), and none named twice.
+class CardIdCheck {
+public:
+    explicit CardIdCheck(size_t length)
+        : m_length(length)
+    {
+    }
+    std::optional<RecordFault> Take(int id, bool emptyAllowed);
+    // Every id of the list, in order.
+    std::optional<RecordFault> TakeAll(std::span<const int> ids, bool emptyAllowed);
+
+private:
+    size_t m_length;
+    std::bitset<kDeckCardIds> m_seen;
+};
+
 // Every Parse takes the body as it arrived and the number of chairs at the
 // table (chairs are 0 .. chairs - 1).
 
@@ -84,7 +121,7 @@ struct PlayerStarted {
     static Parsed<PlayerStarted> Parse(const uint8_t* body, size_t length, int chairs);
 };
 
-// 229580 (12 + 4 n): +4 chair, +8 count n, +12 the n card ids.
+// 229580 (12 + 4 n): +4 chair, +8 count n, +12 the n distinct card ids.
 struct ShownCards {
     static constexpr size_t kHead = 12;
     int chair = -1;
@@ -132,7 +169,7 @@ struct ViewCardsAnswer {
 };
 
 // 223100 (36): +8 the chair that passed, +16 the chair to play, +20 the
-// trick ends, +32 the turn seconds.
+// trick ends, +32 the turn seconds (0 to an hour).
 struct PassedTurn {
     static constexpr size_t kSize = 36;
     int chair = -1;
@@ -143,8 +180,9 @@ struct PassedTurn {
 };
 
 // 221170 (64 + 4 n): +12 the chair that played, +20 the chair to play, +24
-// the finish place of the chair that played (0: still playing), +28 the
-// turn seconds, +48 the play (type, mask, value, count n, n ids from +64).
+// the finish place of the chair that played (0: still playing, else 1 to
+// the chairs), +28 the turn seconds (0 to an hour), +48 the play (type,
+// mask, value, count n, n distinct card ids from +64).
 struct ThrownPlay {
     static constexpr size_t kHead = 64;
     int chair = -1;

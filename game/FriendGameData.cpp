@@ -4,6 +4,7 @@
 #include "game/FriendGameData.h"
 
 #include "frame/core/WireReader.h"
+#include "net/DailyLog.h"
 
 #include <algorithm>
 #include <iterator>
@@ -101,7 +102,13 @@ size_t FriendGameData::LoadTableState(std::span<const uint8_t> bytes)
         return 0;
     std::vector<uint8_t> state = TableStateBytes();
     std::copy_n(bytes.begin(), n, state.begin());
-    table::FriendTableState::Read(state, m_state);
+    table::FriendTableState laid;
+    table::FriendTableState::Read(state, laid);
+    if (const auto fault = TableStateSent::Check(laid, table::kFriendChairs, n)) {
+        net::LogMessage("table state from the enter reply: %s; ignored", fault->Describe().c_str());
+        return 0;
+    }
+    m_state = laid;
     return n;
 }
 

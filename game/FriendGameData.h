@@ -110,7 +110,8 @@ public:
     std::span<uint8_t> TableInfoBuffer() { return m_tableInfo; }
     // A table state from outside laid over the state's leading bytes (a
     // shorter one leaves the rest as it was, a longer one is cut); the bytes
-    // taken.
+    // taken. A state that breaks the table state's rules (TableStateSent)
+    // is refused with one log line and nothing taken (0).
     size_t LoadTableState(std::span<const uint8_t> bytes);
 
     // ---- rounds ------------------------------------------------------------

@@ -5,9 +5,11 @@
 // Each notification is read once, by the game's handler where it arrives,
 // through the bounded reader; the game data, the views, the side pane and
 // the application take the record and never see the bytes. Every field has
-// one rule, applied here and nowhere else; a field without a rule below is
-// taken as sent (its users decide what a value means). A refused body is
-// logged and dropped by the handler.
+// one rule, applied here and nowhere else: each field a view takes as a
+// chair, an index, a count, a card id, a place, seconds or a text is
+// checked, and a field without a rule below is taken as sent (its users
+// only show it). A refused body is logged and dropped by the handler, and
+// the table stays as it was.
 //
 // Offsets below are in bytes, of little-endian 32-bit words.
 
@@ -24,9 +26,17 @@
 
 namespace game {
 
+// The most bonuses a chair may count in a round: no more than the deal has
+// cards.
+inline constexpr int kMaxBonusCount = table::kFriendCards;
+
 // 211040 (216), and the bytes behind the seat list of 211028: the round's
-// start record, which becomes the head of the table state. Rule: the body
-// holds the whole record.
+// start record, which becomes the head of the table state. Rules: the body
+// holds the whole record; the banker, the chair to play and the friend are
+// each a chair of the table or -1; the round is not negative; the turn's
+// seconds are 0 to an hour; the place of the banker's shown card is one of
+// a hand (0 .. 26); the called card is a card of the decks or -1; the own
+// cards are cards of the decks or -1, none of them twice.
 struct RoundStart {
     static constexpr size_t kSize = table::FriendStartInfo::kWireSize;
     table::FriendStartInfo info;
@@ -34,7 +44,14 @@ struct RoundStart {
 };
 
 // 211080 (1408): the round's result, and its first 432 bytes as the frame's
-// seat records take them. Rule: the body holds the whole record.
+// seat records take them. Rules: the body holds the whole record; for each
+// of the 8 chairs of the common part, score before plus score change and
+// silver before plus silver change fit a 32-bit word, and the title ends
+// within its 16 bytes; the friend is a chair or -1; the seconds before a
+// match table is cleared are 0 to an hour; each chair's place is 0 to the
+// chairs, its bonus count 0 to kMaxBonusCount and its count of cards left
+// 0 to 27; the cards left and the cards dealt are each cards of the decks
+// or -1, no card in two places of the cards left, nor of the cards dealt.
 struct RoundResult {
     static constexpr size_t kSize = table::FriendResultInfo::kWireSize;
     table::FriendResultInfo result;
@@ -42,15 +59,27 @@ struct RoundResult {
     static Parsed<RoundResult> Parse(const uint8_t* body, size_t length, int chairs);
 };
 
-// 211160 (5488): the whole table state. Rule: the body holds the whole
-// record.
+// 211160 (5488): the whole table state. Rules: the body holds the whole
+// record; its head as RoundStart's; the last play's chair a chair or -1,
+// its count 0 to 27 and its cards distinct cards of the decks; every card
+// record's id a card of the decks or -1 (hidden), no id twice, its owner a
+// chair or -1, its state one of the four, its position 0 .. 107 and its
+// count 0 to 27; the revealed friend a chair or -1; the seconds spent 0 to
+// an hour; per chair the bomb count and the bonus count 0 to
+// kMaxBonusCount, the cards in hand 0 to 27, the place 0 to the chairs,
+// the bomb and joker list counts not negative and together at most the
+// list, and their listed ids distinct cards of the decks.
 struct TableStateSent {
     static constexpr size_t kSize = table::FriendTableState::kWireSize;
     table::FriendTableState state;
     static Parsed<TableStateSent> Parse(const uint8_t* body, size_t length, int chairs);
+    // The same rules over a state from elsewhere (a looker-on's enter
+    // reply); `length` is what the fault reports.
+    static std::optional<RecordFault> Check(const table::FriendTableState& state, int chairs, size_t length);
 };
 
-// 402000 (24): +8 the bomb-bonus count of each of the four chairs.
+// 402000 (24): +8 the bomb-bonus count of each of the four chairs, each 0
+// to kMaxBonusCount.
 struct BonusCounts {
     static constexpr size_t kSize = 8 + 4 * table::kFriendChairs;
     std::array<int, table::kFriendChairs> counts {};

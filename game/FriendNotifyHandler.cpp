@@ -35,10 +35,10 @@ constexpr uint32_t kSorryFlags = frame::SIB_HEAD_PICTURE | frame::SIB_HEAD_ANIMA
 constexpr const char* kSorryHead = "vkf抱歉";
 
 // The amount the player lost, as a positive number (the wire sends the
-// change). Wraps instead of overflowing for the most negative int.
-int32_t Deduction(int32_t change)
+// change), wide enough for the most negative change.
+int64_t Deduction(int32_t change)
 {
-    return static_cast<int32_t>(0u - static_cast<uint32_t>(change));
+    return -int64_t { change };
 }
 
 } // namespace

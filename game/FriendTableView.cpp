@@ -970,7 +970,8 @@ void FriendTableView::OnRoundStart()
     RestoreLastPlay(state);
     StartTurnClock();
     const int turnSeconds = data->GetTurnSeconds();
-    const int seconds = std::clamp(turnSeconds - state.turnSeconds, 1, std::max(1, turnSeconds));
+    const int64_t left = int64_t { turnSeconds } - state.turnSeconds;
+    const int seconds = static_cast<int>(std::clamp<int64_t>(left, 1, std::max(1, turnSeconds)));
     // The turn does not move: of the cards on the table only the current
     // chair's own last play goes, as when its turn came; the others' plays,
     // the one to answer among them, stay.

@@ -78,6 +78,15 @@ inline int32_t WrapAdd(int32_t a, int32_t b)
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
+// Sum of two 32-bit ints added wide and held to what 32 bits hold: a score
+// or silver after a change from outside, which must neither overflow nor
+// wrap to the other end of the range.
+inline int32_t ClampedAdd(int32_t a, int32_t b)
+{
+    const int64_t sum = int64_t { a } + b;
+    return static_cast<int32_t>(sum < INT32_MIN ? INT32_MIN : (sum > INT32_MAX ? INT32_MAX : sum));
+}
+
 class ByteReader {
 public:
     ByteReader(const uint8_t* data, size_t size)

@@ -382,11 +382,11 @@ void FrameRecordStore::ApplyRoundResult(const RoundResult& record)
         int seats = ClampCount(result.MatchSeatCount(), kSeats);
         for (int i = 0; i < seats; ++i) {
             MatchSeatRecord& seat = m_matchSeats[static_cast<size_t>(i)];
-            seat.SetMatchScore(WrapAdd(result.ScoreBefore(i), result.ScoreChange(i)));
+            seat.SetMatchScore(platform::ClampedAdd(result.ScoreBefore(i), result.ScoreChange(i)));
             // Silver is based on the silver-before column, as in a table
             // round: the score-before column holds scores, and adding a
             // silver change to a score would give neither quantity.
-            seat.SetSilver(WrapAdd(result.SilverBefore(i), result.SilverChange(i)));
+            seat.SetSilver(platform::ClampedAdd(result.SilverBefore(i), result.SilverChange(i)));
         }
     } else {
         for (int chair = 0; chair < kSeats; ++chair) {
@@ -395,8 +395,8 @@ void FrameRecordStore::ApplyRoundResult(const RoundResult& record)
                 continue;
             player.SetLevel(result.Level(chair));
             player.SetLevelTitle(result.LevelTitle(chair));
-            player.SetScore(WrapAdd(result.ScoreBefore(chair), result.ScoreChange(chair)));
-            player.SetSilver(WrapAdd(result.SilverBefore(chair), result.SilverChange(chair)));
+            player.SetScore(platform::ClampedAdd(result.ScoreBefore(chair), result.ScoreChange(chair)));
+            player.SetSilver(platform::ClampedAdd(result.SilverBefore(chair), result.SilverChange(chair)));
             CountRound(player, silverRoom ? result.SilverChange(chair) : result.ScoreChange(chair));
         }
     }

@@ -159,7 +159,7 @@ void ScoreHistory::AddRound(std::span<const int32_t, kChairs> values, int chairC
     int slot = static_cast<int>(m_rounds % kRounds);
     for (int c = 0; c < chairs; ++c) {
         m_ring[c][slot] = values[static_cast<size_t>(c)];
-        m_totals[c] = WrapAdd(m_totals[c], values[static_cast<size_t>(c)]);
+        m_totals[c] = platform::ClampedAdd(m_totals[c], values[static_cast<size_t>(c)]);
     }
     ++m_rounds;
 }

@@ -37,9 +37,8 @@ void Reset(FriendTestApp& app, uint8_t switches)
     app.ClearSeatPlayers();
     app.GetRoomInfo().Clear();
     app.GetTableInfo().Clear();
-    // A zero start record clears the last result; then a new table.
-    static const std::array<uint8_t, game::RoundStart::kSize> zeroStart {};
-    app.Data().BeginRound(*game::RoundStart::Parse(zeroStart.data(), zeroStart.size(), 4));
+    // A start record clears the last result; then a new table.
+    app.Data().BeginRound(game::RoundStart {});
     app.Data().ResetTable();
     app.ClearExitAgreed();
     app.SetTableActive(true);

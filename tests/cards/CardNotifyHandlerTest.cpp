@@ -39,6 +39,14 @@ std::string Body(size_t size, std::initializer_list<std::pair<size_t, int32_t>> 
     return body;
 }
 
+// The same with the cards first, first + 1, .. in the n words from `at`.
+std::string WithCards(std::string body, size_t at, int n, int first = 0)
+{
+    for (int i = 0; i < n; ++i)
+        body.replace(at + 4 * static_cast<size_t>(i), 4, Words({ first + i }));
+    return body;
+}
+
 // The call and the record's fields the test follows.
 std::string Joined(const char* call, std::initializer_list<int> fields)
 {
@@ -186,9 +194,10 @@ TEST_F(CardNotifyHandlerTest, BodiesReachTheViewOnlyWhenTheyHoldTheirFields)
         { "answer, short", 229570, Body(39, { { 12, 3 } }), {} },
         { "answer, chair beyond the table", 229570, Body(40, { { 12, 9 } }), {} },
 
-        { "shown cards", 229580, Body(20, { { 4, 3 }, { 8, 2 } }), { "view.show 3 2" } },
+        { "shown cards", 229580, WithCards(Body(20, { { 4, 3 }, { 8, 2 } }), 12, 2), { "view.show 3 2" } },
+        { "shown cards, one card twice", 229580, Body(20, { { 4, 3 }, { 8, 2 } }), {} },
         { "shown cards, count past the body", 229580, Body(20, { { 4, 3 }, { 8, 3 } }), {} },
-        { "shown cards, a full hand", 229580, Body(12 + 4 * 27, { { 4, 3 }, { 8, 27 } }), { "view.show 3 27" } },
+        { "shown cards, a full hand", 229580, WithCards(Body(12 + 4 * 27, { { 4, 3 }, { 8, 27 } }), 12, 27), { "view.show 3 27" } },
         { "shown cards, count beyond a hand", 229580, Body(12 + 4 * 28, { { 4, 3 }, { 8, 28 } }), {} },
         { "shown cards, negative count", 229580, Body(20, { { 4, 3 }, { 8, -1 } }), {} },
         { "shown cards, chair beyond the table", 229580, Body(20, { { 4, 4 }, { 8, 2 } }), {} },
@@ -199,8 +208,10 @@ TEST_F(CardNotifyHandlerTest, BodiesReachTheViewOnlyWhenTheyHoldTheirFields)
         { "pass, passing chair beyond the table", 223100, Body(36, { { 8, 4 }, { 16, 0 } }), {} },
         { "pass, next chair negative", 223100, Body(36, { { 8, 1 }, { 16, -1 } }), {} },
 
-        { "play of three", 221170, Body(76, { { 12, 2 }, { 20, 1 }, { 60, 3 } }), { "view.thrown 2 1 3" } },
-        { "play of a full hand", 221170, Body(64 + 4 * 27, { { 12, 2 }, { 20, 1 }, { 60, 27 } }), { "view.thrown 2 1 27" } },
+        { "play of three", 221170, WithCards(Body(76, { { 12, 2 }, { 20, 1 }, { 60, 3 } }), 64, 3), { "view.thrown 2 1 3" } },
+        { "play, a card beyond the decks", 221170, WithCards(Body(76, { { 12, 2 }, { 20, 1 }, { 60, 3 } }), 64, 3, 106), {} },
+        { "play, seconds past an hour", 221170, WithCards(Body(76, { { 12, 2 }, { 20, 1 }, { 28, 3601 }, { 60, 3 } }), 64, 3), {} },
+        { "play of a full hand", 221170, WithCards(Body(64 + 4 * 27, { { 12, 2 }, { 20, 1 }, { 60, 27 } }), 64, 27), { "view.thrown 2 1 27" } },
         { "play, count past the body", 221170, Body(75, { { 12, 2 }, { 20, 1 }, { 60, 3 } }), {} },
         { "play, count beyond a hand", 221170, Body(64 + 4 * 28, { { 12, 2 }, { 20, 1 }, { 60, 28 } }), {} },
         { "play, huge count", 221170, Body(64, { { 12, 2 }, { 20, 1 }, { 60, 0x40000000 } }), {} },

@@ -62,10 +62,22 @@ std::string Ids(const int* ids, size_t n)
 
 TEST(CardRecords, AThrownPlayHoldsAtMostAHandAndNoMoreThanItsBody)
 {
+    // The cards 0 .. ids - 1.
     auto play = [](int count, size_t ids) {
-        return RecordBody(64 + 4 * ids, { { 12, 2 }, { 20, 1 }, { 24, 3 }, { 28, 18 }, { 48, 4 }, { 52, 6 }, { 56, 9 },
-                                             { 60, count } });
+        std::vector<uint8_t> body = RecordBody(64 + 4 * ids,
+            { { 12, 2 }, { 20, 1 }, { 24, 3 }, { 28, 18 }, { 48, 4 }, { 52, 6 }, { 56, 9 }, { 60, count } });
+        for (size_t i = 0; i < ids; ++i)
+            body[64 + 4 * i] = static_cast<uint8_t>(i);
+        return body;
     };
+    auto with = [](std::vector<uint8_t> body, size_t offset, int32_t value) {
+        for (size_t i = 0; i < 4; ++i)
+            body[offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+        return body;
+    };
+    std::vector<int> fullHand(27);
+    for (int i = 0; i < 27; ++i)
+        fullHand[static_cast<size_t>(i)] = i;
     std::vector<uint8_t> three = play(3, 3);
     three[64] = 7, three[68] = 8, three[72] = 107;
     std::vector<uint8_t> longer = three;
@@ -75,7 +87,15 @@ TEST(CardRecords, AThrownPlayHoldsAtMostAHandAndNoMoreThanItsBody)
             { "three cards", three, "2>1 place 3 18s type 4/6/9 [7,8,107]" },
             { "trailing bytes ignored", longer, "2>1 place 3 18s type 4/6/9 [7,8,107]" },
             { "no cards", play(0, 0), "2>1 place 3 18s type 4/6/9 []" },
-            { "a full hand", play(27, 27), "2>1 place 3 18s type 4/6/9 [" + Ids(std::vector<int>(27, 0).data(), 27) + "]" },
+            { "a full hand", play(27, 27), "2>1 place 3 18s type 4/6/9 [" + Ids(fullHand.data(), 27) + "]" },
+            { "one card twice", with(three, 68, 7), "refused: card 7 named twice" },
+            { "a card beyond the decks", with(three, 72, 108), "refused: card 108 is no card of the decks" },
+            { "an empty card place", with(three, 64, -1), "refused: card -1 is no card of the decks" },
+            { "an hour of seconds", with(three, 28, 3600), "2>1 place 3 3600s type 4/6/9 [7,8,107]" },
+            { "seconds past an hour", with(three, 28, 3601), "refused: seconds 3601 out of range" },
+            { "negative seconds", with(three, 28, INT32_MIN), "refused: seconds -2147483648 out of range" },
+            { "the last finish place", with(three, 24, 4), "2>1 place 4 18s type 4/6/9 [7,8,107]" },
+            { "a finish place past the chairs", with(three, 24, 5), "refused: finish place 5 out of range" },
             { "beyond a hand", play(28, 28), "refused: 28 cards" },
             { "the most a play record holds", play(64, 64), "refused: 64 cards" },
             { "negative count", play(-1, 0), "refused: -1 cards" },
@@ -96,10 +116,19 @@ TEST(CardRecords, AThrownPlayHoldsAtMostAHandAndNoMoreThanItsBody)
 
 TEST(CardRecords, ShownCardsFollowTheSameCountRule)
 {
+    std::vector<int> ids(27);
+    std::vector<uint8_t> fullHand = RecordBody(12 + 4 * 27, { { 4, 1 }, { 8, 27 } });
+    for (size_t i = 0; i < ids.size(); ++i) {
+        ids[i] = static_cast<int>(80 + i);
+        fullHand[12 + 4 * i] = static_cast<uint8_t>(ids[i]);
+    }
     Check<game::ShownCards>(
         {
             { "two cards", RecordBody(20, { { 4, 3 }, { 8, 2 }, { 12, 40 }, { 16, 41 } }), "3 [40,41]" },
-            { "a full hand", RecordBody(12 + 4 * 27, { { 4, 1 }, { 8, 27 } }), "1 [" + Ids(std::vector<int>(27, 0).data(), 27) + "]" },
+            { "a full hand", fullHand, "1 [" + Ids(ids.data(), 27) + "]" },
+            { "one card twice", RecordBody(20, { { 4, 3 }, { 8, 2 }, { 12, 40 }, { 16, 40 } }), "refused: card 40 named twice" },
+            { "a card beyond the decks", RecordBody(20, { { 4, 3 }, { 8, 2 }, { 12, 40 }, { 16, -7 } }),
+                "refused: card -7 is no card of the decks" },
             { "beyond a hand", RecordBody(12 + 4 * 28, { { 4, 1 }, { 8, 28 } }), "refused: 28 cards" },
             { "negative count", RecordBody(20, { { 4, 3 }, { 8, -1 } }), "refused: -1 cards" },
             { "count past the body", RecordBody(20, { { 4, 3 }, { 8, 3 } }), "refused: 20 bytes, 24 needed" },
@@ -117,6 +146,8 @@ TEST(CardRecords, PassesTurnsAndStartsNameChairsOfTheTable)
         {
             { "a pass ending the trick", RecordBody(36, { { 8, 1 }, { 16, 0 }, { 20, 1 }, { 32, 15 } }), "1>0 clears 15s" },
             { "a pass", RecordBody(40, { { 8, 3 }, { 16, 2 }, { 32, 20 } }), "3>2 20s" },
+            { "seconds past an hour", RecordBody(36, { { 8, 3 }, { 16, 2 }, { 32, 3601 } }),
+                "refused: seconds 3601 out of range" },
             { "short", RecordBody(35, { { 8, 1 } }), "refused: 35 bytes, 36 needed" },
             { "passing chair outside", RecordBody(36, { { 8, 4 } }), "refused: chair 4 outside the table" },
             { "next chair negative", RecordBody(36, { { 8, 1 }, { 16, -1 } }), "refused: chair -1 outside the table" },

@@ -31,6 +31,7 @@
 #include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
 #include "platform/Process.h"
+#include "table/FriendRecords.h"
 #include "tools/scripted/ScriptedServer.h"
 #include "tools/lobby/StandInLobby.h"
 #include "tools/testhost/TestHost.h"
@@ -339,6 +340,7 @@ TEST_F(FriendGameAppTest, HooksAnswerWithTheGamesValues)
     EXPECT_EQ(app.GetEnterDataBuffer().data(), data.TableInfoBuffer().data());
     EXPECT_EQ(app.GetEnterDataBuffer().size(), game::FriendGameData::kTableInfoSize);
     std::vector<uint8_t> lookOn(game::FriendGameData::kTableStateSize + 4);
+    game::FriendGameData().GetTableState().Write(lookOn);
     frame::StoreLe32(lookOn.data() + game::FriendGameData::kTurnSeconds, 17);
     EXPECT_EQ(app.LoadLookOnData(lookOn), game::FriendGameData::kTableStateSize);
     EXPECT_EQ(app.GetTurnSeconds(), 17);
@@ -840,6 +842,47 @@ TEST_F(FriendGameSeated, InitDataTheLobbyCannotSendEndTheClientAfterTheWait)
     EXPECT_TRUE(Shown("没有收到大厅的初始化数据，游戏程序初始化失败!"));
     EXPECT_FALSE(Requested(200110));
 }
+
+// A looker-on's enter reply (210210) carries the table state: a sound one
+// is laid in, one that no table holds (its banker, own cards or seconds
+// spent) is refused whole and the table stays as a new one. The reply's
+// score history, restored either way, tells that the reply was handled.
+class LookOnEntry : public FriendGameSeated, public ::testing::WithParamInterface<int> { };
+
+TEST_P(LookOnEntry, ATableStateNoTableHoldsIsRefused)
+{
+    struct Case {
+        const char* what;
+        std::function<void(table::FriendTableState&)> spoil;
+        bool taken;
+    };
+    const Case cases[] = {
+        { "sound", [](table::FriendTableState&) {}, true },
+        { "a banker of 2^31 - 1", [](table::FriendTableState& s) { s.header.banker = INT32_MAX; }, false },
+        { "one own card twice", [](table::FriendTableState& s) { s.header.cards[0] = s.header.cards[1] = 9; }, false },
+        { "seconds spent -2^31", [](table::FriendTableState& s) { s.turnSeconds = INT32_MIN; }, false },
+    };
+    const Case& c = cases[static_cast<size_t>(GetParam())];
+    SCOPED_TRACE(c.what);
+    table::FriendTableState state = game::FriendGameData().GetTableState();
+    state.header.banker = 2;
+    state.header.roundCount = 3;
+    state.historyCount = 5;
+    c.spoil(state);
+    std::string body(table::FriendTableState::kWireSize, '\0');
+    state.Write(std::span(reinterpret_cast<uint8_t*>(body.data()), body.size()));
+    server.SetReply(200110, { .code = 210210, .body = body });
+    options.lookOn = 1;
+    if (!Seat())
+        GTEST_SKIP() << "no video driver";
+    ASSERT_TRUE(PumpUntil([&] { return app->GetScoreHistory().RoundCount() == 5; }));
+    EXPECT_EQ(app->GetGameData().GetTableWord52(), c.taken ? 2 : 0);
+    EXPECT_EQ(app->GetGameData().GetTableWord32(), c.taken ? 3 : 0);
+    EXPECT_EQ(app->GetGameData().GetTableState().turnSeconds, 0);
+    EXPECT_TRUE(WindowOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LookOnEntry, ::testing::Range(0, 4));
 
 // The lobby's and the server's table numbers are any 32-bit value; the
 // pane shows them counted from 1.

@@ -6,6 +6,8 @@
 
 #include "game/FriendGameData.h"
 
+#include "game/FriendGameRecords.h"
+
 #include "frame/core/WireReader.h"
 
 #include <gtest/gtest.h>
@@ -46,9 +48,29 @@ std::vector<uint8_t> ResultBytes(const FriendGameData& data)
     return bytes;
 }
 
+// The records as the game data is handed them, whatever their fields hold
+// (the parsers' rules are the records' tests).
+game::RoundStart DataStartRecord(const std::vector<uint8_t>& bytes)
+{
+    game::RoundStart record;
+    table::FriendStartInfo::Read(bytes, record.info);
+    return record;
+}
+
+game::RoundResult DataResultRecord(const std::vector<uint8_t>& bytes)
+{
+    game::RoundResult record;
+    table::FriendResultInfo::Read(bytes, record.result);
+    return record;
+}
+
+// A state's bytes as the game data is handed them (the enter reply's rules
+// are the application's tests).
 void LoadState(FriendGameData& data, const std::vector<uint8_t>& state)
 {
-    data.LoadTableState(state);
+    table::FriendTableState record;
+    table::FriendTableState::Read(state, record);
+    data.SetTableState(record);
 }
 
 TEST(FriendGameData, NewTableIsTheInitialisedStateWithNoResult)
@@ -159,7 +181,7 @@ TEST(FriendGameData, StartRecordReplacesTheHeadOfTheStateOnly)
     const std::vector<uint8_t> state = Pattern(FriendGameData::kTableStateSize, 3);
     LoadState(data, state);
     const std::vector<uint8_t> result = Pattern(FriendGameData::kResultSize, 9);
-    data.EndRound(*game::RoundResult::Parse(result.data(), result.size(), 4));
+    data.EndRound(DataResultRecord(result));
     data.SetChairReady(0);
     data.SetChairReady(3);
 
@@ -167,7 +189,7 @@ TEST(FriendGameData, StartRecordReplacesTheHeadOfTheStateOnly)
     // are taken, its last 16 (no field's) read as zero.
     std::vector<uint8_t> start = Pattern(FriendGameData::kStartSize + 40, 77);
     PutWord(start, 32, 5);
-    data.BeginRound(*game::RoundStart::Parse(start.data(), start.size(), 4));
+    data.BeginRound(DataStartRecord(start));
 
     std::vector<uint8_t> expected(start.begin(), start.begin() + 200);
     expected.resize(FriendGameData::kStartSize, 0);
@@ -189,7 +211,7 @@ TEST(FriendGameData, ResultKeptAndTheGameStopped)
     std::vector<uint8_t> result = Pattern(FriendGameData::kResultSize + 12, 1);
     PutWord(result, 432, 2);
     PutWord(result, 1372, 3);
-    data.EndRound(*game::RoundResult::Parse(result.data(), result.size(), 4));
+    data.EndRound(DataResultRecord(result));
 
     EXPECT_EQ(data.GetStatus(), 0);
     EXPECT_FALSE(data.IsPlaying());

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -34,6 +35,13 @@ public:
     Body& Text(size_t offset, const std::string& text)
     {
         std::memcpy(m_bytes.data() + offset, text.data(), text.size());
+        return *this;
+    }
+    // `count` words of `value` from `offset`.
+    Body& Ints(size_t offset, size_t count, int32_t value)
+    {
+        for (size_t i = 0; i < count; ++i)
+            Int(offset + 4 * i, value);
         return *this;
     }
     const std::vector<uint8_t>& Bytes() const { return m_bytes; }
@@ -64,14 +72,31 @@ std::string N(int value)
     return std::to_string(value);
 }
 
+// Records as the server sends them with nothing in them: every card place
+// empty (-1) where zero would name card 0 again and again.
+Body StartOf(size_t size = 216)
+{
+    return Body(size).Ints(80, 27, -1);
+}
+
+Body ResultOf(size_t size = 1408)
+{
+    return Body(size).Ints(452, 4 * 27, -1).Ints(940, 4 * 27, -1);
+}
+
+Body StateOf(size_t size = 5488)
+{
+    return Body(size).Ints(80, 27, -1);
+}
+
 TEST(FriendGameRecords, RoundStartResultAndStateTakeWholeRecordsOnly)
 {
     Check<game::RoundStart>(
         {
-            { "start", Body(216).Int(32, 3).Int(52, 2).Int(80, 41).Int(188, 95).Int(196, 1),
+            { "start", StartOf().Int(32, 3).Int(52, 2).Int(80, 41).Int(188, 95).Int(196, 1),
                 "round 3 banker 2 first card 41 flip 95 friend 1" },
-            { "longer", Body(300).Int(32, 4), "round 4 banker 0 first card 0 flip 0 friend 0" },
-            { "short", Body(215).Int(32, 3), "refused: 215 bytes, 216 needed" },
+            { "longer", StartOf(300).Int(32, 4), "round 4 banker 0 first card -1 flip 0 friend 0" },
+            { "short", StartOf(215).Int(32, 3), "refused: 215 bytes, 216 needed" },
             { "empty", Body(0), "refused: 0 bytes, 216 needed" },
         },
         std::function([](const game::RoundStart& r) {
@@ -80,8 +105,9 @@ TEST(FriendGameRecords, RoundStartResultAndStateTakeWholeRecordsOnly)
         }));
     Check<game::RoundResult>(
         {
-            { "result", Body(1408).Int(160, -20).Int(432, 2).Int(452, 7).Int(1372, 3), "kind 2 change -20 left 7 friend 3" },
-            { "short", Body(1407).Int(432, 2), "refused: 1407 bytes, 1408 needed" },
+            { "result", ResultOf().Int(160, -20).Int(432, 2).Int(452, 7).Int(1372, 3),
+                "kind 2 change -20 left 7 friend 3" },
+            { "short", ResultOf(1407).Int(432, 2), "refused: 1407 bytes, 1408 needed" },
         },
         std::function([](const game::RoundResult& r) {
             return "kind " + N(r.result.teamResult) + " change " + N(r.result.base.scoreChange[0]) + " left "
@@ -89,9 +115,9 @@ TEST(FriendGameRecords, RoundStartResultAndStateTakeWholeRecordsOnly)
         }));
     Check<game::TableStateSent>(
         {
-            { "state", Body(5488).Int(52, 1).Int(216, 3).Int(4036, 2).Int(5040 + 108 + 56, 5),
+            { "state", StateOf().Int(52, 1).Int(216, 3).Int(4036, 2).Int(5040 + 108 + 56, 5),
                 "banker 1 last 3 revealed 2 chair 1 bonus 5" },
-            { "short", Body(5487), "refused: 5487 bytes, 5488 needed" },
+            { "short", StateOf(5487), "refused: 5487 bytes, 5488 needed" },
         },
         std::function([](const game::TableStateSent& r) {
             return "banker " + N(r.state.header.banker) + " last " + N(r.state.lastPlayChair) + " revealed "
@@ -99,11 +125,89 @@ TEST(FriendGameRecords, RoundStartResultAndStateTakeWholeRecordsOnly)
         }));
 }
 
+// Every field a view takes as a chair, a place, a count, a card, seconds or
+// a text, one case a rule: the record is refused with the rule it broke.
+TEST(FriendGameRecords, RoundStartResultAndStateRefuseWhatNoTableHolds)
+{
+    const auto start = std::function([](const game::RoundStart&) { return std::string("taken"); });
+    Check<game::RoundStart>(
+        {
+            { "sound", StartOf().Int(52, 3).Int(56, -1).Int(64, 3600).Int(192, 26).Int(188, 107), "taken" },
+            { "banker 2^31 - 1", StartOf().Int(52, INT32_MAX), "refused: banker 2147483647 out of range" },
+            { "banker -2", StartOf().Int(52, -2), "refused: banker -2 out of range" },
+            { "current chair 4", StartOf().Int(56, 4), "refused: current chair 4 out of range" },
+            { "friend 4", StartOf().Int(196, 4), "refused: friend's chair 4 out of range" },
+            { "round -1", StartOf().Int(32, -1), "refused: round -1 out of range" },
+            { "turn of an hour and a second", StartOf().Int(64, 3601), "refused: turn seconds 3601 out of range" },
+            { "shown card's place 27", StartOf().Int(192, 27), "refused: shown card's place 27 out of range" },
+            { "called card 108", StartOf().Int(188, 108), "refused: card 108 is no card of the decks" },
+            { "own card -2", StartOf().Int(84, -2), "refused: card -2 is no card of the decks" },
+            { "own card twice", StartOf().Int(80, 9).Int(120, 9), "refused: card 9 named twice" },
+            { "a hand of zeros", Body(216), "refused: card 0 named twice" },
+        },
+        start);
+    const auto result = std::function([](const game::RoundResult&) { return std::string("taken"); });
+    Check<game::RoundResult>(
+        {
+            { "sound", ResultOf().Int(96, INT32_MAX).Int(160, -1).Int(452, 5).Int(940, 5).Int(900, 108), "taken" },
+            { "score past 2^31 - 1", ResultOf().Int(96 + 8, INT32_MAX).Int(160 + 8, 1),
+                "refused: score 2147483648 out of range" },
+            { "silver below -2^31", ResultOf().Int(128 + 28, INT32_MIN).Int(192 + 28, -1),
+                "refused: silver -2147483649 out of range" },
+            { "a title without its end", ResultOf().Text(288 + 16 * 5, std::string(16, 'A')),
+                "refused: title without its end" },
+            { "bonus 2^31 - 1", ResultOf().Int(900 + 8, INT32_MAX), "refused: bonus count 2147483647 out of range" },
+            { "place 5", ResultOf().Int(436, 5), "refused: place 5 out of range" },
+            { "friend 4", ResultOf().Int(1372, 4), "refused: friend's chair 4 out of range" },
+            { "cards left -1 in number", ResultOf().Int(884, -1), "refused: cards left -1 out of range" },
+            { "seconds to clear -1", ResultOf().Int(932, -1), "refused: seconds to clear -1 out of range" },
+            { "a card left in two hands", ResultOf().Int(452, 7).Int(452 + 108 * 3, 7), "refused: card 7 named twice" },
+            { "a card left 1000", ResultOf().Int(452 + 4, 1000), "refused: card 1000 is no card of the decks" },
+            { "a card dealt twice", ResultOf().Int(940, 3).Int(940 + 4 * 30, 3), "refused: card 3 named twice" },
+        },
+        result);
+    // Card records from +532, 32 bytes each: id, value, suit, face, state,
+    // owner, position, count.
+    auto card = [](size_t index, size_t field) { return 532 + 32 * index + 4 * field; };
+    const auto state = std::function([](const game::TableStateSent&) { return std::string("taken"); });
+    Check<game::TableStateSent>(
+        {
+            { "sound, a table not yet dealt", StateOf(), "taken" },
+            { "sound, cards dealt", StateOf().Int(card(0, 0), 40).Int(card(0, 4), 1).Int(card(0, 6), 107)
+                .Int(card(1, 0), 41).Int(card(1, 4), 3).Int(card(1, 7), 27), "taken" },
+            { "the head's banker 4", StateOf().Int(52, 4), "refused: banker 4 out of range" },
+            { "a card dealt twice", StateOf().Int(card(0, 0), 40).Int(card(0, 4), 1).Int(card(5, 0), 40)
+                .Int(card(5, 4), 2), "refused: card 40 named twice" },
+            { "a card 108", StateOf().Int(card(3, 0), 108), "refused: card 108 is no card of the decks" },
+            { "an owner 4", StateOf().Int(card(3, 5), 4), "refused: card owner 4 out of range" },
+            { "a state 4", StateOf().Int(card(3, 4), 4), "refused: card state 4 out of range" },
+            { "a position 108", StateOf().Int(card(3, 6), 108), "refused: card position 108 out of range" },
+            { "a count 28", StateOf().Int(card(3, 7), 28), "refused: card count 28 out of range" },
+            { "a last play's chair 4", StateOf().Int(216, 4), "refused: last play's chair 4 out of range" },
+            { "a last play of 28 cards", StateOf().Int(220 + 12, 28), "refused: last play's count 28 out of range" },
+            { "a last play's card twice", StateOf().Int(232, 2).Int(236, 6).Int(240, 6), "refused: card 6 named twice" },
+            { "seconds spent -2^31", StateOf().Int(4540, INT32_MIN), "refused: seconds spent -2147483648 out of range" },
+            { "a revealed friend 4", StateOf().Int(4036, 4), "refused: revealed friend 4 out of range" },
+            { "a bomb count 109", StateOf().Int(3988 + 4, 109), "refused: bonus count 109 out of range" },
+            { "a place 5", StateOf().Int(4020, 5), "refused: place 5 out of range" },
+            { "cards in hand 28", StateOf().Int(5040 + 12, 28), "refused: cards in hand 28 out of range" },
+            { "a bomb list of 2^31 - 1", StateOf().Int(4544, INT32_MAX), "refused: bomb list count 2147483647 out of range" },
+            { "lists that overlap", StateOf().Int(4544, 20).Int(4560, 9),
+                "refused: joker list count 9 out of range" },
+            { "a listed card -1", StateOf().Int(4544, 1).Int(4576, -1), "refused: card -1 is no card of the decks" },
+            { "a card in two chairs' lists", StateOf().Int(4544, 1).Int(4576, 8).Int(4560 + 4, 1)
+                .Int(4576 + 112 * 2 - 4, 8), "refused: card 8 named twice" },
+        },
+        state);
+}
+
 TEST(FriendGameRecords, AwardsCutTheirNamesToTheField)
 {
     Check<game::BonusCounts>(
         {
-            { "counts", Body(24).Int(8, 1).Int(12, 0).Int(16, -2).Int(20, 9), "1 0 -2 9" },
+            { "counts", Body(24).Int(8, 1).Int(12, 0).Int(16, 108).Int(20, 9), "1 0 108 9" },
+            { "negative count", Body(24).Int(16, -2), "refused: bonus count -2 out of range" },
+            { "more than the deal's cards", Body(24).Int(20, 109), "refused: bonus count 109 out of range" },
             { "short", Body(23), "refused: 23 bytes, 24 needed" },
         },
         std::function([](const game::BonusCounts& r) {

@@ -8,6 +8,7 @@
 #include "game/FriendNotifyHandler.h"
 
 #include "net/DailyLog.h"
+#include "table/FriendRecords.h"
 #include "tests/game/FriendTestApp.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,13 @@ public:
     Body& Text(size_t offset, const std::string& text)
     {
         m_bytes.replace(offset, text.size(), text);
+        return *this;
+    }
+    // `count` words of `value` from `offset`.
+    Body& Ints(size_t offset, size_t count, int32_t value)
+    {
+        for (size_t i = 0; i < count; ++i)
+            Int(offset + 4 * i, value);
         return *this;
     }
     const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(m_bytes.data()); }
@@ -89,22 +97,42 @@ struct Case {
     Log effect;
 };
 
-// A play of n cards by chair 2, chair 1 next.
+// A play of n cards by chair 2, chair 1 next: the cards 0 .. n - 1.
 Body Play(int n)
 {
-    return Body(64 + 4 * static_cast<size_t>(n)).Int(12, 2).Int(20, 1).Int(60, n);
+    Body body = Body(64 + 4 * static_cast<size_t>(n)).Int(12, 2).Int(20, 1).Int(60, n);
+    for (int i = 0; i < n; ++i)
+        body.Int(64 + 4 * static_cast<size_t>(i), i);
+    return body;
+}
+
+// A round's start, result and table state with nothing in them: their card
+// places empty (-1), as the server leaves them, not card 0 again and again.
+Body NotifyStart(size_t size = 216)
+{
+    return Body(size).Ints(80, 27, -1);
+}
+
+Body NotifyResult(size_t size = 1408)
+{
+    return Body(size).Ints(452, 4 * 27, -1).Ints(940, 4 * 27, -1);
+}
+
+Body NotifyState(size_t size = 5488)
+{
+    return Body(size).Ints(80, 27, -1);
 }
 
 TEST_F(FriendNotifyHandlerTest, BodiesReachTheViewsOnlyWhenTheyHoldTheirRecords)
 {
     const Case cases[] = {
-        { "round start", 211040, Body(216).Int(32, 4), { "view.header round 4 ready 0 result 0" } },
-        { "round start, short", 211040, Body(215).Int(32, 4), {} },
-        { "round result", 211080, Body(1408).Int(432, 2), { "view.result playing 0 kind 2" } },
-        { "round result, short", 211080, Body(1407).Int(432, 2), {} },
-        { "table state", 211160, Body(5488).Int(52, 3),
+        { "round start", 211040, NotifyStart().Int(32, 4), { "view.header round 4 ready 0 result 0" } },
+        { "round start, short", 211040, NotifyStart(215).Int(32, 4), {} },
+        { "round result", 211080, NotifyResult().Int(432, 2), { "view.result playing 0 kind 2" } },
+        { "round result, short", 211080, NotifyResult(1407).Int(432, 2), {} },
+        { "table state", 211160, NotifyState().Int(52, 3),
             { "view.reset banker 0", "pane.scores", "view.boards banker 3" } },
-        { "table state, short", 211160, Body(5487).Int(52, 3), {} },
+        { "table state, short", 211160, NotifyState(5487).Int(52, 3), {} },
 
         { "bonus counts", 402000, Body(24).Int(8, 1).Int(20, 4), { "view.bonuscounts 1 0 0 4" } },
         { "bonus counts, short", 402000, Body(23), {} },
@@ -154,8 +182,8 @@ TEST_F(FriendNotifyHandlerTest, WhileTheRoomRecordsEveryNotificationReachesTheRe
         Body body;
         std::string effect;
     } cases[] = {
-        { 211040, Body(216).Int(32, 4), "view.header round 4 ready 0 result 0" },
-        { 211080, Body(1408).Int(432, 2), "view.result playing 0 kind 2" },
+        { 211040, NotifyStart().Int(32, 4), "view.header round 4 ready 0 result 0" },
+        { 211080, NotifyResult().Int(432, 2), "view.result playing 0 kind 2" },
         { 402000, Body(24), "view.bonuscounts 0 0 0 0" },
         { 223100, Body(36).Int(8, 1), "view.passed 1" },
         { 221170, Play(3), "view.thrown 2 3" },
@@ -178,7 +206,8 @@ TEST_F(FriendNotifyHandlerTest, NothingHappensWithoutViews)
     m_app.SetViews(false);
     for (uint32_t id : { 211040u, 211080u, 211160u, 402000u, 404000u, 406001u, 406004u, 201210u, 211200u, 211920u }) {
         SCOPED_TRACE(id);
-        EXPECT_EQ(Dispatch(id, Body(5488).Text(32, "x")), Log {});
+        const Body body = id == 211080u ? NotifyResult(5488) : NotifyState();
+        EXPECT_EQ(Dispatch(id, Body(body).Text(32, "x")), Log {});
     }
 }
 
@@ -186,12 +215,12 @@ TEST_F(FriendNotifyHandlerTest, NothingHappensWithoutViews)
 // round, the game running.
 TEST_F(FriendNotifyHandlerTest, RoundStartClearsReadyMarksAndTheLastResultFirst)
 {
-    Dispatch(211080, Body(1408).Int(432, 3));
+    Dispatch(211080, NotifyResult().Int(432, 3));
     Dispatch(201160, Body(16).Int(12, 0));
     Dispatch(201160, Body(16).Int(12, 3));
     ASSERT_TRUE(Data().IsChairReady(3));
 
-    EXPECT_EQ(Dispatch(211040, Body(216).Int(32, 2).Int(60, 1)), Log { "view.header round 2 ready 0 result 0" });
+    EXPECT_EQ(Dispatch(211040, NotifyStart().Int(32, 2).Int(60, 1)), Log { "view.header round 2 ready 0 result 0" });
     EXPECT_TRUE(m_app.IsInGame());
     EXPECT_TRUE(Data().IsPlaying());
 }
@@ -228,11 +257,11 @@ TEST_F(FriendNotifyHandlerTest, ShortRecordsChangeNothing)
 // the round's score.
 TEST_F(FriendNotifyHandlerTest, RoundResultStopsTheGameBeforeTheLines)
 {
-    Dispatch(211040, Body(216).Int(60, 0x101));
+    Dispatch(211040, NotifyStart().Int(60, 0x101));
     ASSERT_TRUE(Data().IsPlaying());
     m_app.GetSeatPlayer(0)->SetScore(50);
 
-    const Body result = Body(1408).Int(432, 1).Int(96, 50).Int(160, -6);
+    const Body result = NotifyResult().Int(432, 1).Int(96, 50).Int(160, -6);
     EXPECT_EQ(Dispatch(211080, result), Log { "view.result playing 0 kind 1" });
     EXPECT_FALSE(m_app.IsInGame());
     EXPECT_EQ(m_app.GetSeatPlayer(0)->Score(), 44);
@@ -242,7 +271,8 @@ TEST_F(FriendNotifyHandlerTest, RoundStartBehindTheSeatList)
 {
     // 211028: table, count 1, the user ids by chair, one 136-byte record.
     const size_t records = 64 + 136;
-    Body seats = Body(records + 216).Int(4, 0).Int(8, 1).Int(12, 1001).Int(64, 1001).Int(records + 32, 9);
+    Body seats = Body(records + 216).Int(4, 0).Int(8, 1).Int(12, 1001).Int(64, 1001).Int(records + 32, 9)
+        .Ints(records + 80, 27, -1);
     const Log log = Dispatch(211028, seats);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "view.header round 9 ready 0 result 0");
@@ -261,19 +291,56 @@ TEST_F(FriendNotifyHandlerTest, RoundStartBehindTheSeatList)
 // are not kept. The pane refreshes the match list in match mode.
 TEST_F(FriendNotifyHandlerTest, TableStateRoundTripsThroughTheBody)
 {
-    std::string bytes(5488, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>(i * 13 + (i >> 7));
-    m_handler.Dispatch(211160, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    // Bytes that differ from one offset to the next, then every field the
+    // record checks set to a sound value of its own.
+    std::vector<uint8_t> pattern(5488);
+    for (size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<uint8_t>(i * 13 + (i >> 7));
+    table::FriendTableState sent;
+    table::FriendTableState::Read(pattern, sent);
+    table::FriendStartInfo& head = sent.header;
+    head.roundCount = 7;
+    head.banker = 1;
+    head.currentChair = 2;
+    head.friendChair = 3;
+    head.constant20 = 20;
+    head.calledRound = 5;
+    head.calledCard = 60;
+    for (int i = 0; i < table::kFriendHandSize; ++i)
+        head.cards[i] = 3 * i;
+    sent.lastPlayChair = 2;
+    sent.lastPlay.count = 2;
+    sent.lastPlay.cards[0] = 30;
+    sent.lastPlay.cards[1] = 31;
+    for (int i = 0; i < table::kFriendCards; ++i) {
+        table::CardRecord& card = sent.cards[i];
+        card.id = (i * 5) % table::kFriendCards;
+        card.state = 1 + i % 3;
+        card.owner = i % 4 - 1;
+        card.position = 107 - i;
+        card.extra = i % 28;
+    }
+    sent.friendRevealed = 1;
+    sent.turnSeconds = 15;
+    for (int c = 0; c < 4; ++c) {
+        sent.runningScore[c] = c + 1;
+        sent.place[c] = 4 - c;
+        sent.chair[c][table::kChairScore] = 2 * c;
+        sent.chair[c][table::kCardsInHand] = 27 - c;
+        sent.bombListed[c] = c + 4;
+        sent.jokerListed[c] = 1;
+        for (int k = 0; k < c + 4; ++k)
+            sent.lists[c][k] = 27 * c + k;
+        sent.lists[c][table::kChairListSize - 1] = 27 * c + 26;
+    }
+    std::vector<uint8_t> expected(5488);
+    sent.Write(expected);
+    m_handler.Dispatch(211160, expected.data(), expected.size());
     m_app.TakeLog();
-    std::string expected = bytes;
-    for (size_t gap : { 200, 5024, 5472 })
-        expected.replace(gap, 16, 16, '\0');
-    const std::vector<uint8_t> state = Data().TableStateBytes();
-    EXPECT_EQ(std::string(state.begin(), state.end()), expected);
+    EXPECT_EQ(Data().TableStateBytes(), expected);
 
     m_app.SetMatchMode(true);
-    EXPECT_EQ(Dispatch(211160, Body(5500).Int(52, 2)),
+    EXPECT_EQ(Dispatch(211160, NotifyState(5500).Int(52, 2)),
         (Log { "view.reset banker " + std::to_string(Data().GetTableWord52()), "pane.matchlist",
             "view.boards banker 2" }));
 }
@@ -287,7 +354,7 @@ TEST_F(FriendNotifyHandlerTest, GameAbortedSaysWhoLeftAndWhatTheyLost)
         { "plain leave", 211000, Body(28).Int(4, 0).Int(20, -3).Int(24, -120),
             { "close", "notice 10 0x30 vkf抱歉|东家 已经离开，游戏结束。" } },
         { "the most negative change", 211000, Body(28).Int(4, 0).Int(8, 1).Int(20, INT_MIN).Int(24, INT_MIN),
-            { "close", "notice 10 0x30 vkf抱歉|东家 已经强行退出，游戏结束。(扣除-2147483648两,-2147483648分)" } },
+            { "close", "notice 10 0x30 vkf抱歉|东家 已经强行退出，游戏结束。(扣除2147483648两,2147483648分)" } },
         // The table ends and the player is told, without a name where the
         // body does not give a chair of the table.
         { "short", 211000, Body(27).Int(4, 0).Int(8, 1),

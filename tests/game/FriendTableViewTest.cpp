@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -409,22 +410,24 @@ TEST_F(FriendTableHost, RunningRoundIsRebuiltFromTheTableState)
     // Chair 3 has played out: its cards lie played.
     for (int i = 81; i < 108; ++i)
         state.cards[i].state = table::kCardPlayed;
-    // Damaged records: an owner, an id and a state outside their ranges.
-    state.cards[0].owner = 9;
-    state.cards[1].id = 500;
-    state.cards[2].state = 7;
     std::vector<uint8_t> bytes = StateBytes(state);
     game::FriendNotifyHandler handler(app);
 
-    // Short bodies change nothing.
+    // Short bodies, and records damaged in one card (an owner, an id or a
+    // state outside their ranges), change nothing.
     handler.Dispatch(211160, bytes.data(), bytes.size() - 1);
+    for (const auto& damage : { std::function<void(TS&)>([](TS& s) { s.cards[0].owner = 9; }),
+             std::function<void(TS&)>([](TS& s) { s.cards[1].id = 500; }),
+             std::function<void(TS&)>([](TS& s) { s.cards[2].state = 7; }) }) {
+        TS damaged = state;
+        damage(damaged);
+        const std::vector<uint8_t> damagedBytes = StateBytes(damaged);
+        handler.Dispatch(211160, damagedBytes.data(), damagedBytes.size());
+    }
     EXPECT_EQ(app.data.GetTableState().friendRevealed, -1);
     EXPECT_EQ(view->GetGameCard(30)->state, game::kCardHidden);
 
     handler.Dispatch(211160, bytes.data(), bytes.size());
-    EXPECT_EQ(view->GetGameCard(0)->state, game::kCardHidden); // owner 9
-    EXPECT_EQ(view->GetGameCard(1)->cardId, -1);                // id 500
-    EXPECT_EQ(view->GetGameCard(2)->state, game::kCardHidden);  // state 7
     for (int i = 27; i < 54; ++i) {
         const game::FriendCardSprite* card = view->GetGameCard(i);
         ASSERT_EQ(card->ownerChair, kOwn);
@@ -442,18 +445,18 @@ TEST_F(FriendTableHost, RunningRoundIsRebuiltFromTheTableState)
     EXPECT_TRUE(view->GetGameChairBoard(3)->GetFinishRank()->IsShown());
     EXPECT_EQ(app.data.GetTableWord56(), 2);
 
-    // Chairs outside the table in the header are not used.
+    // A state naming chairs and places outside the table is refused: the
+    // boards keep what the sound one showed.
     state.header.banker = 11;
     state.header.currentChair = -4;
     state.friendRevealed = 40;
     state.place[3] = 99;
     bytes = StateBytes(state);
     handler.Dispatch(211160, bytes.data(), bytes.size());
-    for (int chair = 0; chair < 4; ++chair) {
-        EXPECT_EQ(view->GetGameChairBoard(chair)->GetTeamMark(), 0) << chair;
-        EXPECT_EQ(view->GetGameChairBoard(chair)->IsActive(), 0) << chair;
-    }
-    EXPECT_FALSE(view->GetGameChairBoard(3)->GetFinishRank()->IsShown());
+    EXPECT_EQ(view->GetGameChairBoard(0)->GetTeamMark(), 1);
+    EXPECT_EQ(view->GetGameChairBoard(3)->GetTeamMark(), 1);
+    EXPECT_TRUE(view->GetGameChairBoard(3)->GetFinishRank()->IsShown());
+    EXPECT_EQ(app.data.GetTableWord56(), 2);
 }
 
 TEST_F(FriendTableHost, RebuildMarksTheOwnCopyOfTheFriendCard)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -730,19 +731,32 @@ TEST(RoundResults, MatchRoundSetsMatchSeatsFromTheirBeforeColumns)
     EXPECT_EQ(store.GetMatchSeat(7)->Silver(), 993);
 }
 
-// The round's score sum wraps rather than overflowing; a round counter at
-// the top of its range stays there instead of turning negative.
-TEST(RoundResults, ExtremeScoreWrapsAndTheRoundCounterStaysAtItsTop)
+// Scores and silver are added wide and stay at the end of the range a sum
+// past it reaches (never wrapping to the other end); a round counter at the
+// top of its range stays there instead of turning negative.
+TEST(RoundResults, ExtremeScoresAndCountersStayAtTheEndsOfTheRange)
 {
     TestStore store;
+    store.chairCount = 2;
     store.Seat(0, 100);
+    store.Seat(1, 101);
     store.GetSeatPlayer(0)->SetPlayed(INT32_MAX);
+    std::array<int32_t, 8> before {};
+    before[0] = INT32_MAX;
+    before[1] = INT32_MIN;
+    store.AddRoundScores(before);
     RoundResult result;
     result.SetScoreBefore(0, INT32_MAX);
-    result.SetScoreChange(0, 1);
+    result.SetScoreChange(0, 1000000);
+    result.SetSilverBefore(1, INT32_MIN);
+    result.SetSilverChange(1, -1);
+    result.SetScoreChange(1, -1);
     ASSERT_TRUE(store.ApplyRoundResult(result.Bytes().data(), RoundResult::kSize));
-    EXPECT_EQ(store.GetSeatPlayer(0)->Score(), INT32_MIN);
+    EXPECT_EQ(store.GetSeatPlayer(0)->Score(), INT32_MAX);
+    EXPECT_EQ(store.GetSeatPlayer(1)->Silver(), INT32_MIN);
     EXPECT_EQ(store.GetSeatPlayer(0)->Played(), INT32_MAX);
+    EXPECT_EQ(store.GetScoreHistory().Total(0), INT32_MAX);
+    EXPECT_EQ(store.GetScoreHistory().Total(1), INT32_MIN);
 }
 
 TEST(RoundResults, ScoreRingOverwritesTheOldestRoundAndTotalsKeepGrowing)
