@@ -274,8 +274,14 @@ bool COrbitVaneWnd::SetTimer(uint32_t timerId, uint32_t intervalMs)
         return false;
     }
     return m_window.SetTimer(timerId, intervalMs, [this](uint32_t id) {
-        WakeFrames();
+        const platform::WindowHandle handle = m_window.Handle();
         OnTimer(id);
+        // What the handler asked of the engine (objects drawn again, actions
+        // begun, messages posted) is work the engine reports as due; a timer
+        // that asked nothing of it costs no frame. The handler may have
+        // closed the window.
+        if (handle != 0 && platform::IsWindow(handle))
+            ScheduleNextFrame();
     });
 }
 

@@ -290,9 +290,10 @@ int FramesStep(EngineObject* target, void* params, GameCore*, uint32_t elapsed)
 // has had its delay, or ends at its limit: it is stepped then, not every
 // kMinActionInterval, so a slow animation does not wake the host for
 // nothing. Frames quicker than kMinActionInterval are stepped at that pace
-// as before; an animation with nothing to change (one frame, no delays)
-// still looks at its picture now and then, which may be swapped.
-inline constexpr uint32_t kLongestFramesWait = 1000;
+// as before; an animation with nothing to change (one frame, or frames
+// without delays) still looks at its picture every few seconds, in case it
+// was given another.
+inline constexpr uint32_t kLongestFramesWait = 5000;
 
 uint32_t FramesWait(const EngineObject* target, const void* params, uint32_t elapsed)
 {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 using namespace engine;
@@ -554,7 +555,12 @@ public:
         log.push_back("message " + std::to_string(wParam));
         return message == kOwnMessage ? lParam + 1 : 0;
     }
-    void OnTimer(uint32_t timerId) override { log.push_back("timer " + std::to_string(timerId)); }
+    void OnTimer(uint32_t timerId) override
+    {
+        log.push_back("timer " + std::to_string(timerId));
+        if (onTimer)
+            onTimer();
+    }
     void OnClose() override
     {
         log.push_back("close");
@@ -574,6 +580,7 @@ public:
 
     bool allowClose = false;
     std::vector<std::string> log;
+    std::function<void()> onTimer;
 };
 
 class DerivedHostTest : public ::testing::Test {
@@ -621,6 +628,45 @@ TEST_F(DerivedHostTest, TimersOfTheWindowReachOnTimerAndTheFrameTimerStaysTheEng
     platform::SetFixedTick(503000);
     platform::MessageLoop::PumpOnce(0);
     EXPECT_EQ(host.log.size(), 1u);
+}
+
+// A timer of the window wakes the sleeping engine only for what its handler
+// asked of it: a handler that leaves the engine alone costs no frame, one
+// that changes an object gets its frame at the usual pace.
+TEST_F(DerivedHostTest, ATimerWakesTheSleepingEngineOnlyForWhatItsHandlerChanged)
+{
+    // The clock held where it is: the frame timer was set on it.
+    uint32_t tick = platform::TickMs();
+    platform::SetFixedTick(tick);
+    auto turn = [&](uint32_t ms) {
+        tick += ms;
+        platform::SetFixedTick(tick);
+        platform::MessageLoop::PumpOnce(0);
+    };
+    auto fallAsleep = [&] {
+        for (int i = 0; i < 2000 && host.GetFrameTimerInterval() != kIdleFrameMs; ++i)
+            turn(host.GetFrameTimerInterval());
+        return host.GetFrameTimerInterval() == kIdleFrameMs;
+    };
+    CanvasObject* canvas = root->CreateCanvas(10, 10, 0xff0000);
+    ASSERT_NE(canvas, nullptr);
+    canvas->Show();
+    ASSERT_TRUE(host.SetTimer(5, 300));
+    ASSERT_TRUE(fallAsleep());
+    host.log.clear();
+    turn(300);
+    turn(300);
+    EXPECT_EQ(host.log, (std::vector<std::string> { "timer 5", "timer 5" }));
+    EXPECT_EQ(host.GetFrameTimerInterval(), kIdleFrameMs) << "still asleep";
+
+    host.onTimer = [&] {
+        canvas->MoveTo(20, 20);
+        canvas->Invalidate();
+    };
+    turn(300);
+    EXPECT_EQ(host.log.size(), 3u);
+    EXPECT_EQ(host.GetFrameTimerInterval(), kFrameIntervalMs) << "a frame comes for the change";
+    ASSERT_TRUE(host.KillTimer(5));
 }
 
 TEST_F(DerivedHostTest, CloseMayBeRefusedOtherwiseTheWindowGoesWithItsCleanUpFirst)
