@@ -73,20 +73,42 @@ Rect Bounding(const Rect& a, const Rect& b)
 
 int64_t AreaOf(const Rect& r) { return static_cast<int64_t>(r.Width()) * r.Height(); }
 
-// Two parts are shown as one where they overlap or nearly touch, or where
-// the box holding both is hardly larger than the two are.
+// Two parts are shown as one where the box holding both is hardly larger
+// than what they cover (side by side, one nearly holding the other, a thin
+// gap between them); two that only cross, or lie apart, stay two.
 bool Joinable(const Rect& a, const Rect& b)
 {
-    constexpr int kNearGap = 8;
-    if (a.left - kNearGap < b.right && b.left - kNearGap < a.right && a.top - kNearGap < b.bottom
-        && b.top - kNearGap < a.bottom)
-        return true;
-    return AreaOf(Bounding(a, b)) * 4 <= (AreaOf(a) + AreaOf(b)) * 5;
+    const Rect overlap { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+        std::min(a.bottom, b.bottom) };
+    const int64_t covered = AreaOf(a) + AreaOf(b) - (overlap.Empty() ? 0 : AreaOf(overlap));
+    const int64_t waste = AreaOf(Bounding(a, b)) - covered;
+    constexpr int64_t kSmallWaste = 1024;
+    return waste <= kSmallWaste || waste * 4 <= covered;
 }
 
-// Adds the part to those waiting to be shown, joined with each it may join
-// (and with what the joined part may join in turn); past `most` parts it
-// joins the one it grows least.
+// The parts of `area` that `cut` does not cover, at most four, added to out.
+void AddOutside(const Rect& area, const Rect& cut, std::vector<Rect>& out)
+{
+    const Rect inside { std::max(area.left, cut.left), std::max(area.top, cut.top), std::min(area.right, cut.right),
+        std::min(area.bottom, cut.bottom) };
+    if (inside.Empty()) {
+        out.push_back(area);
+        return;
+    }
+    if (area.top < inside.top)
+        out.push_back(Rect { area.left, area.top, area.right, inside.top });
+    if (inside.bottom < area.bottom)
+        out.push_back(Rect { area.left, inside.bottom, area.right, area.bottom });
+    if (area.left < inside.left)
+        out.push_back(Rect { area.left, inside.top, inside.left, inside.bottom });
+    if (inside.right < area.right)
+        out.push_back(Rect { inside.right, inside.top, area.right, inside.bottom });
+}
+
+// Adds the part to those waiting to be shown: joined with each it may join
+// (and with what the joined part may join in turn), else cut to what the
+// others do not already cover, so that no pixel is shown twice. Past `most`
+// parts a new one joins the part it grows least.
 void JoinPaintArea(std::vector<Rect>& parts, Rect area, size_t most)
 {
     for (bool joined = true; joined;) {
@@ -100,22 +122,31 @@ void JoinPaintArea(std::vector<Rect>& parts, Rect area, size_t most)
             }
         }
     }
-    if (parts.size() < most) {
-        parts.push_back(area);
-        return;
+    std::vector<Rect> pieces { area };
+    for (const Rect& part : parts) {
+        std::vector<Rect> outside;
+        for (const Rect& piece : pieces)
+            AddOutside(piece, part, outside);
+        pieces.swap(outside);
     }
-    auto least = parts.begin();
-    int64_t leastGrowth = INT64_MAX;
-    for (auto it = parts.begin(); it != parts.end(); ++it) {
-        const int64_t growth = AreaOf(Bounding(*it, area)) - AreaOf(*it);
-        if (growth < leastGrowth) {
-            leastGrowth = growth;
-            least = it;
+    for (const Rect& piece : pieces) {
+        if (parts.size() < most) {
+            parts.push_back(piece);
+            continue;
         }
+        auto least = parts.begin();
+        int64_t leastGrowth = INT64_MAX;
+        for (auto it = parts.begin(); it != parts.end(); ++it) {
+            const int64_t growth = AreaOf(Bounding(*it, piece)) - AreaOf(*it);
+            if (growth < leastGrowth) {
+                leastGrowth = growth;
+                least = it;
+            }
+        }
+        const Rect grown = Bounding(*least, piece);
+        parts.erase(least);
+        JoinPaintArea(parts, grown, most);
     }
-    area = Bounding(*least, area);
-    parts.erase(least);
-    JoinPaintArea(parts, area, most);
 }
 
 // A list the loop's steps walk, kept from one turn to the next so that an

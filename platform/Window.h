@@ -115,9 +115,10 @@ public:
     void Invalidate();
     // The same for a part of it (client coordinates). The parts asked for
     // since the last kWmPaint stay apart, so that two small changes far from
-    // each other are not shown again as one large box; parts that overlap
-    // or nearly touch are joined. The kWmPaint carries the box holding them
-    // all, PaintAreas() the parts themselves.
+    // each other are not shown again as one large box: parts whose box is
+    // hardly larger than what they cover are joined, others cut to what the
+    // parts before them do not cover. The kWmPaint carries the box holding
+    // them all, PaintAreas() the parts themselves.
     void Invalidate(const Rect& area);
     // While a kWmPaint is handled: the parts of the client area it asks to
     // show again (the whole client area when that was asked for or when the
@@ -125,7 +126,7 @@ public:
     const std::vector<Rect>& PaintAreas() const { return m_paintingAreas; }
     // How many separate parts a kWmPaint carries at most; beyond that the
     // new part joins the one it grows least.
-    static constexpr size_t kMaxPaintAreas = 16;
+    static constexpr size_t kMaxPaintAreas = 32;
     // The window's current pixels as 0xAARRGGBB words (BGRA bytes), rows of
     // width; for tests and screenshots. False when unavailable.
     bool ReadPixels(std::vector<uint32_t>& pixels, int& width, int& height) const;
