@@ -4,9 +4,12 @@
 //
 //   BM_StartToSeated/L       from starting the lobby (which starts the
 //                            client) to the server seeing the user sit down,
-//                            with L spinning threads of this program adding
-//                            to the machine's load (0: as it is); the load
-//                            average at the end of the run beside it
+//                            with spinning threads of this program bringing
+//                            the threads runnable on the machine up to L (0:
+//                            the machine as it is); beside it
+//                            the load average at the end of the run and the
+//                            threads runnable as the client started; one
+//                            data directory serves every start
 //   BM_DealFrames/W/H        each frame that drew while the 108 cards are
 //                            dealt and fly, on a W x H screen: CPU and wall
 //                            time (the client's test switch KBZN_FRAME_TIMES
@@ -30,8 +33,9 @@
 // Every figure is reported over the repetitions as mean, median, min and
 // max. Each run keeps its files (and the client its data directory, where
 // it registers its file type) in a temporary tree of its own under
-// $TMPDIR. The programs come from the build tree this program belongs to, or
-// from the one named by KBZN_BENCH_BUILD (to measure another build with the
+// $TMPDIR; the start-up figure's runs share one data directory there. The
+// programs come from the build tree this program belongs to, or from the
+// one named by KBZN_BENCH_BUILD (to measure another build with the
 // same yardstick).
 #include <benchmark/benchmark.h>
 
@@ -249,7 +253,10 @@ int64_t ResidentKb(pid_t pid)
 // robots and the lobby that starts the client, in a temporary tree.
 class Table {
 public:
-    Table(int width, int height, std::vector<std::string> serverArgs, bool frameTimes = false)
+    // dataHome: the client's data directory, when it is to outlive the run
+    // (else one in the run's tree).
+    Table(int width, int height, std::vector<std::string> serverArgs, bool frameTimes = false,
+        const std::string& dataHome = {})
     {
         std::string pattern = (fs::temp_directory_path() / "kbzn-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
@@ -271,7 +278,7 @@ public:
         if (number.empty())
             throw std::runtime_error("Xvfb did not start");
         m_env = { "DISPLAY=:" + number, "XDG_RUNTIME_DIR=" + m_dir + "/runtime", "XDG_STATE_HOME=" + m_dir + "/state",
-            "XDG_CONFIG_HOME=" + m_dir + "/config", "XDG_DATA_HOME=" + m_dir + "/data", "SDL_AUDIODRIVER=dummy" };
+            "XDG_CONFIG_HOME=" + m_dir + "/config", "XDG_DATA_HOME=" + (dataHome.empty() ? m_dir + "/data" : dataHome), "SDL_AUDIODRIVER=dummy" };
         if (frameTimes)
             m_env.push_back("KBZN_FRAME_TIMES=" + FrameTimesPath());
 
@@ -405,7 +412,8 @@ void Fail(benchmark::State& state, const std::exception& error)
     state.SkipWithError(error.what());
 }
 
-// The machine's load average over the last minute.
+// The machine's load average over the last minute, and the threads
+// runnable at this moment.
 double LoadAverage()
 {
     std::ifstream in("/proc/loadavg");
@@ -413,6 +421,36 @@ double LoadAverage()
     in >> load;
     return load;
 }
+
+double RunnableNow()
+{
+    std::ifstream in("/proc/loadavg");
+    double skip = 0;
+    int runnable = 0;
+    in >> skip >> skip >> skip >> runnable;
+    return runnable;
+}
+
+// A temporary directory that lasts as long as the program.
+class LastingDir {
+public:
+    LastingDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "kbzn-bench-data-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~LastingDir()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            fs::remove_all(m_path, ignored);
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
 
 // Threads that spin until the object goes: each one adds one to the load.
 class Load {
@@ -439,16 +477,22 @@ private:
 
 void BM_StartToSeated(benchmark::State& state)
 {
-    const int extraLoad = static_cast<int>(state.range(0));
+    const int wantedLoad = static_cast<int>(state.range(0));
+    // One data directory for every start, as a user's lasts from one start
+    // to the next: the first start registers the file type, the others
+    // find it registered.
+    static const LastingDir dataHome;
     for (auto _ : state) {
         try {
-            Table table(1024, 768, { "--auto-start", "0" });
+            Table table(1024, 768, { "--auto-start", "0" }, false, dataHome.Path());
             std::optional<Load> load;
-            if (extraLoad > 0) {
+            const int extraLoad = wantedLoad - static_cast<int>(RunnableNow());
+            if (wantedLoad > 0 && extraLoad > 0) {
                 load.emplace(extraLoad);
                 // A moment for the spinning to take hold of the cores.
                 std::this_thread::sleep_for(1s);
             }
+            const double runnable = RunnableNow();
             const int64_t started = table.StartClient();
             const std::optional<int64_t> seated = table.WaitSeated();
             if (!seated)
@@ -457,6 +501,7 @@ void BM_StartToSeated(benchmark::State& state)
             state.SetIterationTime(seconds);
             state.counters["seated_s"] = seconds;
             state.counters["load1"] = LoadAverage();
+            state.counters["runnable"] = runnable;
         } catch (const std::exception& error) {
             Fail(state, error);
             return;
