@@ -14,6 +14,30 @@ namespace {
 
 constexpr size_t kPoolBlock = 64;
 
+// A posted event on its way: the copy and how to free what it carries. It
+// lives on the heap, not in a pool of this module, because the message that
+// holds it may be dropped after the module is gone (by the core's queue,
+// or by this module's own queue as the module is destroyed).
+struct PostedEvent {
+    EngineEvent event;
+    EventRelease release = nullptr;
+
+    void ReleaseUndelivered()
+    {
+        if (release)
+            release(event);
+        release = nullptr;
+    }
+};
+
+// The release of a MODMSG_OBJ_DELIVER_POSTED message dropped undelivered.
+void DropPostedEvent(int, MessageWord data, MessageWord)
+{
+    std::unique_ptr<PostedEvent> posted(FromWord<PostedEvent>(data));
+    if (posted)
+        posted->ReleaseUndelivered();
+}
+
 } // namespace
 
 ObjectModule::ObjectModule() = default;
@@ -25,7 +49,6 @@ ObjectModule::~ObjectModule()
 
 int ObjectModule::Init()
 {
-    m_eventPool.Init(sizeof(EngineEvent), kPoolBlock);
     m_itemPool.Init(sizeof(DrawItem), kPoolBlock);
     m_groupPool.Init(sizeof(ActionGroup), kPoolBlock);
     m_actionPool.Init(sizeof(TimedAction), kPoolBlock);
@@ -35,14 +58,14 @@ int ObjectModule::Init()
 
 void ObjectModule::Shutdown()
 {
-    // Every pending posted event, draw item, group and action goes with the
-    // pools.
+    // Every pending draw item, group and action goes with the pools. Posted
+    // events still queued are freed, with what they carry, by whoever drops
+    // their messages: this module's queue as it is destroyed, or the core.
     m_firstAction = nullptr;
     m_lastAction = nullptr;
     m_openStage = nullptr;
     m_liveStages.clear();
     m_poolsReady = false;
-    m_eventPool.Destroy();
     m_itemPool.Destroy();
     m_groupPool.Destroy();
     m_actionPool.Destroy();
@@ -235,13 +258,12 @@ int ObjectModule::SendEvent(const EngineEvent& event)
     return target ? target->OnEvent(event) : 0;
 }
 
-int ObjectModule::PostEvent(const EngineEvent& event)
+int ObjectModule::PostEvent(const EngineEvent& event, EventRelease release)
 {
     if (!m_poolsReady)
         return 0;
-    void* block = m_eventPool.Alloc(sizeof(EngineEvent));
-    auto* copy = new (block) EngineEvent(event);
-    PostMessage(MODULE_OBJECT, MODMSG_OBJ_DELIVER_POSTED, ToWord(copy), 0);
+    auto* copy = new PostedEvent { event, release };
+    PostMessage(MODULE_OBJECT, MODMSG_OBJ_DELIVER_POSTED, ToWord(copy), 0, &DropPostedEvent);
     return 1;
 }
 
@@ -254,11 +276,15 @@ int ObjectModule::OnMessage(int msg, MessageWord data, MessageWord extra)
         RemoveObject(static_cast<int>(data));
         return 0;
     case MODMSG_OBJ_DELIVER_POSTED: {
-        auto* event = FromWord<EngineEvent>(data);
-        if (!event)
+        std::unique_ptr<PostedEvent> posted(FromWord<PostedEvent>(data));
+        if (!posted)
             return 1;
-        SendEvent(*event);
-        m_eventPool.Free(event);
+        // What the event carries belongs to its receiver once delivered;
+        // with no receiver left, nobody else would free it.
+        if (FindById(posted->event.target))
+            SendEvent(posted->event);
+        else
+            posted->ReleaseUndelivered();
         return 1;
     }
     case MODMSG_OBJ_SEND_EVENT:
