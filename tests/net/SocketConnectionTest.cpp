@@ -57,7 +57,7 @@ protected:
     }
 
     // The next message posted to this thread, or nothing within timeoutMs.
-    std::optional<Received> Next(int timeoutMs = TimeoutMs(2000))
+    std::optional<Received> Next(int timeoutMs = TimeoutMs(30000))
     {
         platform::Event never(platform::EventReset::kManual);
         platform::Event* events[] = { &never };
@@ -72,7 +72,10 @@ protected:
             std::unique_ptr<net::NetMessage>(reinterpret_cast<net::NetMessage*>(m.lParam)) };
     }
 
-    int Request(uint32_t id, const std::string& body, net::NetMessage& reply, int& timedOut, int timeoutMs = TimeoutMs(3000))
+    // Replies and notices that must come are waited for within limits, not
+    // timings; a test that expects a time-out names its own.
+    int Request(
+        uint32_t id, const std::string& body, net::NetMessage& reply, int& timedOut, int timeoutMs = TimeoutMs(30000))
     {
         net::MessageContext context;
         context.expectsReply = 1;
@@ -135,7 +138,7 @@ TEST_F(ConnectionTest, RequestAndReply)
 }
 
 // A reply just under the receiver's limit, joined from thousands of frames,
-// arrives whole and in time.
+// arrives whole.
 TEST_F(ConnectionTest, ReplyNearTheSizeLimitArrivesWhole)
 {
     std::string body(15'000'000, '\0');
@@ -145,9 +148,10 @@ TEST_F(ConnectionTest, ReplyNearTheSizeLimitArrivesWhole)
     ASSERT_EQ(Connect(), 1);
     net::NetMessage reply;
     int timedOut = -1;
-    // A limit, not a timing: 15 MB coded and decoded under the sanitizers
-    // on a loaded machine has taken over 10 s.
-    ASSERT_EQ(Request(201030, "", reply, timedOut, TimeoutMs(30000)), 1);
+    // The request's time-out is a limit here, not a timing: 15 MB coded and
+    // decoded under the sanitizers on a machine busy with other builds has
+    // taken over 40 s.
+    ASSERT_EQ(Request(201030, "", reply, timedOut, TimeoutMs(300000)), 1);
     EXPECT_EQ(timedOut, 0);
     ASSERT_EQ(reply.bodyLength, body.size());
     EXPECT_TRUE(std::equal(body.begin(), body.end(), reply.body.get(),
