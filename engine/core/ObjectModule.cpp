@@ -14,31 +14,16 @@ namespace {
 
 constexpr size_t kPoolBlock = 64;
 
-// A posted event on its way: the copy and how to free what it carries. It
-// lives on the heap, not in a pool of this module, because the message that
-// holds it may be dropped after the module is gone (by the core's queue,
-// or by this module's own queue as the module is destroyed).
-struct PostedEvent {
+} // namespace
+
+// A posted event on its way, in the event pool: the copy, how to free what
+// it carries, and its place in the list of events not yet delivered.
+struct ObjectModule::PostedEvent {
     EngineEvent event;
     EventRelease release = nullptr;
-
-    void ReleaseUndelivered()
-    {
-        if (release)
-            release(event);
-        release = nullptr;
-    }
+    PostedEvent* prev = nullptr;
+    PostedEvent* next = nullptr;
 };
-
-// The release of a MODMSG_OBJ_DELIVER_POSTED message dropped undelivered.
-void DropPostedEvent(int, MessageWord data, MessageWord)
-{
-    std::unique_ptr<PostedEvent> posted(FromWord<PostedEvent>(data));
-    if (posted)
-        posted->ReleaseUndelivered();
-}
-
-} // namespace
 
 ObjectModule::ObjectModule() = default;
 
@@ -49,6 +34,7 @@ ObjectModule::~ObjectModule()
 
 int ObjectModule::Init()
 {
+    m_eventPool.Init(sizeof(PostedEvent), kPoolBlock);
     m_itemPool.Init(sizeof(DrawItem), kPoolBlock);
     m_groupPool.Init(sizeof(ActionGroup), kPoolBlock);
     m_actionPool.Init(sizeof(TimedAction), kPoolBlock);
@@ -58,14 +44,15 @@ int ObjectModule::Init()
 
 void ObjectModule::Shutdown()
 {
-    // Every pending draw item, group and action goes with the pools. Posted
-    // events still queued are freed, with what they carry, by whoever drops
-    // their messages: this module's queue as it is destroyed, or the core.
+    // Every pending posted event, draw item, group and action goes with the
+    // pools; what the undelivered events carry is freed first.
+    ReleasePendingEvents();
     m_firstAction = nullptr;
     m_lastAction = nullptr;
     m_openStage = nullptr;
     m_liveStages.clear();
     m_poolsReady = false;
+    m_eventPool.Destroy();
     m_itemPool.Destroy();
     m_groupPool.Destroy();
     m_actionPool.Destroy();
@@ -262,9 +249,47 @@ int ObjectModule::PostEvent(const EngineEvent& event, EventRelease release)
 {
     if (!m_poolsReady)
         return 0;
-    auto* copy = new PostedEvent { event, release };
-    PostMessage(MODULE_OBJECT, MODMSG_OBJ_DELIVER_POSTED, ToWord(copy), 0, &DropPostedEvent);
+    void* block = m_eventPool.Alloc(sizeof(PostedEvent));
+    auto* copy = new (block) PostedEvent { event, release, nullptr, m_pendingEvents };
+    if (m_pendingEvents)
+        m_pendingEvents->prev = copy;
+    m_pendingEvents = copy;
+    PostMessage(MODULE_OBJECT, MODMSG_OBJ_DELIVER_POSTED, ToWord(copy), 0);
     return 1;
+}
+
+void ObjectModule::TakeOffPending(PostedEvent* posted)
+{
+    (posted->prev ? posted->prev->next : m_pendingEvents) = posted->next;
+    if (posted->next)
+        posted->next->prev = posted->prev;
+    m_eventPool.Free(posted);
+}
+
+void ObjectModule::ReleasePendingEvents()
+{
+    // Their messages may still wait in a queue, or be gone with an
+    // overflowing one: either way they are never delivered now.
+    for (PostedEvent* posted = m_pendingEvents; posted; posted = posted->next)
+        if (posted->release)
+            posted->release(posted->event);
+    m_pendingEvents = nullptr;
+}
+
+void ObjectModule::DeliverPosted(PostedEvent* posted)
+{
+    // Only an event of this module's pool that is still pending: not one of
+    // a module loaded before this one.
+    if (!posted || !m_poolsReady || m_eventPool.BlockOf(posted) < 0)
+        return;
+    const PostedEvent copy = *posted;
+    TakeOffPending(posted);
+    // What the event carries belongs to its receiver once delivered; with
+    // no receiver left, nobody else would free it.
+    if (FindById(copy.event.target))
+        SendEvent(copy.event);
+    else if (copy.release)
+        copy.release(copy.event);
 }
 
 int ObjectModule::OnMessage(int msg, MessageWord data, MessageWord extra)
@@ -275,18 +300,9 @@ int ObjectModule::OnMessage(int msg, MessageWord data, MessageWord extra)
         // between is simply not found.
         RemoveObject(static_cast<int>(data));
         return 0;
-    case MODMSG_OBJ_DELIVER_POSTED: {
-        std::unique_ptr<PostedEvent> posted(FromWord<PostedEvent>(data));
-        if (!posted)
-            return 1;
-        // What the event carries belongs to its receiver once delivered;
-        // with no receiver left, nobody else would free it.
-        if (FindById(posted->event.target))
-            SendEvent(posted->event);
-        else
-            posted->ReleaseUndelivered();
+    case MODMSG_OBJ_DELIVER_POSTED:
+        DeliverPosted(FromWord<PostedEvent>(data));
         return 1;
-    }
     case MODMSG_OBJ_SEND_EVENT:
         return data ? SendEvent(*FromWord<const EngineEvent>(data)) : 0;
     case MODMSG_OBJ_POST_EVENT:

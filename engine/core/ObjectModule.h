@@ -94,9 +94,9 @@ public:
     // Events.
     // The target's OnEvent result, or 0 when no object has the id.
     virtual int SendEvent(const EngineEvent& event);
-    // Copies the event and posts the copy to this module, which sends it to
-    // its target on a later turn. When it is never delivered (the target is
-    // gone by then, the message is dropped, or the engine shuts down first)
+    // Copies the event into the event pool and posts it to this module,
+    // which sends it to its target on a later turn. When it is never
+    // delivered (the target is gone by then, or the module shuts down first)
     // release, if given, frees what the event carries. 0 before Init and
     // after Shutdown, with nothing posted and nothing released.
     virtual int PostEvent(const EngineEvent& event, EventRelease release = nullptr);
@@ -182,6 +182,14 @@ private:
     std::vector<uint8_t> m_cellUsed;
     std::vector<uint32_t> m_rectStamps;
 
+    // Posted events not yet delivered, newest first, in m_eventPool.
+    struct PostedEvent;
+    void DeliverPosted(PostedEvent* posted);
+    void TakeOffPending(PostedEvent* posted);
+    void ReleasePendingEvents();
+    PostedEvent* m_pendingEvents = nullptr;
+
+    MemoryPool m_eventPool;
     MemoryPool m_itemPool;
     MemoryPool m_groupPool;
     MemoryPool m_actionPool;
