@@ -110,10 +110,9 @@ run_mode() {
     return 0
   fi
   local status=0
-  local start
-  start=$(date +%s)
-  KBZN_STAGE_TIMES=$times_dir/$name "${prefix[@]}" "${workload[@]}" || status=$?
-  echo "total $(($(date +%s) - start)).0 $status" >> "$times_dir/$name"
+  export KBZN_STAGE_TIMES=$times_dir/$name
+  stage total "${prefix[@]}" "${workload[@]}" || status=$?
+  unset KBZN_STAGE_TIMES
   stop_load
   return "$status"
 }
