@@ -21,6 +21,7 @@ constexpr size_t kPoolBlock = 64;
 struct ObjectModule::PostedEvent {
     EngineEvent event;
     EventRelease release = nullptr;
+    uint64_t number = 0; // in the order of posting
     PostedEvent* prev = nullptr;
     PostedEvent* next = nullptr;
 };
@@ -70,7 +71,11 @@ void ObjectModule::RemoveAllObjects()
 
 void ObjectModule::Update()
 {
+    // Every event posted before this turn has its message in the queue now,
+    // or lost with a queue that overflowed.
+    const uint64_t posted = m_postedEvents;
     DrainMessages();
+    ReleaseDroppedEvents(posted);
     RunActions();
     RenderPass();
 }
@@ -250,7 +255,7 @@ int ObjectModule::PostEvent(const EngineEvent& event, EventRelease release)
     if (!m_poolsReady)
         return 0;
     void* block = m_eventPool.Alloc(sizeof(PostedEvent));
-    auto* copy = new (block) PostedEvent { event, release, nullptr, m_pendingEvents };
+    auto* copy = new (block) PostedEvent { event, release, m_postedEvents++, nullptr, m_pendingEvents };
     if (m_pendingEvents)
         m_pendingEvents->prev = copy;
     m_pendingEvents = copy;
@@ -276,10 +281,23 @@ void ObjectModule::ReleasePendingEvents()
     m_pendingEvents = nullptr;
 }
 
+void ObjectModule::ReleaseDroppedEvents(uint64_t postedBefore)
+{
+    for (PostedEvent* posted = m_pendingEvents; posted;) {
+        PostedEvent* next = posted->next;
+        if (posted->number < postedBefore) {
+            if (posted->release)
+                posted->release(posted->event);
+            TakeOffPending(posted);
+        }
+        posted = next;
+    }
+}
+
 void ObjectModule::DeliverPosted(PostedEvent* posted)
 {
-    // Only an event of this module's pool that is still pending: not one of
-    // a module loaded before this one.
+    // Only a copy in this module's pool: not one of a module loaded before
+    // this one.
     if (!posted || !m_poolsReady || m_eventPool.BlockOf(posted) < 0)
         return;
     const PostedEvent copy = *posted;
