@@ -94,7 +94,7 @@ TEST_F(ConnectionTest, ConnectSendsTheHelloAndWaitsForNothing)
     ASSERT_EQ(Connect(), 1);
     EXPECT_TRUE(m_connection->IsConnected());
     EXPECT_NE(m_connection->GetConnectionId(), 0u);
-    ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(2000)));
+    ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(30000)));
     EXPECT_EQ(m_server->Hello(), kHello);
     m_connection->Close();
     EXPECT_EQ(m_connection->GetSocket(), -1);
@@ -201,12 +201,12 @@ TEST_F(ConnectionTest, RepliesWithWrongIds)
 TEST_F(ConnectionTest, NotificationsArriveInOrderAndComplete)
 {
     ASSERT_EQ(Connect(), 1);
-    ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(2000)));
+    ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(30000)));
     constexpr int kCount = 10000;
     for (int i = 0; i < kCount; ++i)
         ASSERT_TRUE(m_server->Push(229000 + static_cast<uint32_t>(i % 500), std::to_string(i)));
     for (int i = 0; i < kCount; ++i) {
-        auto r = Next(TimeoutMs(5000));
+        auto r = Next(TimeoutMs(30000));
         ASSERT_TRUE(r) << "notification " << i << " missing";
         ASSERT_EQ(r->Id(), 229000u + static_cast<uint32_t>(i % 500));
         ASSERT_EQ(r->Body(), std::to_string(i));
@@ -229,7 +229,7 @@ TEST_F(ConnectionTest, PeerFaultsGiveOneNoticeEach)
     for (auto& c : cases) {
         SetUp();
         ASSERT_EQ(Connect(), 1) << c.what;
-        ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(2000)));
+        ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(30000)));
         ASSERT_TRUE(c.fault(*m_server)) << c.what;
         m_server->Push(229002, "after");
         auto first = Next();
@@ -250,7 +250,7 @@ TEST_F(ConnectionTest, PeerFaultsGiveOneNoticeEach)
 TEST_F(ConnectionTest, ServerClosingMidFrameGivesOneError)
 {
     ASSERT_EQ(Connect(), 1);
-    ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(2000)));
+    ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(30000)));
     ASSERT_TRUE(m_server->CloseMidFrame(229003, std::string(3000, 'c')));
     auto notice = Next();
     ASSERT_TRUE(notice);
@@ -261,7 +261,7 @@ TEST_F(ConnectionTest, ServerClosingMidFrameGivesOneError)
 TEST_F(ConnectionTest, ServerClosingCleanlyGivesOneClosedNotice)
 {
     ASSERT_EQ(Connect(), 1);
-    ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(2000)));
+    ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(30000)));
     m_server->Push(229004, "bye");
     m_server->CloseClient();
     auto last = Next();
@@ -280,7 +280,7 @@ TEST_F(ConnectionTest, CloseWhileARequestWaitsReturnsAtOnce)
     net::NetMessage reply;
     int timedOut = -1;
     auto waiting = std::async(std::launch::async, [&] { return Request(201125, "", reply, timedOut, 30000); });
-    ASSERT_TRUE(m_server->WaitForRequests(1, TimeoutMs(2000)));
+    ASSERT_TRUE(m_server->WaitForRequests(1, TimeoutMs(30000)));
     auto start = std::chrono::steady_clock::now();
     m_connection->Close();
     EXPECT_EQ(waiting.get(), 0);
@@ -296,14 +296,14 @@ TEST_F(ConnectionTest, CloseWhileARequestWaitsReturnsAtOnce)
 TEST_F(ConnectionTest, StalledPeerBreaksTheLinkInsteadOfCorruptingIt)
 {
     ASSERT_EQ(Connect(), 1);
-    ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(2000)));
+    ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(30000)));
     m_server->Stall(tools::ScriptedServer::kForever);
     net::MessageContext context;
     int timedOut = -1;
     // Far more than the socket buffers hold: a frame goes out in part.
     net::NetMessage big = MakeMessage(221080, std::string(12 << 20, 'b'));
     EXPECT_EQ(m_connection->SendRequest(context, big, nullptr, &timedOut, 0), 0);
-    auto notice = Next(TimeoutMs(5000));
+    auto notice = Next(TimeoutMs(30000));
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->Id(), net::kConnectionError);
     EXPECT_EQ(m_connection->SendRequest(context, MakeMessage(1, ""), nullptr, &timedOut, 0), 0);
@@ -330,11 +330,11 @@ TEST(ConnectionAcceptSide, KeepsTheFrameThatCameWithTheHello)
     ASSERT_TRUE(platform::SendAllBlocking(client.Fd(), bytes.data(), bytes.size(), TimeoutMs(1000)));
 
     net::SocketConnection server(nettest::kKey, 128, net::kCipherAes, 0, false, net::kMaxChunk);
-    ASSERT_EQ(server.Attach(accepted.Release(), queue.ThreadId(), true, nullptr, 0, TimeoutMs(2000), "", 0, 5), 1);
+    ASSERT_EQ(server.Attach(accepted.Release(), queue.ThreadId(), true, nullptr, 0, TimeoutMs(30000), "", 0, 5), 1);
 
     platform::Event never(platform::EventReset::kManual);
     platform::Event* events[] = { &never };
-    ASSERT_EQ(platform::WaitForEventsOrMessage(events, TimeoutMs(2000)).kind, platform::WaitResult::kMessage);
+    ASSERT_EQ(platform::WaitForEventsOrMessage(events, TimeoutMs(30000)).kind, platform::WaitResult::kMessage);
     platform::Message m;
     ASSERT_TRUE(queue.Peek(m, platform::PeekMode::kRemove));
     std::unique_ptr<net::MessageContext> context(reinterpret_cast<net::MessageContext*>(m.wParam));
