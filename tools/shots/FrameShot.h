@@ -1,7 +1,8 @@
 #pragma once
 // What the visual-check programs share beyond the test host: their command
 // line, opening and showing the host window, pictures drawn in code,
-// letting the engine run, saving the paint module's finished frame as a
+// running the engine until a scene is there and drawn (within a limit, not
+// for a time), saving the paint module's finished frame as a
 // PNG, and checking that a saved frame is there, of the right size and not
 // blank. Header-only, for the programs that link the test host and
 // SDL2_image.
