@@ -595,7 +595,7 @@ TEST_F(SkinMakerTest, TheFrameFindsTheSkinIniAndItsDialogBackground)
 // or 137 when the program had to be killed).
 std::string LimitedSkinMaker(const std::string& args)
 {
-    const int seconds = (testsupport::TimeoutMs(240000) + 999) / 1000;
+    const int seconds = (testsupport::TimeoutMs(180000) + 999) / 1000;
     return "timeout -k 5 " + std::to_string(seconds) + " " + KBZN_SKIN_MAKER + " " + args + " 2>/dev/null";
 }
 
