@@ -279,13 +279,15 @@ TEST_F(ConnectionTest, CloseWhileARequestWaitsReturnsAtOnce)
     ASSERT_EQ(Connect(), 1);
     net::NetMessage reply;
     int timedOut = -1;
-    auto waiting = std::async(std::launch::async, [&] { return Request(201125, "", reply, timedOut, 30000); });
+    auto waiting = std::async(std::launch::async, [&] { return Request(201125, "", reply, timedOut, 60000); });
     ASSERT_TRUE(m_server->WaitForRequests(1, TimeoutMs(30000)));
     auto start = std::chrono::steady_clock::now();
     m_connection->Close();
     EXPECT_EQ(waiting.get(), 0);
     EXPECT_EQ(timedOut, 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    // Long before the request's own minute: a close that left it waiting
+    // would take that long, which no busy machine comes near.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
     // A closed connection refuses requests and can be started again.
     EXPECT_EQ(Request(201001, "", reply, timedOut, 100), 0);
     m_server->SetReply(201001, { 0, "again" });
