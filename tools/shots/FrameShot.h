@@ -131,7 +131,7 @@ inline uint32_t ShotLimitMs(uint32_t ms)
 }
 
 // How long a program waits for its scene before it gives up.
-inline constexpr uint32_t kShotLimitMs = 60'000;
+inline constexpr uint32_t kShotLimitMs = 120'000;
 
 // Whether the engine has drawn everything it has to show: no message waits
 // for a module, nothing waits to be drawn, and no module's turn is due now.
