@@ -1,7 +1,7 @@
-// The result box on a live table, the round entered and ended through the
-// game's notification handler: its pictures are decoded while the round is
-// dealt and played, and each row's portrait shows the chair's large figure
-// while the pointer is on it.
+// The result box's choices of rows and digits, and the box on a live table,
+// the round entered and ended through the game's notification handler: its
+// pictures are decoded while the round is dealt and played, and each row's
+// portrait shows the chair's large figure while the pointer is on it.
 
 #include "game/ResultBox.h"
 
@@ -20,7 +20,39 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
 namespace {
+
+TEST(ResultBoxTexts, RowsGoOwnChairOwnSideOthers)
+{
+    struct Case {
+        int own;
+        int banker;
+        int friendChair;
+        std::array<int, 4> rows;
+    };
+    const Case cases[] = {
+        { 0, 0, 2, { 0, 2, 1, 3 } }, // own is the banker
+        { 2, 0, 2, { 2, 0, 1, 3 } }, // own is the friend
+        { 1, 0, 2, { 1, 3, 0, 2 } }, // own on the other side
+        { 3, 1, 0, { 3, 2, 0, 1 } },
+        { 1, 1, 1, { 1, 0, 2, 3 } }, // the banker is his own friend: one against three
+        { -1, 0, 2, { 0, 1, 2, 3 } }, // a looker-on: chair order
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("own " + std::to_string(c.own));
+        EXPECT_EQ(game::ResultBox::ResultRowOrder(c.own, c.banker, c.friendChair), c.rows);
+    }
+}
+
+TEST(ResultBoxTexts, DigitsSignOnlyPositiveNumbers)
+{
+    EXPECT_EQ(game::ResultBox::SignedDigits(7), "+7");
+    EXPECT_EQ(game::ResultBox::SignedDigits(0), "0");
+    EXPECT_EQ(game::ResultBox::SignedDigits(-7), "-7");
+}
 
 class ResultBoxAtTable : public friendtest::LiveTableTest {
 protected:
