@@ -12,14 +12,18 @@ bool IsSameSide(int chair, int own, int banker, int friendChair)
     return ownWithBanker == chairWithBanker;
 }
 
+bool IsFriendCard(int id, int flipCard)
+{
+    return id >= 0 && flipCard >= 0 && table::CallCardSuit(id) == table::CallCardSuit(flipCard)
+        && table::CallCardFace(id) == table::CallCardFace(flipCard);
+}
+
 int RevealedFriend(int knownFriend, int banker, int flipCard, int playChair, std::span<const int> ids)
 {
     if (knownFriend != -1 || playChair == banker || flipCard < 0)
         return -1;
-    const int suit = table::CallCardSuit(flipCard);
-    const int face = table::CallCardFace(flipCard);
     for (const int id : ids)
-        if (id >= 0 && id != flipCard && table::CallCardSuit(id) == suit && table::CallCardFace(id) == face)
+        if (id != flipCard && IsFriendCard(id, flipCard))
             return playChair;
     return -1;
 }

@@ -45,6 +45,27 @@ TEST(FriendReveal, OnlyTheOtherCopyPlayedByAnotherChairRevealsOnce)
     EXPECT_EQ(game::RevealedFriend(-1, kBanker, -1, 2, std::vector { 52 }), -1);
 }
 
+TEST(FriendReveal, FriendCardsAreBothCopiesOfTheFlipCard)
+{
+    const struct {
+        int id;
+        int flip;
+        bool copy;
+    } cases[] = {
+        { 5, 5, true },                       // the flip card's own id
+        { kOtherDeck + 5, 5, true },          // the other deck's copy
+        { 5, kOtherDeck + 5, true },
+        { 5 + 13, 5, false },                 // same face, other suit
+        { 6, 5, false },
+        { kOtherDeck + 52, 52, true },        // the small joker's copy
+        { kOtherDeck + 53, 52, false },       // the big joker
+        { -1, 5, false },                     // a hidden card
+        { 5, -1, false },                     // no flip card
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(game::IsFriendCard(c.id, c.flip), c.copy) << c.id << " / " << c.flip;
+}
+
 TEST(FriendSides, TheBankerAndHisFriendAgainstTheOtherTwo)
 {
     EXPECT_TRUE(game::IsSameSide(3, 1, 0, 2));
