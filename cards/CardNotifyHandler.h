@@ -65,8 +65,7 @@ public:
     virtual void OnCardsThrown(const uint8_t* body, size_t length);
     virtual void OnTurn(const uint8_t* body, size_t length);
     // 221168 (no fields): sets the state's status to a running game in
-    // its play phase before the view
-    // reads the turn from it.
+    // its play phase before the view reads the turn from it.
     virtual void OnTurnSync(const uint8_t* body, size_t length);
     // 211300 (no fields): only while no game is running.
     virtual void OnWaitSolo(const uint8_t* body, size_t length);
