@@ -56,7 +56,7 @@ std::vector<HostileRecord> Rewrite(uint32_t id, const std::string& truth,
     return out;
 }
 
-std::string Words(std::initializer_list<std::pair<size_t, int32_t>> words, size_t size)
+std::string RecordOfWords(std::initializer_list<std::pair<size_t, int32_t>> words, size_t size)
 {
     std::string body(size, '\0');
     for (const auto& [offset, value] : words)
@@ -194,19 +194,19 @@ std::vector<HostileRecord> HostileMoney(int32_t userId, int32_t chair)
     constexpr size_t kSilverSize = 24, kResultSize = 64, kScoresSize = 20 + 52;
     return {
         { kSilverId, "an amount of -2^31 taken out",
-            Words({ { 0, userId }, { 4, chair }, { 8, 1 }, { 12, INT_MIN }, { 16, 1000 } }, kSilverSize) },
+            RecordOfWords({ { 0, userId }, { 4, chair }, { 8, 1 }, { 12, INT_MIN }, { 16, 1000 } }, kSilverSize) },
         { kSilverId, "a deposit leaving silver -2^31",
-            Words({ { 0, userId }, { 4, chair }, { 8, 2 }, { 12, 100 }, { 16, INT_MIN } }, kSilverSize) },
+            RecordOfWords({ { 0, userId }, { 4, chair }, { 8, 2 }, { 12, 100 }, { 16, INT_MIN } }, kSilverSize) },
         { kSilverId, "an allowance to chair 2^31 - 1",
-            Words({ { 0, userId }, { 4, INT_MAX }, { 8, 3 }, { 12, 100 }, { 16, 1000 }, { 20, INT_MIN } },
+            RecordOfWords({ { 0, userId }, { 4, INT_MAX }, { 8, 3 }, { 12, 100 }, { 16, 1000 }, { 20, INT_MIN } },
                 kSilverSize) },
         { kPlayerResultId, "a score of 2^31 - 1 raised by 1",
-            Words({ { 4, chair }, { 24, INT_MAX }, { 28, 1000 }, { 32, 1 } }, kResultSize) },
-        { kPlayerResultId, "silver before -2^31", Words({ { 4, chair }, { 24, 0 }, { 28, INT_MIN } }, kResultSize) },
+            RecordOfWords({ { 4, chair }, { 24, INT_MAX }, { 28, 1000 }, { 32, 1 } }, kResultSize) },
+        { kPlayerResultId, "silver before -2^31", RecordOfWords({ { 4, chair }, { 24, 0 }, { 28, INT_MIN } }, kResultSize) },
         { kPlayerResultId, "a silver change of -2^31",
-            Words({ { 4, chair }, { 28, 1000 }, { 36, INT_MIN } }, kResultSize) },
+            RecordOfWords({ { 4, chair }, { 28, 1000 }, { 36, INT_MIN } }, kResultSize) },
         { kScoresId, "2^31 - 1 entries, the first with silver -2^31",
-            Words({ { 0, INT_MAX }, { 20, userId }, { 28, 0 }, { 32, INT_MIN } }, kScoresSize) },
+            RecordOfWords({ { 0, INT_MAX }, { 20, userId }, { 28, 0 }, { 32, INT_MIN } }, kScoresSize) },
     };
 }
 
@@ -227,7 +227,7 @@ HostileRecord HostileOpenHours()
 {
     constexpr size_t kCount = 8, kStarts = 28, kEnds = 60, kSize = 92;
     return { kOpenHoursId, "open from -2^31 to 2^31 - 1",
-        Words({ { kCount, 2 }, { kStarts, INT_MIN }, { kStarts + 4, 800 }, { kEnds, INT_MAX }, { kEnds + 4, 2200 } },
+        RecordOfWords({ { kCount, 2 }, { kStarts, INT_MIN }, { kStarts + 4, 800 }, { kEnds, INT_MAX }, { kEnds + 4, 2200 } },
             kSize) };
 }
 
