@@ -38,6 +38,11 @@
 #                     seconds after, then the run waits for the client to
 #                     end by itself and says how and how long after the
 #                     fault it ended
+#   --lobby-init-mid-deal
+#                     headless: at the client's first turn the stand-in
+#                     lobby sends its init data again, as a lobby that
+#                     sends it twice (its standard input is a pipe of the
+#                     run's own then)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root_dir=$PWD
@@ -51,6 +56,7 @@ seed=""
 auto_start=1
 timeout=300
 until_client_ends=0
+lobby_init_mid_deal=0
 extra_server_args=()
 lobby_args=()
 while [ $# -gt 0 ]; do
@@ -65,6 +71,7 @@ while [ $# -gt 0 ]; do
     --timeout) timeout=$2; shift ;;
     --server-arg) extra_server_args+=("$2"); shift ;;
     --until-client-ends) until_client_ends=1 ;;
+    --lobby-init-mid-deal) lobby_init_mid_deal=1 ;;
     --) shift; lobby_args=("$@"); break ;;
     -h|--help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
     *) echo "play.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
@@ -196,10 +203,17 @@ fi
 port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$server_log" | head -n 1)
 
 mkdir "$tmp/lobby"
+lobby_input=/dev/null
+if [ "$lobby_init_mid_deal" = 1 ]; then
+  # The lobby's commands go through a pipe this script holds open both ways.
+  mkfifo "$tmp/lobby-input"
+  exec 7<>"$tmp/lobby-input"
+  lobby_input=$tmp/lobby-input
+fi
 # The table server keeps table 1 (shown as the second); the lobby sends the
 # same number unless told otherwise.
 "$build/tools/lobby/stand-in-lobby" --client "$client" --server "127.0.0.1:$port" --root "$tmp/lobby" \
-  --timeout 86400 --table 1 "${lobby_args[@]}" >"$lobby_log" 2>&1 </dev/null &
+  --timeout 86400 --table 1 "${lobby_args[@]}" >"$lobby_log" 2>&1 <"$lobby_input" &
 lobby_pid=$!
 if wait_for_line "$lobby_log" '^lobby window ' 20 "$lobby_pid"; then
   client_pid=$(pgrep -P "$lobby_pid" 2>/dev/null | head -n 1 || true)
@@ -273,7 +287,15 @@ if [ "$until_client_ends" = 1 ]; then
 fi
 # The client's second turn: the others' plays of the trick are on the table.
 end=$((SECONDS + $(left)))
-while [ "$(sed -n '/^deal 1 starts/,$p' "$server_log" | grep -c "^turn: chair $chair\$")" -lt 2 ]; do
+init_sent=0
+while true; do
+  turns=$(sed -n '/^deal 1 starts/,$p' "$server_log" | grep -c "^turn: chair $chair\$" || true)
+  if [ "$lobby_init_mid_deal" = 1 ] && [ "$init_sent" = 0 ] && [ "$turns" -ge 1 ]; then
+    echo init >&7
+    init_sent=1
+    echo "play.sh: the stand-in lobby sends its init data again"
+  fi
+  [ "$turns" -lt 2 ] || break
   grep -q '^deal 1 over' "$server_log" && break
   if [ $SECONDS -ge $end ] || ! kill -0 "$lobby_pid" 2>/dev/null; then fail "the deal did not go on"; fi
   sleep 0.1

@@ -33,6 +33,22 @@ Scenarios:
   the link silent past the client's request time-out before the close:
   the client's move is given up at that time-out, without a hang.
 
+- hostile-records: in the deal, the table server sends the client records
+  no table holds, as a relay rewriting messages would: rewritten round
+  starts before the true one (a banker or current chair of 2^31 - 1, own
+  cards named nine times or outside the decks), at the client's turn
+  table states (seconds spent -2^31, card positions and list counts
+  2^31 - 1), money and score notices of ±2^31 and chat lines longer than
+  255 bytes with a two-byte character across byte 255, rewritten results
+  before the true one (changes summing to 4000000, a bomb count 2^31 - 1,
+  27 copies of one card a hand, titles with no end), and after it the
+  room's open hours of ±2^31; at the client's first turn the stand-in
+  lobby sends its init data again. The client logs a refusal of each
+  rewritten record (the open hours: their periods left out), ignores the
+  second init data, stays at the table, and plays the deal on to its end
+  with its table held against the server's as in the deal, taking the
+  true result only.
+
 Every wait is for a line in a log, under a generous cap: the script's own
 (--timeout), and this one's on top of it.
 """
@@ -64,6 +80,12 @@ HOSTILE_LOG = {
     "stall": r"ProcoessRequest Faild,ReQuestid:(221080|223000),nResponse:1030",
 }
 LOST_LINK = r"the link to the game server is lost: \S"
+# The rewritten records the client must refuse, with one log line each.
+REFUSED_RECORDS = (211040, 211160, 211080, 211600, 211510, 211030)
+# The rewritten records it takes and shows (the open hours without their
+# periods).
+SHOWN_RECORDS = (201210, 211200, 211137)
+HOSTILE_RECORD = re.compile(r"^hostile record: (\d+) \((.*)\) to chair (\d)$", re.M)
 # The client's own time-outs after a fault: its notice counts down 30
 # seconds, a request waits 5 and a stall holds the link 8 before it closes;
 # with half a minute's margin for a slow machine.
@@ -260,6 +282,38 @@ def check_hostile(kind, server, lobby, output, client_log, out, xwd2png):
     return problems
 
 
+def check_hostile_records(server, lobby, client_log, trace):
+    """Every rewritten record refused with its log line, the second init
+    data ignored, and only the true result taken."""
+    problems = []
+    sent = {}
+    for record_id, what, chair in HOSTILE_RECORD.findall(server):
+        if chair != str(CLIENT_CHAIR):
+            problems.append("a rewritten record went to chair %s, not the client's" % chair)
+        sent.setdefault(int(record_id), []).append(what)
+    missing = sorted(set(REFUSED_RECORDS + SHOWN_RECORDS) - set(sent))
+    if missing:
+        problems.append("the server sent no rewritten %s" % " ".join(str(i) for i in missing))
+    for record_id in REFUSED_RECORDS:
+        refused = len(re.findall(r"notification %d: [^\n]*; (?:ignored|refused)\b" % record_id, client_log))
+        if refused < len(sent.get(record_id, [])):
+            problems.append("the client refused %d of the %d rewritten %d records (%s)"
+                            % (refused, len(sent[record_id]), record_id, "; ".join(sent[record_id])))
+    if not re.search(r"notification 211137: period 0 \(-2147483648 to 2147483647\) is no time of day", client_log):
+        problems.append("the client's log does not say it left the open hours' periods out")
+    if len(re.findall(r"^sent 1 \(init\) .*handled, result 1", lobby, re.M)) != 2:
+        problems.append("the stand-in lobby did not send its init data a second time")
+    if not re.search(r"lobby init data again \(\d+ bytes\); ignored", client_log):
+        problems.append("the client's log does not say it ignored the second init data")
+    if re.search(r"^client ended|^copydata \d+ \(closed", lobby, re.M):
+        problems.append("the client left the table")
+    settled = re.findall(r"^settled ", trace, re.M)
+    if len(settled) != 1:
+        problems.append("the client took %d results, not the one true result" % len(settled))
+    print("check_play: %d rewritten records sent" % sum(len(v) for v in sent.values()))
+    return problems
+
+
 def check_log_place(out, client, started):
     """Where the play script gave the client a state directory of the run's
     own (and copied it to <out>/state), the client's run log is there and
@@ -287,6 +341,8 @@ def run_play(args, out, scenario, client, state_home):
         command += ["--server-arg", "--banker", "--server-arg", str(PARTNER_BANKER),
                     "--server-arg", "--friend", "--server-arg", str(CLIENT_CHAIR),
                     "--server-arg", "--grace", "--server-arg", "4000"]
+    elif scenario == "hostile-records":
+        command += ["--lobby-init-mid-deal", "--server-arg", "--hostile-records", "--server-arg", "all"]
     elif scenario.startswith("hostile-"):
         command += ["--until-client-ends", "--server-arg", "--hostile", "--server-arg", scenario[len("hostile-"):],
                     "--server-arg", "--grace", "--server-arg", "3000"]
@@ -315,7 +371,7 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--timeout", type=int, default=150)
     parser.add_argument("--scenario", default="deal",
-                        choices=["deal", "partner"] + ["hostile-" + k for k in HOSTILE_KINDS])
+                        choices=["deal", "partner", "hostile-records"] + ["hostile-" + k for k in HOSTILE_KINDS])
     args = parser.parse_args()
 
     out = os.path.abspath(args.out)
@@ -354,12 +410,14 @@ def main():
     problems += check_log_place(out, client, started)
     if sanitizer_report(lobby):
         problems.append("a sanitizer report from the client (lobby.log)")
-    if args.scenario == "deal":
+    if args.scenario in ("deal", "hostile-records"):
         if not re.search(r"^deal 1 over$", server, re.M):
             problems.append("the deal did not end")
         problems += check_states(server, trace)
         problems += check_settlement(server, trace)
         problems += check_pictures(out, xwd2png)
+        if args.scenario == "hostile-records":
+            problems += check_hostile_records(server, lobby, client_log, trace)
     elif args.scenario == "partner":
         if not re.search(r"^deal 1 over$", server, re.M):
             problems.append("the deal did not end")

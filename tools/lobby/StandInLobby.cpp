@@ -481,6 +481,18 @@ void StandInLobby::OnPosted(uint32_t message, uintptr_t wParam, intptr_t lParam)
     }
 }
 
+bool StandInLobby::SendInitAgain()
+{
+    std::vector<uint8_t> payload;
+    platform::WindowHandle window = 0;
+    {
+        std::lock_guard guard(m_lock);
+        window = m_clientWindow;
+        payload = frame::BuildHallInitGame(m_initGame.value_or(DefaultInitGame()));
+    }
+    return window != 0 && SendRecord(window, frame::HALLDATA_INIT, payload, true);
+}
+
 intptr_t StandInLobby::OnCopyData(platform::WindowHandle sender, const platform::CopyDataRecord& record)
 {
     LobbyEvent event;

@@ -162,6 +162,9 @@ public:
     bool SendLeaveTable(int32_t userId, int32_t tableNo, int32_t chair);
     bool SendShowPlayer(const frame::PlayerRecord& player);
     bool SendExtra(std::span<const uint8_t> payload);
+    // The init data again, as answered to the client's ready message, to
+    // the client's main window (as a lobby that sends it twice).
+    bool SendInitAgain();
     bool SendRecord(platform::WindowHandle target, uintptr_t id, std::span<const uint8_t> plain, bool encipher);
 
     std::vector<LobbyEvent> Events() const;

@@ -28,6 +28,7 @@
 //   leave <user id> <chair>      a player left the table (type 6)
 //   show <user id>               show a player (type 7)
 //   extra <bytes>                type 13 with that many zero bytes
+//   init                         the init data again (type 1)
 //
 // Ends when the client sends its close notice (exit 0), when the client
 // ends without one (exit 3), at the time-out (exit 1) or on Ctrl-C or
@@ -174,6 +175,8 @@ bool RunCommand(tools::StandInLobby& lobby, const std::string& line)
         lobby.SendLeaveTable(number(1), o.tableNo, number(2));
     } else if (words[0] == "show" && words.size() == 2) {
         lobby.SendShowPlayer(player);
+    } else if (words[0] == "init" && words.size() == 1) {
+        lobby.SendInitAgain();
     } else if (words[0] == "extra" && words.size() == 2) {
         lobby.SendExtra(std::vector<uint8_t>(static_cast<size_t>(std::max(0, number(1)))));
     } else {

@@ -8,8 +8,8 @@
 // frame does (option word C, bit 0x20000, from the lobby's room record).
 //
 // The trace: with KBZN_TABLE_TRACE naming a file, every play and pass the
-// client has handled, and every result, appends a line of what the client
-// then holds, in the words the table server prints for its own state (see
+// client has handled, and every result it took, appends a line of what the
+// client then holds, in the words the table server prints for its own state (see
 // tools/tableserver/TableServerMain.cpp), so that the play check can hold the two
 // against each other move by move:
 //   state D.N: cards A B C D; last C IDS|last -; turn C; banker C; friend C|-
@@ -45,16 +45,20 @@ public:
     {
     }
 
+    // A round's start or result counts when the client took it (it entered
+    // or left the game): one it refused leaves the trace as it was.
     void Dispatch(uint32_t id, const uint8_t* body, size_t length) override
     {
+        const bool wasInGame = App().IsInGame();
         FriendNotifyHandler::Dispatch(id, body, length);
-        if (id == game::kNotifyRoundStart) {
+        const bool inGame = App().IsInGame();
+        if (id == game::kNotifyRoundStart && !wasInGame && inGame) {
             ++m_deal;
             m_move = 0;
         } else if (id == game::kNotifyCardsThrown || id == game::kNotifyPassed) {
             ++m_move;
             WriteState();
-        } else if (id == game::kNotifyRoundResult) {
+        } else if (id == game::kNotifyRoundResult && wasInGame && !inGame) {
             WriteSettlement();
         }
     }

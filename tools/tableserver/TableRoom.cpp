@@ -569,8 +569,12 @@ void Table::TryStartDeal()
     m_showUntil = now + static_cast<uint32_t>(std::max(0, m_options.dealShowMs));
     BeginTurn(m_showUntil);
     for (int c = 0; c < 4; ++c) {
-        if (m_seats[c].person)
-            m_seats[c].person->Notify(kRoundStart, StartRecord(c, false));
+        if (!m_seats[c].person)
+            continue;
+        std::string start = StartRecord(c, false);
+        if (RewritesRecords(kHostileStart))
+            SendHostile(c, HostileStarts(start));
+        m_seats[c].person->Notify(kRoundStart, std::move(start));
     }
     for (TableSession* looker : m_lookers)
         looker->Notify(kRoundStart, StartRecord(looker->chair, true));
@@ -640,8 +644,10 @@ void Table::AfterMove(const MoveResult& r)
     ++m_movesInDeal;
     if (m_moveWatcher)
         m_moveWatcher(r);
-    if (!r.dealOver)
+    if (!r.dealOver) {
         MaybeTurnHostile(r.nextChair);
+        MaybeSendHostileRecords(r.nextChair);
+    }
     if (r.dealOver)
         FinishDeal();
     else
@@ -653,7 +659,17 @@ void Table::FinishDeal()
     const FriendResultInfo& result = m_deal.Finish();
     std::string body(FriendResultInfo::kWireSize, '\0');
     result.Write(Bytes(body));
+    const bool rewrite = RewritesRecords(kHostileResult);
+    const bool closeHours = RewritesRecords(kHostileMoney);
+    for (int c = 0; c < 4; ++c) {
+        if (m_seats[c].person && rewrite)
+            SendHostile(c, HostileResults(body));
+    }
     Broadcast(kRoundResult, body);
+    for (int c = 0; c < 4; ++c) {
+        if (m_seats[c].person && closeHours)
+            SendHostile(c, { HostileOpenHours() });
+    }
     if (m_settleWatcher)
         m_settleWatcher(result);
     ++m_dealsFinished;
@@ -703,6 +719,42 @@ void Table::MaybeTurnHostile(int nextChair)
     person->TurnHostile(m_options.hostile, m_options.stallMs);
     if (m_hostileWatcher)
         m_hostileWatcher(nextChair, m_options.hostile);
+}
+
+// The first deal's records, rewritten, for whom the options name.
+bool Table::RewritesRecords(unsigned kinds) const
+{
+    return (m_options.hostileRecords & kinds) != 0 && m_dealsStarted == 1 && m_dealsFinished == 0;
+}
+
+void Table::SendHostile(int chair, const std::vector<HostileRecord>& records)
+{
+    TableSession* person = m_seats[chair].person;
+    if (!person)
+        return;
+    for (const HostileRecord& record : records) {
+        person->Notify(record.id, record.body);
+        if (m_hostileRecordWatcher)
+            m_hostileRecordWatcher(chair, record);
+    }
+}
+
+// At the first person's turn after the asked moves: a table state, money
+// notices and chat lines no table holds, in the middle of the deal.
+void Table::MaybeSendHostileRecords(int nextChair)
+{
+    if (m_sentHostileRecords || !RewritesRecords(kHostileState | kHostileMoney | kHostileChat)
+        || m_movesInDeal < m_options.hostileAfterMoves || nextChair < 0 || nextChair >= 4
+        || !m_seats[nextChair].person)
+        return;
+    m_sentHostileRecords = true;
+    const int userId = m_seats[nextChair].userId;
+    if (RewritesRecords(kHostileState))
+        SendHostile(nextChair, HostileStates(TableState(nextChair, false)));
+    if (RewritesRecords(kHostileMoney))
+        SendHostile(nextChair, HostileMoney(userId, nextChair));
+    if (RewritesRecords(kHostileChat))
+        SendHostile(nextChair, HostileChats(userId, nextChair));
 }
 
 } // namespace tools

@@ -9,6 +9,7 @@
 // (or who left during a deal) gets the robot's move.
 
 #include "tools/tableserver/TableDeal.h"
+#include "tools/tableserver/TableHostileRecords.h"
 #include "tools/tableserver/TableSession.h"
 
 #include <array>
@@ -83,6 +84,8 @@ struct TableOptions {
     Hostility hostile = Hostility::kNone; // what the people's links turn into in the first deal,
     int hostileAfterMoves = 8;          // at the first person's turn after this many moves
     int stallMs = 8000;                 // a stall's silence before the link is closed
+    unsigned hostileRecords = 0;        // HostileRecordKind bits: records rewritten in the first
+                                        // deal (those sent at a turn, at hostileAfterMoves)
     int tableNumber = 1;
     int roomId = 1;
     uint32_t versionMajor = 1;
@@ -122,6 +125,11 @@ public:
     {
         m_hostileWatcher = std::move(watcher);
     }
+    // Every rewritten record sent to a person.
+    void SetHostileRecordWatcher(std::function<void(int chair, const HostileRecord&)> watcher)
+    {
+        m_hostileRecordWatcher = std::move(watcher);
+    }
 
 private:
     struct Seat {
@@ -159,6 +167,9 @@ private:
     // people); `from` itself when none of the first few hundred does.
     uint32_t SeedWithFriendAt(uint32_t from) const;
     void MaybeTurnHostile(int nextChair);
+    void MaybeSendHostileRecords(int nextChair);
+    bool RewritesRecords(unsigned kinds) const;
+    void SendHostile(int chair, const std::vector<HostileRecord>& records);
 
     std::string PlayerRecord(int chair) const;
     std::string StartedRecord(int chair) const;
@@ -181,9 +192,11 @@ private:
     int m_robotsMade = 0;
     int m_movesInDeal = 0;
     bool m_turnedHostile = false;
+    bool m_sentHostileRecords = false;
     std::function<void(const MoveResult&)> m_moveWatcher;
     std::function<void(const table::FriendResultInfo&)> m_settleWatcher;
     std::function<void(int, Hostility)> m_hostileWatcher;
+    std::function<void(int, const HostileRecord&)> m_hostileRecordWatcher;
 };
 
 } // namespace tools

@@ -91,6 +91,9 @@ bool ParseTableServerArgs(const std::vector<std::string>& args, TableServerOptio
         } else if (option == "--hostile-after") {
             if (!ParseNumber(value, 0, 1000, out.table.hostileAfterMoves))
                 return bad("expected a number of moves from 0 to 1000");
+        } else if (option == "--hostile-records") {
+            if (!ParseHostileRecords(value, out.table.hostileRecords))
+                return bad("expected start, state, result, money, chat or all, joined by commas");
         } else if (option == "--stall") {
             if (!ParseNumber(value, 0, 600000, out.table.stallMs))
                 return bad("expected milliseconds from 0 to 600000");

@@ -48,6 +48,13 @@ struct TableServerOptions {
 //                        close) or stall (silence, then the close)
 //   --hostile-after N    ...at the first person's turn after N moves (8)
 //   --stall MS           the stall's silence (8000)
+//   --hostile-records K  in the first deal the person is sent records no
+//                        table holds (see TableHostileRecords.h): start
+//                        (before the true round start), result (before
+//                        the true result), state, money and chat (at the
+//                        first person's turn after --hostile-after moves;
+//                        money also the room's open hours after the
+//                        result), several joined by commas, or all
 // False with a message naming the option on anything else.
 bool ParseTableServerArgs(const std::vector<std::string>& args, TableServerOptions& out, std::string& error);
 

@@ -4,7 +4,8 @@
 //                [--turn-seconds N] [--robot-delay MS] [--deal-show MS]
 //                [--auto-start 0|1] [--grace MS] [--keep-open 0|1]
 //                [--banker C] [--friend C] [--hostile KIND]
-//                [--hostile-after N] [--stall MS]      (see TableServer.h)
+//                [--hostile-after N] [--stall MS]
+//                [--hostile-records K]                 (see TableServer.h)
 //
 // Prints "listening on <host>:<port>" and serves one table until
 // interrupted (Ctrl-C or SIGTERM) or, with --deals, until that many deals
@@ -25,6 +26,7 @@
 //       turn C; banker C; friend C|-       (one line: deal D, move N)
 //   settled D: score changes ...; silver changes ...; scores ...; silver ...
 //   hostile: KIND to chair C
+//   hostile record: ID (WHAT) to chair C  (a rewritten record sent)
 
 #include "tools/tableserver/SettlementLine.h"
 #include "tools/tableserver/TableServer.h"
@@ -170,7 +172,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
             "usage: %s [--listen HOST:PORT] [--rules FILE] [--seed N] [--deals N] [--turn-seconds N]"
             " [--robot-delay MS] [--deal-show MS] [--auto-start 0|1] [--grace MS] [--keep-open 0|1]"
-            " [--banker C] [--friend C] [--hostile KIND] [--hostile-after N] [--stall MS]\n",
+            " [--banker C] [--friend C] [--hostile KIND] [--hostile-after N] [--stall MS]"
+            " [--hostile-records K]\n",
             argv[0]);
         return 2;
     }
@@ -189,6 +192,10 @@ int main(int argc, char** argv)
     table.SetSettleWatcher([&table](const table::FriendResultInfo& result) { SaySettled(table, result); });
     table.SetHostileWatcher([](int chair, tools::Hostility kind) {
         std::printf("hostile: %s to chair %d\n", tools::HostilityName(kind), chair);
+        std::fflush(stdout);
+    });
+    table.SetHostileRecordWatcher([](int chair, const tools::HostileRecord& record) {
+        std::printf("hostile record: %u (%s) to chair %d\n", record.id, record.what.c_str(), chair);
         std::fflush(stdout);
     });
     TableWatch watch;

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -640,7 +641,8 @@ TEST(TableServerArgsTest, OptionsAreReadAndBadOnesNamed)
     ASSERT_TRUE(tools::ParseTableServerArgs({ "--listen", "127.0.0.1:9123", "--seed", "42", "--deals", "3",
                                                 "--turn-seconds", "15", "--robot-delay", "0", "--auto-start", "1",
                                                 "--grace", "250", "--keep-open", "1", "--banker", "3", "--friend",
-                                                "2", "--hostile", "drop", "--hostile-after", "4", "--stall", "900" },
+                                                "2", "--hostile", "drop", "--hostile-after", "4", "--stall", "900",
+                                                "--hostile-records", "start,chat" },
         options, error))
         << error;
     EXPECT_EQ(options.port, 9123);
@@ -656,6 +658,7 @@ TEST(TableServerArgsTest, OptionsAreReadAndBadOnesNamed)
     EXPECT_EQ(options.table.hostile, tools::Hostility::kDrop);
     EXPECT_EQ(options.table.hostileAfterMoves, 4);
     EXPECT_EQ(options.table.stallMs, 900);
+    EXPECT_EQ(options.table.hostileRecords, tools::kHostileStart | tools::kHostileChat);
     for (const char* kind : { "bad-frame", "oversize", "drop", "stall" }) {
         tools::Hostility parsed = tools::Hostility::kNone;
         EXPECT_TRUE(tools::ParseHostility(kind, parsed)) << kind;
@@ -682,6 +685,8 @@ TEST(TableServerArgsTest, OptionsAreReadAndBadOnesNamed)
         { { "--friend", "-1" }, "chair from 0 to 3" },
         { { "--hostile", "rude" }, "bad-frame, oversize, drop or stall" },
         { { "--hostile-after", "x" }, "--hostile-after x" },
+        { { "--hostile-records", "start,everything" }, "start, state, result, money, chat or all" },
+        { { "--hostile-records", "" }, "start, state, result, money, chat or all" },
     };
     for (const auto& k : bad) {
         SCOPED_TRACE(k.says);
@@ -899,4 +904,97 @@ TEST(TableHostileTest, EachFaultReachesTheClientAfterWhatWasQueued)
         }
     }
     platform::SetFixedTick(std::nullopt);
+}
+
+// Rewritten records in a whole deal: the client at chair 2 gets the
+// rewritten round starts just before the true one, the rewritten table
+// states, money notices and chat lines at its first turn, the rewritten
+// results just before the true one and the open hours after it.
+TEST(TableHostileRecordsTest, RewrittenRecordsComeAtTheirMomentsBeforeTheTrueOnes)
+{
+    uint32_t now = 1000000;
+    platform::SetFixedTick(now);
+    tools::TableServerOptions options;
+    options.table.seed = 7;
+    options.table.pinClockForDeal = false; // the test holds the clock
+    options.table.autoStart = true;
+    options.table.deals = 1;
+    options.table.dealShowMs = 0;
+    options.table.robotDelayMs = 0;
+    options.table.graceMs = 0;
+    options.table.turnSeconds = 1;
+    options.table.bankerChair = 3;
+    options.table.hostileRecords = tools::kHostileAllRecords;
+    options.table.hostileAfterMoves = 1;
+    tools::TableServer server(options);
+    ASSERT_TRUE(server.Listen());
+    std::vector<std::pair<int, uint32_t>> sent;
+    server.GetTable().SetHostileRecordWatcher(
+        [&](int chair, const tools::HostileRecord& record) { sent.emplace_back(chair, record.id); });
+    Client client;
+    ASSERT_TRUE(client.Connect(server.Port()));
+    client.Send(kEnter, EnterRecord(10001, 2, false), true);
+    for (int i = 0; i < 20000 && client.Notifications(211137).empty(); ++i) {
+        server.RunOnce(0);
+        client.Drain();
+        now += 100;
+        platform::SetFixedTick(now);
+    }
+    platform::SetFixedTick(std::nullopt);
+    ASSERT_FALSE(client.Notifications(211137).empty()) << "the deal did not reach its result";
+
+    std::vector<uint32_t> ids;
+    for (const LinkMessage& m : client.inbox) {
+        if (m.type == tools::kFrameMessage)
+            ids.push_back(m.message.Id());
+    }
+    auto count = [&](uint32_t id) { return std::count(ids.begin(), ids.end(), id); };
+    auto first = [&](uint32_t id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
+    auto last = [&](uint32_t id) { return ids.rend() - std::find(ids.rbegin(), ids.rend(), id) - 1; };
+    EXPECT_EQ(count(kRoundStart), 8);
+    EXPECT_EQ(count(211160), 4);
+    EXPECT_EQ(count(211600), 3);
+    EXPECT_EQ(count(211510), 3);
+    EXPECT_EQ(count(211030), 1);
+    EXPECT_EQ(count(201210), 1);
+    EXPECT_EQ(count(211200), 1);
+    EXPECT_EQ(count(kRoundResult), 6);
+    EXPECT_EQ(count(211137), 1);
+    EXPECT_EQ(sent.size(), 26u);
+    for (const auto& [chair, id] : sent)
+        EXPECT_EQ(chair, 2) << id;
+
+    // The true start and result come last of their kind, sound; each
+    // rewritten one differs from them.
+    auto bytes = [](const LinkMessage* m) {
+        return std::span(reinterpret_cast<const uint8_t*>(m->message.body.data()), m->message.body.size());
+    };
+    const auto starts = client.Notifications(kRoundStart);
+    FriendStartInfo start;
+    ASSERT_TRUE(FriendStartInfo::Read(bytes(starts.back()), start));
+    EXPECT_EQ(start.banker, 3);
+    for (int c = 0; c < kFriendHandSize; ++c)
+        EXPECT_TRUE(start.cards[c] >= 0 && start.cards[c] < kFriendCards) << start.cards[c];
+    for (size_t i = 0; i + 1 < starts.size(); ++i)
+        EXPECT_NE(starts[i]->message.body, starts.back()->message.body) << i;
+    const auto results = client.Notifications(kRoundResult);
+    FriendResultInfo result;
+    ASSERT_TRUE(FriendResultInfo::Read(bytes(results.back()), result));
+    int changes = 0;
+    for (int c = 0; c < kFriendChairs; ++c)
+        changes += result.base.scoreChange[c];
+    EXPECT_EQ(changes, 0);
+    for (size_t i = 0; i + 1 < results.size(); ++i)
+        EXPECT_NE(results[i]->message.body, results.back()->message.body) << i;
+
+    // The moments: the states, notices and lines after the banker's first
+    // play and before the client's own move; the open hours after the true
+    // result.
+    EXPECT_LT(first(kThrown), first(211160));
+    EXPECT_LT(last(211200), last(kThrown));
+    EXPECT_LT(last(kRoundResult), first(211137));
+    const auto seat = client.Notifications(201210);
+    ASSERT_EQ(seat.size(), 1u);
+    EXPECT_EQ(seat[0]->message.body.size(), 48u + 297u);
+    EXPECT_EQ(static_cast<uint8_t>(seat[0]->message.body[48 + 255]), 0xD6);
 }

@@ -1,0 +1,234 @@
+#include "tools/tableserver/TableHostileRecords.h"
+
+#include "platform/Bytes.h"
+#include "table/FriendCardRules.h"
+#include "table/FriendRecords.h"
+
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <span>
+#include <sstream>
+
+namespace tools {
+
+namespace {
+
+constexpr uint32_t kStartId = 211040;
+constexpr uint32_t kStateId = 211160;
+constexpr uint32_t kResultId = 211080;
+constexpr uint32_t kSilverId = 211600;
+constexpr uint32_t kPlayerResultId = 211510;
+constexpr uint32_t kScoresId = 211030;
+constexpr uint32_t kOpenHoursId = 211137;
+constexpr uint32_t kSeatChatId = 201210;
+constexpr uint32_t kTableChatId = 211200;
+// The play phase of a running round, as the start record's status says it.
+constexpr int kRunningPlayPhase = 0x1 | 0x100;
+
+std::span<const uint8_t> In(const std::string& body)
+{
+    return std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+}
+
+std::span<uint8_t> Out(std::string& body)
+{
+    return std::span(reinterpret_cast<uint8_t*>(body.data()), body.size());
+}
+
+// Each case rewrites a copy of the true record; a true record that cannot
+// be read gives no rewritten ones.
+template <typename Record>
+std::vector<HostileRecord> Rewrite(uint32_t id, const std::string& truth,
+    const std::vector<std::pair<const char*, std::function<void(Record&)>>>& cases)
+{
+    std::vector<HostileRecord> out;
+    Record sound;
+    if (!Record::Read(In(truth), sound))
+        return out;
+    for (const auto& [what, spoil] : cases) {
+        Record record = sound;
+        spoil(record);
+        std::string body(Record::kWireSize, '\0');
+        record.Write(Out(body));
+        out.push_back({ id, what, std::move(body) });
+    }
+    return out;
+}
+
+std::string RecordOfWords(std::initializer_list<std::pair<size_t, int32_t>> words, size_t size)
+{
+    std::string body(size, '\0');
+    for (const auto& [offset, value] : words)
+        platform::ByteWriter(Out(body)).Int(offset, value);
+    return body;
+}
+
+// 255 bytes of text, a two-byte character on bytes 255 and 256, and more
+// text after it, with no zero at the end.
+std::string LongChatText()
+{
+    return std::string(255, 'x') + "\xD6\xD0" + std::string(40, 'y');
+}
+
+} // namespace
+
+bool ParseHostileRecords(const std::string& text, unsigned& out)
+{
+    unsigned bits = 0;
+    std::stringstream list(text);
+    std::string name;
+    while (std::getline(list, name, ',')) {
+        if (name == "start")
+            bits |= kHostileStart;
+        else if (name == "state")
+            bits |= kHostileState;
+        else if (name == "result")
+            bits |= kHostileResult;
+        else if (name == "money")
+            bits |= kHostileMoney;
+        else if (name == "chat")
+            bits |= kHostileChat;
+        else if (name == "all")
+            bits |= kHostileAllRecords;
+        else
+            return false;
+    }
+    if (bits == 0)
+        return false;
+    out = bits;
+    return true;
+}
+
+std::vector<HostileRecord> HostileStarts(const std::string& start)
+{
+    using Info = table::FriendStartInfo;
+    auto ownCard = [](int id) { return [id](Info& info) { info.cards[0] = id; }; };
+    return Rewrite<Info>(kStartId, start,
+        {
+            { "a banker of 2^31 - 1 in round 2",
+                [](Info& info) {
+                    info.banker = INT_MAX;
+                    info.roundCount = 2;
+                } },
+            { "a current chair of 2^31 - 1 in the play phase",
+                [](Info& info) {
+                    info.currentChair = INT_MAX;
+                    info.status = kRunningPlayPhase;
+                } },
+            { "nine copies of one own card",
+                [](Info& info) {
+                    for (int i = 1; i < 9; ++i)
+                        info.cards[i] = info.cards[0];
+                } },
+            { "an own card 108", ownCard(108) },
+            { "an own card 1000", ownCard(1000) },
+            { "an own card 2^31 - 1", ownCard(INT_MAX) },
+            { "an own card -2^31", ownCard(INT_MIN) },
+        });
+}
+
+std::vector<HostileRecord> HostileStates(const std::string& state)
+{
+    using State = table::FriendTableState;
+    return Rewrite<State>(kStateId, state,
+        {
+            { "seconds spent -2^31", [](State& s) { s.turnSeconds = INT_MIN; } },
+            { "card positions 2^31 - 1",
+                [](State& s) {
+                    for (table::CardRecord& card : s.cards)
+                        card.position = INT_MAX;
+                } },
+            { "bomb list counts 2^31 - 1",
+                [](State& s) {
+                    for (int& count : s.bombListed)
+                        count = INT_MAX;
+                } },
+            { "joker list counts 2^31 - 1",
+                [](State& s) {
+                    for (int& count : s.jokerListed)
+                        count = INT_MAX;
+                } },
+        });
+}
+
+std::vector<HostileRecord> HostileResults(const std::string& result)
+{
+    using Result = table::FriendResultInfo;
+    auto millionEach = [](Result& r) {
+        for (int c = 0; c < table::kFriendChairs; ++c)
+            r.base.scoreChange[c] = 1000000;
+    };
+    auto bombCount = [](Result& r) { r.bonus[1] = INT_MAX; };
+    auto copies = [](Result& r) {
+        for (int c = 0; c < table::kFriendChairs; ++c) {
+            r.leftCount[c] = table::kFriendHandSize;
+            for (int& id : r.cardsLeft[c])
+                id = 5;
+        }
+    };
+    auto endless = [](Result& r) { std::memset(r.base.title, 'A', sizeof r.base.title); };
+    return Rewrite<Result>(kResultId, result,
+        {
+            { "changes summing to 4000000, a bomb count 2^31 - 1, 27 copies of one card a hand, titles with no end",
+                [=](Result& r) {
+                    millionEach(r);
+                    bombCount(r);
+                    copies(r);
+                    endless(r);
+                } },
+            { "changes summing to 4000000 on scores of 2^31 - 1",
+                [=](Result& r) {
+                    millionEach(r);
+                    for (int c = 0; c < table::kFriendChairs; ++c)
+                        r.base.scoreBefore[c] = INT_MAX;
+                } },
+            { "a bomb count 2^31 - 1", bombCount },
+            { "27 copies of one card a hand", copies },
+            { "titles with no end", endless },
+        });
+}
+
+std::vector<HostileRecord> HostileMoney(int32_t userId, int32_t chair)
+{
+    constexpr size_t kSilverSize = 24, kResultSize = 64, kScoresSize = 20 + 52;
+    return {
+        { kSilverId, "an amount of -2^31 taken out",
+            RecordOfWords({ { 0, userId }, { 4, chair }, { 8, 1 }, { 12, INT_MIN }, { 16, 1000 } }, kSilverSize) },
+        { kSilverId, "a deposit leaving silver -2^31",
+            RecordOfWords({ { 0, userId }, { 4, chair }, { 8, 2 }, { 12, 100 }, { 16, INT_MIN } }, kSilverSize) },
+        { kSilverId, "an allowance to chair 2^31 - 1",
+            RecordOfWords({ { 0, userId }, { 4, INT_MAX }, { 8, 3 }, { 12, 100 }, { 16, 1000 }, { 20, INT_MIN } },
+                kSilverSize) },
+        { kPlayerResultId, "a score of 2^31 - 1 raised by 1",
+            RecordOfWords({ { 4, chair }, { 24, INT_MAX }, { 28, 1000 }, { 32, 1 } }, kResultSize) },
+        { kPlayerResultId, "silver before -2^31", RecordOfWords({ { 4, chair }, { 24, 0 }, { 28, INT_MIN } }, kResultSize) },
+        { kPlayerResultId, "a silver change of -2^31",
+            RecordOfWords({ { 4, chair }, { 28, 1000 }, { 36, INT_MIN } }, kResultSize) },
+        { kScoresId, "2^31 - 1 entries, the first with silver -2^31",
+            RecordOfWords({ { 0, INT_MAX }, { 20, userId }, { 28, 0 }, { 32, INT_MIN } }, kScoresSize) },
+    };
+}
+
+std::vector<HostileRecord> HostileChats(int32_t userId, int32_t chair)
+{
+    std::string seat(48, '\0');
+    platform::ByteWriter(Out(seat)).Int(0, userId);
+    platform::ByteWriter(Out(seat)).Int(12, chair);
+    std::string table(36, '\0');
+    platform::ByteWriter(Out(table)).Int(0, userId);
+    return {
+        { kSeatChatId, "a seat's line of 297 bytes", seat + LongChatText() },
+        { kTableChatId, "a table line of 297 bytes", table + LongChatText() },
+    };
+}
+
+HostileRecord HostileOpenHours()
+{
+    constexpr size_t kCount = 8, kStarts = 28, kEnds = 60, kSize = 92;
+    return { kOpenHoursId, "open from -2^31 to 2^31 - 1",
+        RecordOfWords({ { kCount, 2 }, { kStarts, INT_MIN }, { kStarts + 4, 800 }, { kEnds, INT_MAX }, { kEnds + 4, 2200 } },
+            kSize) };
+}
+
+} // namespace tools

@@ -1,0 +1,50 @@
+#pragma once
+// Records a hostile server (or a relay rewriting one message) sends a
+// client in the middle of a real deal, for the end-to-end checks of what the
+// client does with fields no table holds: the true record rewritten field
+// by field, sent just before the true one where the deal has one (the
+// round's start and result), or on its own at a person's turn (a table
+// state, money and score notices, chat lines). The client must refuse each
+// rewritten record and play on with the true ones.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+// Which records are rewritten, as bits.
+enum HostileRecordKind : unsigned {
+    kHostileStart = 1u << 0,  // 211040 before the true one
+    kHostileState = 1u << 1,  // 211160 at a person's turn
+    kHostileResult = 1u << 2, // 211080 before the true one
+    kHostileMoney = 1u << 3,  // 211600, 211510, 211030 at a person's turn; 211137 after the result
+    kHostileChat = 1u << 4,   // 201210, 211200 at a person's turn
+    kHostileAllRecords = (1u << 5) - 1,
+};
+
+// "start", "state", "result", "money", "chat" or "all", several joined by
+// commas; false (and out unchanged) for anything else.
+bool ParseHostileRecords(const std::string& text, unsigned& out);
+
+struct HostileRecord {
+    uint32_t id = 0;
+    std::string what; // what was rewritten, for the server's log
+    std::string body;
+};
+
+// The round's start as the server sends it to a seat, rewritten.
+std::vector<HostileRecord> HostileStarts(const std::string& start);
+// The table state as the server holds it for a seat, rewritten.
+std::vector<HostileRecord> HostileStates(const std::string& state);
+// The round's result, rewritten.
+std::vector<HostileRecord> HostileResults(const std::string& result);
+// Money and score notices about the player at the chair, with values no
+// balance or score holds.
+std::vector<HostileRecord> HostileMoney(int32_t userId, int32_t chair);
+// Chat lines of more than 255 bytes, a two-byte character across byte 255.
+std::vector<HostileRecord> HostileChats(int32_t userId, int32_t chair);
+// The room's open hours (the room is closed now) with times of ±2^31.
+HostileRecord HostileOpenHours();
+
+} // namespace tools
