@@ -19,6 +19,7 @@
 #include "game/FriendPlayerBoard.h"
 #include "platform/Clock.h"
 #include "table/FriendRecords.h"
+#include "tests/game/CardTableApp.h"
 #include "tests/game/FriendBodies.h"
 #include "tests/game/ViewHostTest.h"
 #include "tests/table/CardNotation.h"
@@ -37,25 +38,10 @@ namespace {
 
 using friendtest::Pass;
 using friendtest::Play;
-using friendtest::Put;
+using friendtest::PutLe32;
 
 using TS = table::FriendTableState;
 using table::testing::Cards;
-
-class TestApp : public game::CardGameApp {
-public:
-    TestApp()
-        : CardGameApp("KbZn", 21534, 1, 1)
-    {
-    }
-    int GetChairCount() const override { return 4; }
-    GameState* GetGameState() override { return &data; }
-    engine::EngineObject* GetTableView() const override { return view; }
-    std::span<uint8_t> GetEnterDataBuffer() override { return data.TableInfoBuffer(); }
-    size_t LoadLookOnData(std::span<const uint8_t> bytes) override { return data.LoadTableState(bytes); }
-    game::FriendGameData data;
-    engine::EngineObject* view = nullptr;
-};
 
 // The view with what it says to the table and the voices it asks for.
 class PlayView : public game::FriendTableView {
@@ -75,9 +61,6 @@ public:
     std::vector<std::string> voices;
     int playedForMe = 0;
 };
-
-
-
 
 class FriendPlayHost : public friendtest::ViewHostTest {
 protected:
@@ -135,7 +118,7 @@ protected:
         return n;
     }
 
-    TestApp app;
+    friendtest::CardTableApp app;
     PlayView* view = nullptr;
 };
 
@@ -289,7 +272,7 @@ TEST_F(FriendPlayHost, OtherChairsPlaysReachTheCounterAndAFinishShowsItsPlace)
     auto holds = [](std::span<const int> slots, int id) { return std::find(slots.begin(), slots.end(), id) != slots.end(); };
 
     std::vector<uint8_t> pair = Play(2, kOwn, table::CT_PAIR, { 54, 55 });
-    Put(pair, 24, 2); // chair 2 is out, second
+    PutLe32(pair, 24, 2); // chair 2 is out, second
     view->OnCardsThrown(cardtest::Read<game::ThrownPlay>(pair));
     const int seat = counter->GetSeat(2);
     ASSERT_GE(seat, 0);

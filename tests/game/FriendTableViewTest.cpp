@@ -29,6 +29,7 @@
 #include "platform/WindowMessages.h"
 #include "table/FriendCardRules.h"
 #include "table/FriendRecords.h"
+#include "tests/game/CardTableApp.h"
 #include "tests/game/FriendBodies.h"
 #include "tests/game/ViewHostTest.h"
 #include "tools/testhost/TestHost.h"
@@ -47,45 +48,6 @@ namespace {
 using Log = std::vector<std::string>;
 using TS = table::FriendTableState;
 
-// The system pane's chat: every line the view writes, and how many cards
-// had been dealt when it came.
-class ChatPane : public engine::RectObject {
-public:
-    int OnEvent(const engine::EngineEvent& event) override
-    {
-        if (event.code == 80000057 && event.param) {
-            lines.emplace_back(reinterpret_cast<const char*>(event.param));
-            dealtAt.push_back(view ? view->GetDealCount() : -1);
-        }
-        return 1;
-    }
-    Log lines;
-    std::vector<int> dealtAt;
-    const game::FriendTableView* view = nullptr;
-};
-
-class TestApp : public game::CardGameApp {
-public:
-    TestApp()
-        : CardGameApp("KbZn", 21534, 1, 1)
-    {
-        const char* names[] = { "东家", "南家老王", "西家", "北家" };
-        for (int chair = 0; chair < 4; ++chair)
-            GetSeatPlayer(chair)->SetName(names[chair]);
-    }
-    int GetChairCount() const override { return 4; }
-    GameState* GetGameState() override { return &data; }
-    engine::EngineObject* GetTableView() const override { return view; }
-    std::span<uint8_t> GetEnterDataBuffer() override { return data.TableInfoBuffer(); }
-    size_t LoadLookOnData(std::span<const uint8_t> bytes) override { return data.LoadTableState(bytes); }
-    engine::EngineObject* GetSystemPane() const override { return &pane; }
-    engine::RectObject* GetMainView() const override { return mainView ? mainView : CardGameApp::GetMainView(); }
-    engine::RectObject* mainView = nullptr;
-    game::FriendGameData data;
-    engine::EngineObject* view = nullptr;
-    mutable ChatPane pane;
-};
-
 std::vector<uint8_t> StateBytes(const TS& state)
 {
     std::vector<uint8_t> bytes(TS::kWireSize);
@@ -93,17 +55,17 @@ std::vector<uint8_t> StateBytes(const TS& state)
     return bytes;
 }
 
+using friendtest::PutLe32;
 using friendtest::RunningState;
 
 // 221170: +12 the chair that played, +60 the count, +64 the ids.
 std::vector<uint8_t> PlayBody(int chair, const std::vector<int>& ids, int count = -1)
 {
     std::vector<uint8_t> body(64 + 4 * ids.size(), 0);
-    auto put = [&](size_t at, int v) { std::memcpy(body.data() + at, &v, 4); };
-    put(12, chair);
-    put(60, count < 0 ? static_cast<int>(ids.size()) : count);
+    PutLe32(body, 12, chair);
+    PutLe32(body, 60, count < 0 ? static_cast<int>(ids.size()) : count);
     for (size_t i = 0; i < ids.size(); ++i)
-        put(64 + 4 * i, ids[i]);
+        PutLe32(body, 64 + 4 * i, ids[i]);
     return body;
 }
 
@@ -115,6 +77,7 @@ protected:
 
     void SetUp() override
     {
+        app.NamePlayers();
         if (!StartHost("friendtable", kWidth, kHeight))
             GTEST_SKIP() << "no video driver";
         app.SetOwnChair(kOwn);
@@ -191,7 +154,7 @@ protected:
         game::FriendNotifyHandler(app).Dispatch(211160, bytes.data(), bytes.size());
     }
 
-    TestApp app;
+    friendtest::CardTableApp app;
     game::FriendTableView* view = nullptr;
 };
 
@@ -301,7 +264,7 @@ TEST_F(FriendTableHost, KnockoutRoundsHeadTheRoundInMatchPrograms)
     Make();
     app.SetMatchMode(true);
     const uint32_t round = 3;
-    std::memcpy(app.GetMatchRoomInfo().MutableBytes().data() + 224, &round, 4);
+    PutLe32(app.GetMatchRoomInfo().MutableBytes(), 224, round);
     SetRound(2, 0, 6, 3);
     app.pane.lines.clear();
     view->ShowRoundHeader();

@@ -21,16 +21,21 @@
 namespace friendtest {
 
 // The side pane as far as the table view uses it: the chat lines it is
-// handed, in order.
+// handed, in order, and how many cards the view given to it had dealt when
+// each line came (-1 without a view).
 class ChatPane : public engine::RectObject {
 public:
     int OnEvent(const engine::EngineEvent& event) override
     {
-        if (event.code == 80000057 && event.param)
+        if (event.code == 80000057 && event.param) {
             lines.emplace_back(reinterpret_cast<const char*>(event.param));
+            dealtAt.push_back(view ? view->GetDealCount() : -1);
+        }
         return 1;
     }
     std::vector<std::string> lines;
+    std::vector<int> dealtAt;
+    const game::FriendTableView* view = nullptr;
 };
 
 class ViewHostTest : public ::testing::Test {
