@@ -3,6 +3,7 @@
 // (211080) notifications as the server sends them, and the table state of a
 // running round, for the table view's tests.
 
+#include "table/FriendCardRules.h"
 #include "table/FriendRecords.h"
 #include "tests/cards/RecordBodies.h"
 #include "tests/support/LeBytes.h"

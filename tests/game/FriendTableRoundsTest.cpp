@@ -61,23 +61,6 @@ using friendtest::ResultBody;
 
 using friendtest::kCountdownRoom;
 
-// Every sound the engine is asked to play.
-Log& Sounds()
-{
-    static Log log;
-    return log;
-}
-
-engine::SoundCalls RecordingSounds()
-{
-    engine::SoundCalls calls;
-    calls.playSound = [](engine::ModuleBase&, std::string_view name, int, const engine::EngineEvent*) {
-        Sounds().emplace_back(name);
-        return 1;
-    };
-    return calls;
-}
-
 // A running round with chair 0 the banker and the called card 100:
 // chair c holds the cards 27c .. 27c + 26, the own chair's known.
 TS RunningState(int own, int turnChair)
@@ -108,8 +91,7 @@ protected:
 
     void SetUp() override
     {
-        Sounds().clear();
-        host.SetMusicModule([] { return std::make_unique<engine::MusicModule>(); }, RecordingSounds());
+        RecordSounds();
         app.connection = &connection;
         if (!StartHost("friendrounds"))
             GTEST_SKIP() << "no video driver";

@@ -42,8 +42,7 @@ protected:
 
     void SetUp() override
     {
-        Sounds().clear();
-        host.SetMusicModule([] { return std::make_unique<engine::MusicModule>(); }, RecordingSounds());
+        RecordSounds();
         if (!StartHost("livetable"))
             GTEST_SKIP() << "no video driver";
         app.SetOwnChair(kOwn);
@@ -74,25 +73,9 @@ protected:
     {
         return static_cast<int>(std::count(Sounds().begin(), Sounds().end(), name));
     }
-    static std::vector<std::string>& Sounds()
-    {
-        static std::vector<std::string> log;
-        return log;
-    }
 
     LiveTableApp app;
     game::FriendTableView* view = nullptr;
-
-private:
-    static engine::SoundCalls RecordingSounds()
-    {
-        engine::SoundCalls calls;
-        calls.playSound = [](engine::ModuleBase&, std::string_view name, int, const engine::EngineEvent*) {
-            Sounds().emplace_back(name);
-            return 1;
-        };
-        return calls;
-    }
 };
 
 } // namespace friendtest

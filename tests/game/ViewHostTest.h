@@ -4,6 +4,7 @@
 // and backs at every size class in one go), and the engine run frame by
 // frame with the clock moved on first.
 
+#include "engine/modules/MusicModule.h"
 #include "engine/objects/RectObject.h"
 #include "cards/CardSprite.h"
 #include "game/FriendGameApp.h"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace friendtest {
@@ -50,6 +52,19 @@ protected:
         return host.Init(std::make_unique<engine::RectObject>());
     }
     void TearDown() override { platform::SetFixedTick(std::nullopt); }
+
+    // Every sound the view asks for is kept in Sounds() from here on; before
+    // StartHost, which makes the music module.
+    void RecordSounds()
+    {
+        Sounds().clear();
+        host.SetMusicModule([] { return std::make_unique<engine::MusicModule>(); }, RecordingSounds());
+    }
+    static std::vector<std::string>& Sounds()
+    {
+        static std::vector<std::string> log;
+        return log;
+    }
 
     void Picture(const std::string& name, int w, int h, int frames = 1, uint32_t delayMs = 0)
     {
@@ -138,6 +153,16 @@ protected:
     tools::TestHost host;
 
 private:
+    static engine::SoundCalls RecordingSounds()
+    {
+        engine::SoundCalls calls;
+        calls.playSound = [](engine::ModuleBase&, std::string_view name, int, const engine::EngineEvent*) {
+            Sounds().emplace_back(name);
+            return 1;
+        };
+        return calls;
+    }
+
     uint32_t m_tick = 100000;
 };
 
