@@ -90,23 +90,10 @@ protected:
     // 27c .. 27c + 26 (only the own ones known) except those `played`.
     void StartRound(int turnChair, const std::vector<int>& played = {})
     {
-        TS state;
-        table::InitTableState(&state);
-        state.header.banker = 0;
-        state.header.currentChair = turnChair;
-        state.header.status = 0x101;
-        state.header.calledCard = 6;
-        for (int i = 0; i < 108; ++i) {
-            table::CardRecord& r = state.cards[i];
-            r.owner = i / 27;
-            r.state = std::find(played.begin(), played.end(), i) != played.end() ? table::kCardPlayed
-                                                                                 : table::kCardInHand;
-            r.id = r.owner == kOwn ? i : -1;
-            r.position = i % 27;
-            r.extra = 27;
-        }
-        std::vector<uint8_t> bytes(TS::kWireSize);
-        state.Write(bytes);
+        TS state = friendtest::RunningState(0, turnChair, 6, kOwn);
+        for (const int id : played)
+            state.cards[id].state = table::kCardPlayed;
+        const std::vector<uint8_t> bytes = friendtest::Bytes(state);
         game::FriendNotifyHandler(app).Dispatch(211160, bytes.data(), bytes.size());
     }
     int CountCards(int chair, int state) const

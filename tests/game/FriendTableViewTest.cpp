@@ -48,13 +48,6 @@ namespace {
 using Log = std::vector<std::string>;
 using TS = table::FriendTableState;
 
-std::vector<uint8_t> StateBytes(const TS& state)
-{
-    std::vector<uint8_t> bytes(TS::kWireSize);
-    state.Write(bytes);
-    return bytes;
-}
-
 using friendtest::PutLe32;
 using friendtest::RunningState;
 
@@ -150,7 +143,7 @@ protected:
     // own ones known, so plays take the cards their chairs hold.
     void EnterRunningRound(int banker, int flip)
     {
-        const std::vector<uint8_t> bytes = StateBytes(RunningState(banker, banker, flip, kOwn));
+        const std::vector<uint8_t> bytes = friendtest::Bytes(RunningState(banker, banker, flip, kOwn));
         game::FriendNotifyHandler(app).Dispatch(211160, bytes.data(), bytes.size());
     }
 
@@ -373,7 +366,7 @@ TEST_F(FriendTableHost, RunningRoundIsRebuiltFromTheTableState)
     // Chair 3 has played out: its cards lie played.
     for (int i = 81; i < 108; ++i)
         state.cards[i].state = table::kCardPlayed;
-    std::vector<uint8_t> bytes = StateBytes(state);
+    std::vector<uint8_t> bytes = friendtest::Bytes(state);
     game::FriendNotifyHandler handler(app);
 
     // Short bodies, and records damaged in one card (an owner, an id or a
@@ -384,7 +377,7 @@ TEST_F(FriendTableHost, RunningRoundIsRebuiltFromTheTableState)
              std::function<void(TS&)>([](TS& s) { s.cards[2].state = 7; }) }) {
         TS damaged = state;
         damage(damaged);
-        const std::vector<uint8_t> damagedBytes = StateBytes(damaged);
+        const std::vector<uint8_t> damagedBytes = friendtest::Bytes(damaged);
         handler.Dispatch(211160, damagedBytes.data(), damagedBytes.size());
     }
     EXPECT_EQ(app.data.GetTableState().friendRevealed, -1);
@@ -414,7 +407,7 @@ TEST_F(FriendTableHost, RunningRoundIsRebuiltFromTheTableState)
     state.header.currentChair = -4;
     state.friendRevealed = 40;
     state.place[3] = 99;
-    bytes = StateBytes(state);
+    bytes = friendtest::Bytes(state);
     handler.Dispatch(211160, bytes.data(), bytes.size());
     EXPECT_EQ(view->GetGameChairBoard(0)->GetTeamMark(), 1);
     EXPECT_EQ(view->GetGameChairBoard(3)->GetTeamMark(), 1);
@@ -428,7 +421,7 @@ TEST_F(FriendTableHost, RebuildMarksTheOwnCopyOfTheFriendCard)
     app.BeginGame();
     TS state = RunningState(2, 2, 33, kOwn); // the own chair holds 33, and 87 below
     state.cards[27].id = 87;
-    const std::vector<uint8_t> bytes = StateBytes(state);
+    const std::vector<uint8_t> bytes = friendtest::Bytes(state);
     game::FriendNotifyHandler handler(app);
     handler.Dispatch(211160, bytes.data(), bytes.size());
     EXPECT_TRUE(view->GetGameCard(33)->IsEdgeMarkShown());
