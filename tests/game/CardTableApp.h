@@ -1,14 +1,15 @@
 #pragma once
 // The card layer's application for the game's table view tests on the
-// headless host: four chairs, the game's data as its game state and enter
-// buffers, the side pane's chat kept, and the table view, the connection
-// and a main view only where the test lends them. Beside it, the start
-// requests a test answers itself and the rooms that count down to a start.
+// headless host: the card table's test application (four chairs, the table
+// view and the connection the test lends it) with the game's data as its
+// game state and enter buffers, the side pane's chat kept, and a main view
+// only where the test lends one. Beside it, the start requests a test
+// answers itself and the rooms that count down to a start.
 
-#include "cards/CardGameApp.h"
 #include "frame/core/FrameRecords.h"
 #include "frame/core/GameConnection.h"
 #include "game/FriendGameData.h"
+#include "tests/cards/CardTableFixture.h"
 #include "tests/game/ViewHostTest.h"
 
 #include <cstdint>
@@ -21,20 +22,14 @@ namespace friendtest {
 // The rooms where a seated player who does not start is sent away.
 inline constexpr uint32_t kCountdownRoom = frame::RoomInfo::kOptionB40 | frame::RoomInfo::kOptionB80;
 
-class CardTableApp : public game::CardGameApp {
+// The card table's test application with the game's data as its state.
+class CardTableApp : public game::testing::TableApp {
 public:
-    CardTableApp()
-        : CardGameApp("KbZn", 21534, 1, 1)
-    {
-    }
-    int GetChairCount() const override { return 4; }
-    GameState* GetGameState() override { return &data; }
-    GameConnection* GetConnection() override { return connection; }
-    engine::EngineObject* GetTableView() const override { return view; }
+    CardTableApp() { state = &data; }
     std::span<uint8_t> GetEnterDataBuffer() override { return data.TableInfoBuffer(); }
     size_t LoadLookOnData(std::span<const uint8_t> bytes) override { return data.LoadTableState(bytes); }
     engine::EngineObject* GetSystemPane() const override { return &pane; }
-    engine::RectObject* GetMainView() const override { return mainView ? mainView : CardGameApp::GetMainView(); }
+    engine::RectObject* GetMainView() const override { return mainView ? mainView : TableApp::GetMainView(); }
 
     // The players' names at the four chairs, chair 1's the long one.
     void NamePlayers()
@@ -55,8 +50,6 @@ public:
     }
 
     game::FriendGameData data;
-    engine::EngineObject* view = nullptr;
-    GameConnection* connection = nullptr;
     engine::RectObject* mainView = nullptr;
     mutable ChatPane pane;
 };

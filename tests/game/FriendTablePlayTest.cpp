@@ -79,12 +79,12 @@ protected:
         ClockPictures();
         view = AddTableView<PlayView>(1280, 860);
         ASSERT_NE(view, nullptr);
-        app.view = view;
+        app.tableView = view;
     }
     void TearDown() override
     {
         ViewHostTest::TearDown();
-        app.view = nullptr;
+        app.tableView = nullptr;
     }
     // A running round rebuilt from the table state: chair c holds the ids
     // 27c .. 27c + 26 (only the own ones known) except those `played`.

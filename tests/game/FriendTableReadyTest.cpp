@@ -77,13 +77,13 @@ protected:
         Picture("炸弹图标", 50, 30);
         view = AddTableView<ReadyView>(1280, 860);
         ASSERT_NE(view, nullptr);
-        app.view = view;
+        app.tableView = view;
         Frame();
     }
     void TearDown() override
     {
         ViewHostTest::TearDown();
-        app.view = nullptr;
+        app.tableView = nullptr;
     }
     using ViewHostTest::Frame;
     void Frame() { Frame(50); }

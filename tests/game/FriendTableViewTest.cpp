@@ -94,14 +94,14 @@ protected:
     void TearDown() override
     {
         ViewHostTest::TearDown();
-        app.view = nullptr;
+        app.tableView = nullptr;
         app.pane.view = nullptr;
     }
     void Make(int width = kWidth)
     {
         view = AddTableView(width, kHeight);
         ASSERT_NE(view, nullptr);
-        app.view = view;
+        app.tableView = view;
         app.pane.view = view;
     }
     using ViewHostTest::Frame;
