@@ -9,6 +9,7 @@
 #include "platform/Process.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace game {
 
@@ -34,12 +35,18 @@ CardGameApp::CardGameApp(std::string gameName, int defaultPort, int versionMajor
 {
 }
 
-CardGameApp::~CardGameApp() = default;
+CardGameApp::~CardGameApp() { WaitForReplayFileType(); }
 
 bool CardGameApp::InitInstance()
 {
     RegisterReplayFileType();
     return CGameFrameApp::InitInstance();
+}
+
+int CardGameApp::ExitInstance()
+{
+    WaitForReplayFileType();
+    return CGameFrameApp::ExitInstance();
 }
 
 void CardGameApp::PlayGameSound(const std::string& name, int /*flags*/)
@@ -94,7 +101,21 @@ platform::FileType CardGameApp::ReplayFileType() const
 
 void CardGameApp::RegisterReplayFileType()
 {
-    platform::RegisterFileType(ReplayFileType());
+    WaitForReplayFileType();
+    // The worker takes its own copy of the description: nothing of the
+    // application is read off its thread.
+    platform::FileType type = ReplayFileType();
+    try {
+        m_fileTypeWorker = std::thread([type] { platform::RegisterFileType(type); });
+    } catch (const std::system_error&) {
+        platform::RegisterFileType(type); // no thread to be had: here, then
+    }
+}
+
+void CardGameApp::WaitForReplayFileType()
+{
+    if (m_fileTypeWorker.joinable())
+        m_fileTypeWorker.join();
 }
 
 } // namespace game

@@ -1,7 +1,7 @@
 #pragma once
 // The card layer's application: what every card game of the platform adds
 // to the frame's application. It makes the replay file type known to the
-// desktop at every start, recognises a replay file named on the command
+// desktop where it is not yet (off the start's path), recognises a replay file named on the command
 // line (replay mode, without server or lobby), and answers the card table
 // view's questions that the game narrows (turn length, hand size, level
 // rank, refusal of looker-on requests to see the cards).
@@ -10,6 +10,7 @@
 #include "cards/CardTableCalls.h"
 
 #include <string>
+#include <thread>
 
 namespace platform {
 struct FileType;
@@ -51,15 +52,21 @@ public:
     // The description of the replay file type; the lobby's directory holds
     // its icon and its player.
     platform::FileType ReplayFileType() const;
-    // Writes the type's files (every start, also when they exist);
-    // failures are ignored.
+    // Makes the type known to the desktop on a thread of its own: its files
+    // are written, and the desktop's tools run, only where they are missing
+    // or differ, and the start does not wait for either. Failures are
+    // ignored.
     virtual void RegisterReplayFileType();
+    // Waits until the registration begun above is over (at exit).
+    void WaitForReplayFileType();
 
 protected:
     bool InitInstance() override;
+    int ExitInstance() override;
 
 private:
     std::string m_replayPath;
+    std::thread m_fileTypeWorker;
 };
 
 } // namespace game

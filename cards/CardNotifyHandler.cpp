@@ -11,6 +11,7 @@
 #include "cards/CardTableCalls.h"
 #include "net/DailyLog.h"
 #include "platform/Clock.h"
+#include "table/GameTable.h"
 
 #include <algorithm>
 #include <array>
@@ -186,7 +187,7 @@ void CardNotifyHandler::OnTurn(const uint8_t* body, size_t length)
 void CardNotifyHandler::OnTurnSync(const uint8_t*, size_t)
 {
     if (GameState* state = App().GetGameState())
-        state->SetStatus(kStatusTurnSync);
+        state->SetStatus(table::kStatusPlaying | table::kStatusPlayPhase);
     if (CardTableCalls* view = TableCalls())
         view->OnTurnSync();
 }

@@ -39,9 +39,6 @@ constexpr uint32_t kNotifyTurn = 221165;
 constexpr uint32_t kNotifyTurnSync = 221168;
 constexpr uint32_t kNotifyWaitSolo = 211300;
 
-// The game state's status while the turn goes round.
-constexpr int kStatusTurnSync = 0x101;
-
 class CardNotifyHandler : public GameNotifyHandler {
 public:
     // The card layer's ids, in the order of its dispatch.
@@ -67,8 +64,8 @@ public:
     virtual void OnPassed(const uint8_t* body, size_t length);
     virtual void OnCardsThrown(const uint8_t* body, size_t length);
     virtual void OnTurn(const uint8_t* body, size_t length);
-    // 221168 (no fields): sets the state's status to 0x101 before the view
-    // reads the turn from it.
+    // 221168 (no fields): sets the state's status to a running game in
+    // its play phase before the view reads the turn from it.
     virtual void OnTurnSync(const uint8_t* body, size_t length);
     // 211300 (no fields): only while no game is running.
     virtual void OnWaitSolo(const uint8_t* body, size_t length);

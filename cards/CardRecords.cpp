@@ -14,19 +14,6 @@ namespace {
 
 using frame::WireReader;
 
-RecordFault Short(size_t length, size_t needed)
-{
-    return { RecordFault::kShort, length, needed, 0 };
-}
-
-// A chair of the table, or the fault naming it.
-std::optional<RecordFault> ChairFault(int chair, int chairs, size_t length)
-{
-    if (chair >= 0 && chair < chairs)
-        return std::nullopt;
-    return RecordFault { RecordFault::kChair, length, 0, chair };
-}
-
 // `count` ids of 4 bytes from `offset`: no fewer than none, no more than a
 // hand, and all of them inside the body.
 std::optional<RecordFault> CardsFault(const WireReader& reader, size_t offset, int count)
@@ -34,7 +21,7 @@ std::optional<RecordFault> CardsFault(const WireReader& reader, size_t offset, i
     if (count < 0 || count > kMaxHandCards)
         return RecordFault { RecordFault::kCount, reader.Size(), 0, count };
     if (const size_t needed = offset + 4 * static_cast<size_t>(count); !reader.Has(needed))
-        return Short(reader.Size(), needed);
+        return ShortFault(reader.Size(), needed);
     return std::nullopt;
 }
 
@@ -52,6 +39,18 @@ std::optional<RecordFault> SecondsFault(int seconds, size_t length)
 }
 
 } // namespace
+
+RecordFault ShortFault(size_t length, size_t needed)
+{
+    return { RecordFault::kShort, length, needed, 0 };
+}
+
+std::optional<RecordFault> ChairFault(int chair, int chairs, size_t length)
+{
+    if (chair >= 0 && chair < chairs)
+        return std::nullopt;
+    return RecordFault { RecordFault::kChair, length, 0, chair };
+}
 
 std::optional<RecordFault> RangeFault(const char* field, int64_t value, int64_t low, int64_t high, size_t length)
 {
@@ -100,7 +99,7 @@ Parsed<PlayerStarted> PlayerStarted::Parse(const uint8_t* body, size_t length, i
 {
     const WireReader reader(body, length);
     if (!reader.Has(kSize))
-        return Short(reader.Size(), kSize);
+        return ShortFault(reader.Size(), kSize);
     PlayerStarted record;
     record.chair = reader.Int(12);
     if (auto fault = ChairFault(record.chair, chairs, reader.Size()))
@@ -112,7 +111,7 @@ Parsed<ShownCards> ShownCards::Parse(const uint8_t* body, size_t length, int cha
 {
     const WireReader reader(body, length);
     if (!reader.Has(kHead))
-        return Short(reader.Size(), kHead);
+        return ShortFault(reader.Size(), kHead);
     ShownCards record;
     record.chair = reader.Int(4);
     const int count = reader.Int(8);
@@ -130,7 +129,7 @@ Parsed<TableMessage> TableMessage::Parse(const uint8_t* body, size_t length, int
 {
     const WireReader reader(body, length);
     if (!reader.Has(kHead))
-        return Short(reader.Size(), kHead);
+        return ShortFault(reader.Size(), kHead);
     const uint32_t declared = reader.Word(16);
     if (declared > reader.Size() - kHead)
         return RecordFault { RecordFault::kPayload, reader.Size(), 0, declared };
@@ -149,7 +148,7 @@ Parsed<PlayerOffline> PlayerOffline::Parse(const uint8_t* body, size_t length, i
 {
     const WireReader reader(body, length);
     if (!reader.Has(kSize))
-        return Short(reader.Size(), kSize);
+        return ShortFault(reader.Size(), kSize);
     PlayerOffline record;
     record.userId = reader.Int(0);
     return record;
@@ -159,7 +158,7 @@ Parsed<ViewCardsRequest> ViewCardsRequest::Parse(const uint8_t* body, size_t len
 {
     const WireReader reader(body, length);
     if (!reader.Has(kSize))
-        return Short(reader.Size(), kSize);
+        return ShortFault(reader.Size(), kSize);
     ViewCardsRequest record;
     record.requester = reader.Int(0);
     return record;
@@ -169,7 +168,7 @@ Parsed<ViewCardsAnswer> ViewCardsAnswer::Parse(const uint8_t* body, size_t lengt
 {
     const WireReader reader(body, length);
     if (!reader.Has(kSize))
-        return Short(reader.Size(), kSize);
+        return ShortFault(reader.Size(), kSize);
     ViewCardsAnswer record;
     record.userId = reader.Int(0);
     record.chair = reader.Int(12);
@@ -184,7 +183,7 @@ Parsed<PassedTurn> PassedTurn::Parse(const uint8_t* body, size_t length, int cha
 {
     const WireReader reader(body, length);
     if (!reader.Has(kSize))
-        return Short(reader.Size(), kSize);
+        return ShortFault(reader.Size(), kSize);
     PassedTurn record;
     record.chair = reader.Int(8);
     record.nextChair = reader.Int(16);
@@ -202,7 +201,7 @@ Parsed<ThrownPlay> ThrownPlay::Parse(const uint8_t* body, size_t length, int cha
 {
     const WireReader reader(body, length);
     if (!reader.Has(kHead))
-        return Short(reader.Size(), kHead);
+        return ShortFault(reader.Size(), kHead);
     ThrownPlay record;
     record.chair = reader.Int(12);
     record.nextChair = reader.Int(20);
@@ -230,7 +229,7 @@ Parsed<TurnNotice> TurnNotice::Parse(const uint8_t* body, size_t length, int cha
 {
     const WireReader reader(body, length);
     if (!reader.Has(kSize))
-        return Short(reader.Size(), kSize);
+        return ShortFault(reader.Size(), kSize);
     TurnNotice record;
     record.chair = reader.Int(4);
     if (auto fault = ChairFault(record.chair, chairs, reader.Size()))

@@ -91,6 +91,11 @@ private:
     RecordFault m_fault;
 };
 
+// The faults every record's reader finds, here for the game's records too.
+// A body of `length` bytes that ends before the `needed` of its fixed part.
+RecordFault ShortFault(size_t length, size_t needed);
+// A chair of the table (0 .. chairs - 1), or the fault naming it.
+std::optional<RecordFault> ChairFault(int chair, int chairs, size_t length);
 // `value` from `low` to `high`, or the fault naming the field.
 std::optional<RecordFault> RangeFault(const char* field, int64_t value, int64_t low, int64_t high, size_t length);
 

@@ -25,6 +25,7 @@
 #include "platform/Window.h"
 #include "platform/WindowAttention.h"
 #include "platform/WindowMessages.h"
+#include "table/GameTable.h"
 
 #include <algorithm>
 
@@ -34,9 +35,6 @@ namespace {
 
 constexpr uint32_t kAutoPassDelayMs = 1000;
 constexpr uint32_t kAskViewPauseMs = 15000;
-constexpr int kPlayPhase = 0x100;
-// A chair's status word: dropped out of the game.
-constexpr int kChairOffline = 0x08 | 0x20;
 // The frame's notifications that begin, carry and end a replay.
 constexpr uint32_t kNotifyGameStart = 211040;
 constexpr uint32_t kNotifyTableSnapshot = 211028;
@@ -413,7 +411,7 @@ void CardTableView::OnRoundStart()
     // its own to leave out.
     for (int chair = 0; chair < ChairCount(); ++chair) {
         CardPlayerBoard* board = GetChairBoard(chair);
-        if (board && (IsLookerOn() || chair != OwnChair()) && (state->GetChairStatus(chair) & kChairOffline))
+        if (board && (IsLookerOn() || chair != OwnChair()) && (state->GetChairStatus(chair) & (table::kChairAway | table::kChairAway2)))
             board->SetOffline(1);
     }
 }
@@ -519,7 +517,7 @@ void CardTableView::SetTurn(int chair, int seconds)
         return;
     GameState* state = GetGameState();
     m_turnClock.ShowSeconds(seconds);
-    const bool playPhase = state && (state->GetStatus() & kPlayPhase) != 0;
+    const bool playPhase = state && (state->GetStatus() & table::kStatusPlayPhase) != 0;
     CardPoint at;
     if (m_turnClock.Digits() && GetBoardClockPosition(ChairToView(chair), !playPhase || m_lastPlayChair == -1, at)) {
         m_turnClock.MoveTo(at);

@@ -149,19 +149,30 @@ function(kbzn_test name)
       -P ${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake
     BYPRODUCTS ${base}_suites.cmake
     VERBATIM)
-  set(properties LABELS ${ARG_LABEL} TIMEOUT 600
+  set(properties LABELS ${ARG_LABEL}
     ENVIRONMENT_MODIFICATION "XDG_STATE_HOME=set:${PROJECT_BINARY_DIR}/test-state" ${ARG_PROPERTIES})
   set(quoted "")
   foreach(item IN LISTS properties)
     string(APPEND quoted " [==[${item}]==]")
   endforeach()
+  # The include file is read by CTest when it runs: a suite's time-out of
+  # 600 s is scaled there by KBZN_TEST_TIMEOUT_SCALE, as the tests' own
+  # limits are (its whole part and first decimal; a scale below 1, or one
+  # that is not a number, leaves 600 s).
   file(GENERATE OUTPUT ${base}_include.cmake CONTENT
 "if(EXISTS [==[${base}_suites.cmake]==])
   include([==[${base}_suites.cmake]==])
+  set(kbzn_timeout 600)
+  if(\"\$ENV{KBZN_TEST_TIMEOUT_SCALE}\" MATCHES \"^0*([0-9]+)(\\\\.([0-9]))?[0-9]*$\")
+    math(EXPR kbzn_timeout \"600 * \${CMAKE_MATCH_1} + 60 * 0\${CMAKE_MATCH_3}\")
+    if(kbzn_timeout LESS 600)
+      set(kbzn_timeout 600)
+    endif()
+  endif()
   foreach(suite IN LISTS kbzn_suites)
     add_test(\"${name}.\${suite}\" [==[$<TARGET_FILE:${name}>]==] \"--gtest_filter=\${suite}.*\")
     set_tests_properties(\"${name}.\${suite}\" PROPERTIES WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]
-      SKIP_RETURN_CODE 77${quoted})
+      SKIP_RETURN_CODE 77 TIMEOUT \${kbzn_timeout}${quoted})
   endforeach()
 endif()
 ")

@@ -76,7 +76,7 @@ void BonusFrames::DrawBonusFrame(int chair, const table::FriendTableState& state
     const int bombs = std::clamp(state.bombListed[chair], 0, table::kChairListSize);
     for (int i = 0; i < bombs; ++i) {
         const int id = list[i];
-        if (id < 0 || id >= kDealCards)
+        if (id < 0 || id >= table::kFriendCards)
             continue;
         const int value = table::CardValue(id);
         if (lastValue != -1 && value != lastValue) {
@@ -93,7 +93,7 @@ void BonusFrames::DrawBonusFrame(int chair, const table::FriendTableState& state
         y += lastValue == -1 ? 0 : 20;
         for (int i = 0; i < jokers; ++i) {
             const int id = list[table::kChairListSize - 1 - i];
-            if (id >= 0 && id < kDealCards)
+            if (id >= 0 && id < table::kFriendCards)
                 corner(id, 14 * (i + 1) + 5, y);
         }
     }

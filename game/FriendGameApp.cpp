@@ -78,7 +78,7 @@ bool FriendGameApp::InitInstance()
 int FriendGameApp::ExitInstance()
 {
     SaveSettings();
-    return CGameFrameApp::ExitInstance();
+    return CardGameApp::ExitInstance();
 }
 
 void FriendGameApp::FillReplayLaunchArgs()

@@ -5,6 +5,7 @@
 
 #include "frame/core/WireReader.h"
 #include "net/DailyLog.h"
+#include "table/GameTable.h"
 
 #include <algorithm>
 #include <iterator>
@@ -49,12 +50,12 @@ void FriendGameData::InitTable()
 
 bool FriendGameData::IsPlaying() const
 {
-    return (GetStatus() & kStatusRunning) != 0;
+    return (GetStatus() & table::kStatusPlaying) != 0;
 }
 
 bool FriendGameData::IsChairReady(int chair) const
 {
-    return (GetChairFlags(chair) & kReadyBit) != 0;
+    return (GetChairFlags(chair) & table::kChairReady) != 0;
 }
 
 void FriendGameData::ResetTable()
@@ -65,14 +66,14 @@ void FriendGameData::ResetTable()
 void FriendGameData::SetChairReady(int chair)
 {
     if (IsFlagChair(chair))
-        SetChairFlags(chair, GetChairFlags(chair) | kReadyBit);
+        SetChairFlags(chair, GetChairFlags(chair) | table::kChairReady);
 }
 
 void FriendGameData::ResetFlags()
 {
     GameState::ResetFlags();
     for (int chair = 0; chair < kChairFlagWords; ++chair)
-        SetChairFlags(chair, GetChairFlags(chair) & ~kReadyBit);
+        SetChairFlags(chair, GetChairFlags(chair) & ~table::kChairReady);
 }
 
 int FriendGameData::GetChairFlags(int chair) const

@@ -34,26 +34,13 @@ public:
     static constexpr size_t kStartSize = table::FriendStartInfo::kWireSize;
     static constexpr size_t kResultSize = table::FriendResultInfo::kWireSize;
 
-    // The chairs' flag words in the table information; bit value 2 marks a
-    // chair that pressed start.
+    // The chairs' flag words in the table information, with the table's
+    // chair flags (table::kChairReady marks a chair that pressed start).
     static constexpr size_t kChairFlagsOffset = 20;
     static constexpr int kChairFlagWords = 8;
-    static constexpr int kReadyBit = 0x2;
 
-    // Words of the table state, by their byte offsets.
-    static constexpr size_t kRoundNumber = 32;
-    static constexpr size_t kBaseSilver = 36;
-    static constexpr size_t kBaseScore = 40;
-    static constexpr size_t kWord48 = 48;
-    static constexpr size_t kBanker = 52;
-    static constexpr size_t kTurnChair = 56;
-    static constexpr size_t kStatus = 60;
+    // The byte offset of the turn's seconds in the table state.
     static constexpr size_t kTurnSeconds = 64;
-    static constexpr size_t kWord68 = 68;
-    static constexpr size_t kWord72 = 72;
-    // Status bits: a game is running; the play phase.
-    static constexpr int kStatusRunning = 0x1;
-    static constexpr int kStatusPlayPhase = 0x100;
 
     // The table state initialised for a new table, no result.
     FriendGameData();

@@ -19,21 +19,6 @@ using frame::WireReader;
 
 constexpr size_t kNameField = 32;
 
-RecordFault Short(size_t length, size_t needed)
-{
-    return { RecordFault::kShort, length, needed, 0 };
-}
-
-bool IsChair(int chair, int chairs)
-{
-    return chair >= 0 && chair < chairs;
-}
-
-RecordFault ChairFault(int chair, size_t length)
-{
-    return { RecordFault::kChair, length, 0, chair };
-}
-
 // The text from `offset` to the end of the body (up to its first zero).
 std::string TextToEnd(const WireReader& reader, size_t offset)
 {
@@ -215,7 +200,7 @@ Parsed<RoundStart> RoundStart::Parse(const uint8_t* body, size_t length, int cha
 {
     const WireReader reader(body, length);
     if (!reader.Has(kSize))
-        return Short(reader.Size(), kSize);
+        return ShortFault(reader.Size(), kSize);
     RoundStart record;
     table::FriendStartInfo::Read(reader.Bytes(0, kSize), record.info);
     if (auto fault = StartInfoFault(record.info, chairs, reader.Size()))
@@ -227,7 +212,7 @@ Parsed<RoundResult> RoundResult::Parse(const uint8_t* body, size_t length, int c
 {
     const WireReader reader(body, length);
     if (!reader.Has(kSize))
-        return Short(reader.Size(), kSize);
+        return ShortFault(reader.Size(), kSize);
     RoundResult record;
     table::FriendResultInfo::Read(reader.Bytes(0, kSize), record.result);
     if (auto fault = ResultFault(record.result, chairs, reader.Size()))
@@ -240,7 +225,7 @@ Parsed<TableStateSent> TableStateSent::Parse(const uint8_t* body, size_t length,
 {
     const WireReader reader(body, length);
     if (!reader.Has(kSize))
-        return Short(reader.Size(), kSize);
+        return ShortFault(reader.Size(), kSize);
     TableStateSent record;
     table::FriendTableState::Read(reader.Bytes(0, kSize), record.state);
     if (auto fault = TableStateFault(record.state, chairs, reader.Size()))
@@ -257,7 +242,7 @@ Parsed<BonusCounts> BonusCounts::Parse(const uint8_t* body, size_t length, int /
 {
     const WireReader reader(body, length);
     if (!reader.Has(kSize))
-        return Short(reader.Size(), kSize);
+        return ShortFault(reader.Size(), kSize);
     BonusCounts record;
     reader.Ints(8, record.counts.data(), record.counts.size());
     for (const int count : record.counts)
@@ -270,7 +255,7 @@ Parsed<WinStreakAward> WinStreakAward::Parse(const uint8_t* body, size_t length,
 {
     const WireReader reader(body, length);
     if (!reader.Has(kSize))
-        return Short(reader.Size(), kSize);
+        return ShortFault(reader.Size(), kSize);
     WinStreakAward record;
     record.name = AwardName(reader, 0);
     record.rounds = reader.Int(32);
@@ -281,7 +266,7 @@ Parsed<SilverAward> SilverAward::Parse(const uint8_t* body, size_t length, int /
 {
     const WireReader reader(body, length);
     if (!reader.Has(kSize))
-        return Short(reader.Size(), kSize);
+        return ShortFault(reader.Size(), kSize);
     SilverAward record;
     record.name = AwardName(reader, 4);
     record.count = reader.Int(36);
@@ -294,11 +279,11 @@ Parsed<SeatChatLine> SeatChatLine::Parse(const uint8_t* body, size_t length, int
 {
     const WireReader reader(body, length);
     if (!reader.Has(kHead))
-        return Short(reader.Size(), kHead);
+        return ShortFault(reader.Size(), kHead);
     SeatChatLine record;
     record.chair = reader.Int(12);
-    if (!IsChair(record.chair, chairs))
-        return ChairFault(record.chair, reader.Size());
+    if (auto fault = ChairFault(record.chair, chairs, reader.Size()))
+        return *fault;
     record.text = TextToEnd(reader, kHead);
     return record;
 }
@@ -307,7 +292,7 @@ Parsed<TableChatLine> TableChatLine::Parse(const uint8_t* body, size_t length, i
 {
     const WireReader reader(body, length);
     if (!reader.Has(kHead))
-        return Short(reader.Size(), kHead);
+        return ShortFault(reader.Size(), kHead);
     TableChatLine record;
     record.userId = reader.Int(0);
     record.kind = reader.Int(8);
@@ -319,7 +304,7 @@ Parsed<QrCodeText> QrCodeText::Parse(const uint8_t* body, size_t length, int /*c
 {
     const WireReader reader(body, length);
     if (!reader.Has(kText + 1))
-        return Short(reader.Size(), kText + 1);
+        return ShortFault(reader.Size(), kText + 1);
     QrCodeText record;
     record.text = TextToEnd(reader, kText);
     return record;
@@ -329,13 +314,13 @@ Parsed<PlayerLeft> PlayerLeft::Parse(const uint8_t* body, size_t length, int cha
 {
     const WireReader reader(body, length);
     if (!reader.Has(kSize))
-        return Short(reader.Size(), kSize);
+        return ShortFault(reader.Size(), kSize);
     PlayerLeft record;
     record.userId = reader.Int(0);
     record.chair = reader.Int(4);
     record.agreed = reader.Int(32) != 0;
-    if (!IsChair(record.chair, chairs))
-        return ChairFault(record.chair, reader.Size());
+    if (auto fault = ChairFault(record.chair, chairs, reader.Size()))
+        return *fault;
     return record;
 }
 
@@ -343,9 +328,9 @@ Parsed<GameAborted> GameAborted::Parse(const uint8_t* body, size_t length, int c
 {
     const WireReader reader(body, length);
     if (!reader.Has(kSize))
-        return Short(reader.Size(), kSize);
+        return ShortFault(reader.Size(), kSize);
     GameAborted record;
-    if (const int chair = reader.Int(4); IsChair(chair, chairs))
+    if (const int chair = reader.Int(4); !ChairFault(chair, chairs, reader.Size()))
         record.chair = chair;
     record.forced = reader.Int(8) != 0;
     record.scoreChange = reader.Int(20);

@@ -1,7 +1,7 @@
 #include "game/FriendReveal.h"
 
 #include "game/FriendCardSprite.h"
-#include "table/Cards.h"
+#include "game/FriendRules.h"
 
 namespace game {
 
@@ -76,10 +76,7 @@ void FriendReveal::MarkCopies(int ownChair, int flipId)
     for (FriendCardSprite* card : m_cards) {
         if (!card || card->state != kCardInHand || card->ownerChair != ownChair)
             continue;
-        const bool copy = flipId >= 0 && card->cardId >= 0
-            && table::CallCardSuit(card->cardId) == table::CallCardSuit(flipId)
-            && table::CallCardFace(card->cardId) == table::CallCardFace(flipId);
-        card->SetEdgeMark(copy);
+        card->SetEdgeMark(IsFriendCard(card->cardId, flipId));
     }
 }
 

@@ -4,9 +4,9 @@
 // up beside the banker's hand once the deal reaches him; gone at
 // the deal's end) and the mark on every own hand card that is a copy of it,
 // so the player sees that he holds the friend's card. Who a play reveals as
-// the friend and which chairs play on the own side are asked of
-// RevealedFriend and IsSameSide (FriendTableText.h) with the table state's
-// words; the view marks the sides' boards.
+// the friend and which chairs play on the own side are the friend's rules
+// beside it (FriendRules.h), asked with the table state's words; the view
+// marks the sides' boards.
 //
 // The flip card and the cards are sprites the view made (the object module
 // owns them); the part decides what they show and where the flip card

@@ -19,6 +19,7 @@
 #include "platform/WindowMessages.h"
 #include "table/Cards.h"
 #include "table/FriendRecords.h"
+#include "table/GameTable.h"
 
 #include <cstring>
 
@@ -297,7 +298,7 @@ void FriendTableView::OnPlayerLeave(engine::MessageWord record)
     if (!player || !data || !IsGameChair(player->Chair()))
         return;
     const int chair = player->Chair();
-    data->SetChairFlags(chair, data->GetChairFlags(chair) & ~FriendGameData::kReadyBit);
+    data->SetChairFlags(chair, data->GetChairFlags(chair) & ~table::kChairReady);
 }
 
 void FriendTableView::OnOwnExitAgreed(const PlayerLeft& left)
@@ -364,7 +365,7 @@ void FriendTableView::PlayForMe()
 {
     // Outside the play phase (calling, dealing) there is nothing to move.
     const GameState* state = GetGameState();
-    if (!state || (state->GetStatus() & FriendGameData::kStatusPlayPhase) == 0 || !MayMoveForMe())
+    if (!state || (state->GetStatus() & table::kStatusPlayPhase) == 0 || !MayMoveForMe())
         return;
     CardHand& hand = Hand();
     // Answering a play, the card layer's move is the game's.

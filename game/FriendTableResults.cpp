@@ -235,8 +235,6 @@ void FriendTableView::ShowResultBox()
     seats.lookerOn = IsLookerOn();
     seats.banker = Banker();
     seats.friendChair = data->GetTableState().friendRevealed;
-    if (seats.friendChair < 0 || seats.friendChair >= kGameSeats)
-        seats.friendChair = result.friendChair;
     const CardGameApp* app = GetApp();
     for (int chair = 0; chair < kGameSeats; ++chair) {
         const frame::PlayerRecord* player = app ? app->GetSeatPlayer(chair) : nullptr;

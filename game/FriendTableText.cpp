@@ -1,7 +1,5 @@
 #include "game/FriendTableText.h"
 
-#include "table/Cards.h"
-
 #include <algorithm>
 #include <cstdio>
 
@@ -84,11 +82,6 @@ std::string SignedChange(int change, std::string_view unit)
     return (change < 0 ? "" : "+") + std::to_string(change) + std::string(unit);
 }
 
-std::string SignedDigits(int value)
-{
-    return (value > 0 ? "+" : "") + std::to_string(value);
-}
-
 int ResultNamePadding(std::string_view name)
 {
     const int bracketed = static_cast<int>(std::min<size_t>(name.size(), kResultNameColumns)) + 2;
@@ -104,49 +97,6 @@ std::string ResultLine(std::string_view name, bool own, int scoreChange, bool si
     if (silverRoom)
         line += "   " + colour + SignedChange(silverChange, "两");
     return line + "\r\n";
-}
-
-bool IsSameSide(int chair, int own, int banker, int friendChair)
-{
-    const bool ownWithBanker = own == banker || own == friendChair;
-    const bool chairWithBanker = chair == banker || chair == friendChair;
-    return ownWithBanker == chairWithBanker;
-}
-
-std::array<int, kFriendChairs> ResultRowOrder(int own, int banker, int friendChair)
-{
-    std::array<int, kFriendChairs> rows {};
-    size_t next = 0;
-    const bool seated = own >= 0 && own < kFriendChairs;
-    if (seated)
-        rows[next++] = own;
-    for (const bool sameSide : { true, false })
-        for (int chair = 0; chair < kFriendChairs; ++chair)
-            if (chair != own && (seated && IsSameSide(chair, own, banker, friendChair)) == sameSide)
-                rows[next++] = chair;
-    return rows;
-}
-
-int RevealedFriend(int knownFriend, int banker, int flipCard, int playChair, std::span<const int> ids)
-{
-    if (knownFriend != -1 || playChair == banker || flipCard < 0)
-        return -1;
-    const int suit = table::CallCardSuit(flipCard);
-    const int face = table::CallCardFace(flipCard);
-    for (const int id : ids)
-        if (id >= 0 && id != flipCard && table::CallCardSuit(id) == suit && table::CallCardFace(id) == face)
-            return playChair;
-    return -1;
-}
-
-int FirstDealChair(int round, int banker)
-{
-    return round == 1 ? 0 : banker;
-}
-
-bool IsBankerShowStep(int step, int dealChair, int banker, int place)
-{
-    return dealChair == banker && step / kFriendChairs == place;
 }
 
 } // namespace game

@@ -1,23 +1,17 @@
 #pragma once
-// What the game's table view writes into the chat and decides from the
-// table state without any engine object: the round header, the banker's and
-// the friend's lines, the result lines with their names padded in bytes,
-// who a play reveals as the banker's friend, which chairs play on the own
-// side and the order of the result box's rows.
+// What the game's table view writes into the chat, without any engine
+// object: the round header, the banker's and the friend's lines and the
+// result lines with their names padded in bytes. The rules these lines
+// report are FriendRules'; the result box picks its own texts (ResultBox).
 //
 // Texts are GBK bytes; a name's length counts bytes, so a double-byte
 // character takes two columns of the chat's fixed-width result lines.
 
-#include <array>
-#include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
 namespace game {
 
-inline constexpr int kFriendChairs = 4;
-inline constexpr int kDealCards = 108;
 inline constexpr int kHighlightColour = 255;      // red names and numbers
 inline constexpr int kOtherResultColour = 0x232323;
 
@@ -45,32 +39,10 @@ std::string FriendLine(std::string_view bankerName, std::string_view friendName,
 
 // The score change as the chat writes it: "+" also before 0.
 std::string SignedChange(int change, std::string_view unit);
-// The digits of the result box: "+" before positive numbers only.
-std::string SignedDigits(int value);
 // Blanks after "[name]" so that the bracketed name and the blanks take 21
 // byte columns; none when the bracketed name needs more than 20.
 int ResultNamePadding(std::string_view name);
 // One chair's result line in the chat.
 std::string ResultLine(std::string_view name, bool own, int scoreChange, bool silverRoom, int silverChange);
-
-// Whether a chair plays on the own side: the banker and his friend are one
-// side, the other two the other side.
-bool IsSameSide(int chair, int own, int banker, int friendChair);
-// The chairs of the result box's rows: the own chair, then the own side in
-// chair order, then the others. A chair outside the table (a looker-on's
-// own chair) puts nobody first.
-std::array<int, kFriendChairs> ResultRowOrder(int own, int banker, int friendChair);
-
-// The chair a play reveals as the friend, or -1: nobody once the friend is
-// known, nobody when the banker plays, otherwise the player when one of his
-// ids is the other copy of the flip card (same suit and face, another id).
-int RevealedFriend(int knownFriend, int banker, int flipCard, int playChair, std::span<const int> ids);
-
-// The chair that gets the first card of the deal: chair 0 in a table's
-// first round, the banker afterwards.
-int FirstDealChair(int round, int banker);
-// Whether deal step k (0 … 107) hands the banker the card he shows: his
-// (place + 1)-th card.
-bool IsBankerShowStep(int step, int dealChair, int banker, int place);
 
 } // namespace game

@@ -10,11 +10,13 @@
 #include "game/FriendGameData.h"
 #include "game/FriendHand.h"
 #include "game/FriendPlayerBoard.h"
+#include "game/FriendRules.h"
 #include "game/FriendTableText.h"
 #include "cards/TableRecorder.h"
 #include "frame/ui/ReplayRecorder.h"
 #include "game/GameSettings.h"
 #include "table/FriendRecords.h"
+#include "table/GameTable.h"
 
 #include <algorithm>
 #include <iterator>
@@ -27,9 +29,7 @@ namespace {
 
 using TS = table::FriendTableState;
 
-constexpr int kPlayPhaseStatus = 0x101;
 constexpr int kAutoPlayFlag = 0x10;
-constexpr int kOfflineFlags = 0x08 | 0x20;
 constexpr int kMatchInfoBoxSize = 150;
 
 constexpr uint32_t kRestoreLink = 0x180A2;
@@ -741,7 +741,7 @@ void FriendTableView::OnDealFinished()
 void FriendTableView::BeginPlay()
 {
     if (FriendGameData* data = GetGameData())
-        data->SetStatus(kPlayPhaseStatus);
+        data->SetStatus(table::kStatusPlaying | table::kStatusPlayPhase);
     const int banker = Banker();
     LayoutDealtCards(banker);
     if (banker == MyChair())
@@ -869,7 +869,7 @@ void FriendTableView::ShowGameInfoBox()
     box->SetPen(0x1cffb, 1.0);
     box->SetFont(14, 700, "宋体");
     box->DrawText(78, y + 1, ChairName(Banker()));
-    if (data && (data->GetStatus() & FriendGameData::kStatusPlayPhase)) {
+    if (data && (data->GetStatus() & table::kStatusPlayPhase)) {
         blit("str_找朋友", 0, 10, y + 22);
         // The corner sheet holds one deck's 54 faces; the second deck's
         // copy shows the same corner.
@@ -995,7 +995,7 @@ void FriendTableView::OnRoundStart()
             const int flags = ChairStatus(state, chair);
             if (flags & kAutoPlayFlag)
                 board->SetAutoPlay(1);
-            if (flags & kOfflineFlags)
+            if (flags & (table::kChairAway | table::kChairAway2))
                 board->SetOffline(1);
         }
     MarkFriendCards();

@@ -10,7 +10,8 @@
 // in its own file (and its own test); the operations named after them stay
 // on the view and forward to them:
 //   DealSequence     the deal, card after card, its end and the banker's turn
-//   FriendReveal     the flip card and the marks on the own copies of it
+//   FriendReveal     the flip card and the marks on the own copies of it,
+//                    beside the friend's rules it shows (FriendRules.h)
 //   SeatChat         chat lines and emoticons at the seats
 //   ResultBox        the result box of a round's end
 //   BonusFrames      the bombs and jokers beside each seat

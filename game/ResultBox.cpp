@@ -9,7 +9,7 @@
 #include "frame/ui/CharacterPicture.h"
 #include "cards/CardTableView.h"
 #include "game/ObjectShown.h"
-#include "game/FriendTableText.h"
+#include "game/FriendRules.h"
 #include "table/FriendCardRules.h"
 
 #include <algorithm>
@@ -28,6 +28,32 @@ const char* Background(bool silverRoom)
 }
 
 } // namespace
+
+std::array<int, ResultBox::kRows> ResultBox::ResultRowOrder(int own, int banker, int friendChair)
+{
+    std::array<int, kRows> rows {};
+    size_t next = 0;
+    const bool seated = own >= 0 && own < kRows;
+    if (seated)
+        rows[next++] = own;
+    for (const bool sameSide : { true, false })
+        for (int chair = 0; chair < kRows; ++chair)
+            if (chair != own && (seated && IsSameSide(chair, own, banker, friendChair)) == sameSide)
+                rows[next++] = chair;
+    return rows;
+}
+
+std::string ResultBox::SignedDigits(int value)
+{
+    return (value > 0 ? "+" : "") + std::to_string(value);
+}
+
+int ResultBox::FriendChair(const Seats& seats, const table::FriendResultInfo& result)
+{
+    if (seats.friendChair >= 0 && seats.friendChair < kRows)
+        return seats.friendChair;
+    return result.friendChair;
+}
 
 ResultBox::ResultBox(engine::RectObject& view)
     : m_view(view)
@@ -139,9 +165,10 @@ void ResultBox::ShowResultBox(const table::FriendResultInfo& result, bool silver
     PlaceResultButtons(false);
     m_panel->Clear();
     Blit(Background(silverRoom), 0, 0, 0);
-    const auto rows = ResultRowOrder(seats.lookerOn ? -1 : seats.own, seats.banker, seats.friendChair);
+    const int friendChair = FriendChair(seats, result);
+    const auto rows = ResultRowOrder(seats.lookerOn ? -1 : seats.own, seats.banker, friendChair);
     for (int row = 0; row < kRows; ++row)
-        DrawResultRow(row, rows[static_cast<size_t>(row)], result, silverRoom, seats);
+        DrawResultRow(row, rows[static_cast<size_t>(row)], result, silverRoom, seats, friendChair);
     Blit(silverRoom ? "下局基础银" : "下局基础分", 0, 20, 245);
     DrawDigits("digit_Pen2", 115, 246, std::to_string(silverRoom ? result.base.baseSilverRecomputed : result.baseAmount));
     const int width = static_cast<int>(m_panel->GetWidth());
@@ -155,7 +182,7 @@ void ResultBox::ShowResultBox(const table::FriendResultInfo& result, bool silver
 }
 
 void ResultBox::DrawResultRow(int row, int chair, const table::FriendResultInfo& result, bool silverRoom,
-    const Seats& seats)
+    const Seats& seats, int friendChair)
 {
     if (chair < 0 || chair >= kRows)
         return;
@@ -173,7 +200,7 @@ void ResultBox::DrawResultRow(int row, int chair, const table::FriendResultInfo&
         SetShown(spot, true);
     }
     const bool own = chair == seats.own && !seats.lookerOn;
-    const bool ownSide = IsSameSide(chair, seats.own, seats.banker, seats.friendChair);
+    const bool ownSide = IsSameSide(chair, seats.own, seats.banker, friendChair);
     m_panel->SetFont(14, own ? 700 : 400, "宋体");
     m_panel->SetPen(own || ownSide ? kOwnSideColour : kOtherSideColour, 1.0);
     m_panel->DrawText(x0, y, seats.names[static_cast<size_t>(chair)]);

@@ -10,6 +10,12 @@
 // The panel, its portrait spots and its buttons are made through the view
 // (the object module owns them) once, on first use; their events reach the
 // view, which closes the box or continues the game.
+//
+// What the box shows is chosen here and nowhere else: the order of the
+// rows, the side each row's name is coloured for (by the friend the play
+// revealed, else the one the result names), the signed digits, and the
+// pictures of the room's kind and of the result's kind. The view hands in
+// the result record and who sits where, nothing already chosen.
 
 #include <array>
 #include <functional>
@@ -39,10 +45,20 @@ public:
         int own = -1;  // the own chair
         bool lookerOn = false;
         int banker = -1;
-        int friendChair = -1;
+        int friendChair = -1; // the friend a play revealed, or -1
     };
     // A button of the view with this picture that sends the view's event.
     using MakeButton = std::function<engine::ImageButton*(std::string_view picture, int code)>;
+
+    // The chairs of the rows: the own chair, then the own side in chair
+    // order, then the others. A chair outside the table (a looker-on's own
+    // chair) puts nobody first.
+    static std::array<int, kRows> ResultRowOrder(int own, int banker, int friendChair);
+    // The digits of a change: "+" before positive numbers only.
+    static std::string SignedDigits(int value);
+    // The friend the box shows the sides by: the one a play revealed, else
+    // the one the result names.
+    static int FriendChair(const Seats& seats, const table::FriendResultInfo& result);
 
     explicit ResultBox(engine::RectObject& view);
     ResultBox(const ResultBox&) = delete;
@@ -75,7 +91,7 @@ public:
 private:
     void Centre();
     void DrawResultRow(int row, int chair, const table::FriendResultInfo& result, bool silverRoom,
-        const Seats& seats);
+        const Seats& seats, int friendChair);
     void DrawFigureSpot(engine::CanvasObject& spot, int figure);
     void DrawDigits(std::string_view sheet, int x, int y, const std::string& text);
     void Blit(std::string_view name, int frame, int x, int y, int width = 0, int height = 0);

@@ -73,6 +73,18 @@ bool WriteWhole(const std::string& path, const std::string& text)
     return file.good();
 }
 
+// True when the file holds exactly the text (read no further than that).
+bool HoldsText(const std::string& path, const std::string& text)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::string held(text.size() + 1, '\0');
+    file.read(held.data(), static_cast<std::streamsize>(held.size()));
+    held.resize(static_cast<size_t>(file.gcount()));
+    return held == text;
+}
+
 // Runs a program found on PATH with its output discarded and waits for it;
 // a missing program or a failure is simply ignored.
 void RunQuietly(const std::vector<std::string>& arguments)
@@ -131,8 +143,17 @@ FileTypeResult RegisterFileType(const FileType& type)
 {
     const std::string dataHome = DataHomeDirectory();
     FileTypeResult result;
-    result.packageWritten = WriteWhole(MimePackagePath(dataHome, type), MimePackageText(type));
-    result.entryWritten = WriteWhole(DesktopEntryPath(dataHome, type), DesktopEntryText(type));
+    const std::string packagePath = MimePackagePath(dataHome, type);
+    const std::string packageText = MimePackageText(type);
+    const std::string entryPath = DesktopEntryPath(dataHome, type);
+    const std::string entryText = DesktopEntryText(type);
+    // A file that already holds what would be written is left alone, and
+    // so are the tools that would take it up: they cost a start hundreds of
+    // milliseconds in child processes.
+    if (!HoldsText(packagePath, packageText))
+        result.packageWritten = WriteWhole(packagePath, packageText);
+    if (!HoldsText(entryPath, entryText))
+        result.entryWritten = WriteWhole(entryPath, entryText);
     if (result.packageWritten)
         RunQuietly({ "update-mime-database", dataHome + "mime" });
     if (result.entryWritten) {

@@ -7,9 +7,12 @@
 // they are run so that the desktop picks the type and the entry up and the
 // entry becomes the type's default opener.
 //
-// Every call rewrites both files, also when they exist. Nothing here fails
-// loudly: a file that cannot be written or a tool that is missing or fails
-// is skipped, and the result says what was written.
+// A call writes a file only when it is missing or holds something else, and
+// runs the tools only for what it wrote, so a program may call it at every
+// start. The tools run one after the other and are waited for: call it off
+// any thread that has something better to do. Nothing here fails loudly: a
+// file that cannot be written or a tool that is missing or fails is
+// skipped, and the result says what was written.
 
 #include <string>
 
@@ -25,7 +28,7 @@ struct FileType {
 };
 
 struct FileTypeResult {
-    bool packageWritten = false;
+    bool packageWritten = false; // by this call
     bool entryWritten = false;
 };
 

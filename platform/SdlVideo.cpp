@@ -22,6 +22,7 @@ namespace {
 // the wake descriptor must not be written while it is being closed.
 std::mutex g_lock;
 int g_users = 0;
+std::atomic<uint32_t> g_starts { 0 };
 std::atomic<uint32_t> g_uiThread { 0 };
 int g_wakeFd = -1;
 std::atomic<bool> g_wakePending { false };
@@ -85,8 +86,11 @@ bool SdlVideo::Acquire()
     g_driver.hasEvents = DriverHasEvents();
     g_uiThread = CurrentThreadId();
     g_users = 1;
+    ++g_starts;
     return true;
 }
+
+uint32_t SdlVideo::Starts() { return g_starts.load(); }
 
 void SdlVideo::Release()
 {

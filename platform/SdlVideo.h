@@ -16,6 +16,11 @@ public:
     // holds it.
     static bool Acquire();
     static void Release();
+    // How many times the subsystem was started in this process. Each start
+    // opens a display connection and reads the input method's tables, so a
+    // program asks its layout questions and makes its first window under
+    // one share (SdlVideoShare) instead of starting video for each.
+    static uint32_t Starts();
     // True while some window holds the subsystem and the caller is on its
     // thread.
     static bool ActiveOnThisThread();
@@ -47,6 +52,27 @@ public:
     // tells whether events were already read off the connection (they would
     // never make EventFd readable), in which case it must not sleep.
     static bool EventsAlreadyRead();
+};
+
+// A share of the subsystem held for a scope (see Starts); Held() is false
+// where video could not be started or is held on another thread.
+class SdlVideoShare {
+public:
+    SdlVideoShare()
+        : m_held(SdlVideo::Acquire())
+    {
+    }
+    ~SdlVideoShare()
+    {
+        if (m_held)
+            SdlVideo::Release();
+    }
+    SdlVideoShare(const SdlVideoShare&) = delete;
+    SdlVideoShare& operator=(const SdlVideoShare&) = delete;
+    bool Held() const { return m_held; }
+
+private:
+    bool m_held;
 };
 
 } // namespace platform

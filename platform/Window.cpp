@@ -65,6 +65,90 @@ std::shared_ptr<Window::Shared> Find(WindowHandle handle)
 
 bool TimeReached(uint32_t now, uint32_t due) { return static_cast<int32_t>(now - due) >= 0; }
 
+Rect Bounding(const Rect& a, const Rect& b)
+{
+    return Rect { std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+        std::max(a.bottom, b.bottom) };
+}
+
+int64_t AreaOf(const Rect& r) { return static_cast<int64_t>(r.Width()) * r.Height(); }
+
+// Two parts are shown as one where the box holding both is hardly larger
+// than what they cover (side by side, one nearly holding the other, a thin
+// gap between them); two that only cross, or lie apart, stay two.
+bool Joinable(const Rect& a, const Rect& b)
+{
+    const Rect overlap { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+        std::min(a.bottom, b.bottom) };
+    const int64_t covered = AreaOf(a) + AreaOf(b) - (overlap.Empty() ? 0 : AreaOf(overlap));
+    const int64_t waste = AreaOf(Bounding(a, b)) - covered;
+    constexpr int64_t kSmallWaste = 1024;
+    return waste <= kSmallWaste || waste * 4 <= covered;
+}
+
+// The parts of `area` that `cut` does not cover, at most four, added to out.
+void AddOutside(const Rect& area, const Rect& cut, std::vector<Rect>& out)
+{
+    const Rect inside { std::max(area.left, cut.left), std::max(area.top, cut.top), std::min(area.right, cut.right),
+        std::min(area.bottom, cut.bottom) };
+    if (inside.Empty()) {
+        out.push_back(area);
+        return;
+    }
+    if (area.top < inside.top)
+        out.push_back(Rect { area.left, area.top, area.right, inside.top });
+    if (inside.bottom < area.bottom)
+        out.push_back(Rect { area.left, inside.bottom, area.right, area.bottom });
+    if (area.left < inside.left)
+        out.push_back(Rect { area.left, inside.top, inside.left, inside.bottom });
+    if (inside.right < area.right)
+        out.push_back(Rect { inside.right, inside.top, area.right, inside.bottom });
+}
+
+// Adds the part to those waiting to be shown: joined with each it may join
+// (and with what the joined part may join in turn), else cut to what the
+// others do not already cover, so that no pixel is shown twice. Past `most`
+// parts a new one joins the part it grows least.
+void JoinPaintArea(std::vector<Rect>& parts, Rect area, size_t most)
+{
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (auto it = parts.begin(); it != parts.end(); ++it) {
+            if (Joinable(*it, area)) {
+                area = Bounding(*it, area);
+                parts.erase(it);
+                joined = true;
+                break;
+            }
+        }
+    }
+    std::vector<Rect> pieces { area };
+    for (const Rect& part : parts) {
+        std::vector<Rect> outside;
+        for (const Rect& piece : pieces)
+            AddOutside(piece, part, outside);
+        pieces.swap(outside);
+    }
+    for (const Rect& piece : pieces) {
+        if (parts.size() < most) {
+            parts.push_back(piece);
+            continue;
+        }
+        auto least = parts.begin();
+        int64_t leastGrowth = INT64_MAX;
+        for (auto it = parts.begin(); it != parts.end(); ++it) {
+            const int64_t growth = AreaOf(Bounding(*it, piece)) - AreaOf(*it);
+            if (growth < leastGrowth) {
+                leastGrowth = growth;
+                least = it;
+            }
+        }
+        const Rect grown = Bounding(*least, piece);
+        parts.erase(least);
+        JoinPaintArea(parts, grown, most);
+    }
+}
+
 // A list the loop's steps walk, kept from one turn to the next so that an
 // idle turn allocates nothing. A handler may run a loop of its own (a modal
 // box) inside a step: each nesting level takes a list of its own from the
@@ -196,6 +280,8 @@ void Window::Destroy()
     m_shared.reset();
     m_handle = 0;
     m_paintPending = false;
+    m_paintAreas.clear();
+    m_paintingAreas.clear();
     m_minimized = false;
     m_buttons = 0;
     m_keyMods = 0;
@@ -399,19 +485,27 @@ void FaultInSurface(const SDL_Surface& surface)
 
 bool Window::Present(const uint8_t* pixels, int width, int height, int strideBytes, const Rect* area)
 {
+    const Rect whole { 0, 0, width, height };
+    return Present(pixels, width, height, strideBytes, std::span<const Rect>(area ? area : &whole, 1));
+}
+
+bool Window::Present(const uint8_t* pixels, int width, int height, int strideBytes, std::span<const Rect> areas)
+{
     if (!m_sdl || !pixels || width <= 0 || height <= 0 || strideBytes < width * 4)
         return false;
     SDL_Surface* surface = SDL_GetWindowSurface(m_sdl);
     if (!surface)
         return false;
-    Rect r { 0, 0, std::min(width, surface->w), std::min(height, surface->h) };
-    if (area) {
-        r.left = std::max(r.left, area->left);
-        r.top = std::max(r.top, area->top);
-        r.right = std::min(r.right, area->right);
-        r.bottom = std::min(r.bottom, area->bottom);
+    const Rect shown { 0, 0, std::min(width, surface->w), std::min(height, surface->h) };
+    std::vector<SDL_Rect> parts;
+    parts.reserve(areas.size());
+    for (const Rect& area : areas) {
+        const Rect r { std::max(shown.left, area.left), std::max(shown.top, area.top),
+            std::min(shown.right, area.right), std::min(shown.bottom, area.bottom) };
+        if (!r.Empty())
+            parts.push_back(SDL_Rect { r.left, r.top, r.Width(), r.Height() });
     }
-    if (r.Empty())
+    if (parts.empty())
         return true;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return false;
@@ -422,29 +516,31 @@ bool Window::Present(const uint8_t* pixels, int width, int height, int strideByt
         m_surfaceHeight = surface->h;
         FaultInSurface(*surface);
     }
-    const uint8_t* src = pixels + static_cast<size_t>(r.top) * strideBytes + static_cast<size_t>(r.left) * 4;
-    uint8_t* dst = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(r.top) * surface->pitch
-        + static_cast<size_t>(r.left) * surface->format->BytesPerPixel;
     // ARGB8888 words on a little-endian machine are the bytes B, G, R, A.
     // A window of 32-bit pixels (an X window of depth 24 holds them as
     // XRGB8888, its top byte padding) takes the rows as they are: SDL's
     // general conversion costs more than all the drawing of a frame.
     const uint32_t format = surface->format->format;
+    const bool plainRows = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_XRGB8888;
     int converted = 0;
-    if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_XRGB8888) {
-        for (int y = 0; y < r.Height(); ++y)
-            std::memcpy(dst + static_cast<size_t>(y) * surface->pitch, src + static_cast<size_t>(y) * strideBytes,
-                static_cast<size_t>(r.Width()) * 4);
-    } else {
-        converted = SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_ARGB8888, src, strideBytes, format, dst,
-            surface->pitch);
+    for (const SDL_Rect& r : parts) {
+        const uint8_t* src = pixels + static_cast<size_t>(r.y) * strideBytes + static_cast<size_t>(r.x) * 4;
+        uint8_t* dst = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(r.y) * surface->pitch
+            + static_cast<size_t>(r.x) * surface->format->BytesPerPixel;
+        if (plainRows) {
+            for (int y = 0; y < r.h; ++y)
+                std::memcpy(dst + static_cast<size_t>(y) * surface->pitch, src + static_cast<size_t>(y) * strideBytes,
+                    static_cast<size_t>(r.w) * 4);
+        } else if (converted == 0) {
+            converted = SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, src, strideBytes, format, dst,
+                surface->pitch);
+        }
     }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
     if (converted != 0)
         return false;
-    SDL_Rect rect { r.left, r.top, r.Width(), r.Height() };
-    return SDL_UpdateWindowSurfaceRects(m_sdl, &rect, 1) == 0;
+    return SDL_UpdateWindowSurfaceRects(m_sdl, parts.data(), static_cast<int>(parts.size())) == 0;
 }
 
 void Window::Invalidate()
@@ -461,15 +557,11 @@ void Window::Invalidate(const Rect& area)
     if (!m_paintPending) {
         m_paintPending = true;
         m_paintWhole = false;
-        m_paintArea = area;
-        return;
+        m_paintAreas.clear();
     }
     if (m_paintWhole)
         return;
-    m_paintArea.left = std::min(m_paintArea.left, area.left);
-    m_paintArea.top = std::min(m_paintArea.top, area.top);
-    m_paintArea.right = std::max(m_paintArea.right, area.right);
-    m_paintArea.bottom = std::max(m_paintArea.bottom, area.bottom);
+    JoinPaintArea(m_paintAreas, area, kMaxPaintAreas);
 }
 
 void Window::InvalidateWhole()
@@ -895,12 +987,20 @@ bool Window::RunPaints()
             continue;
         WindowEvent e;
         e.message = kWmPaint;
-        Rect area = w->m_paintWhole ? Rect { 0, 0, w->m_width, w->m_height } : w->m_paintArea;
+        if (w->m_paintWhole || w->m_paintAreas.empty())
+            w->m_paintingAreas.assign(1, Rect { 0, 0, w->m_width, w->m_height });
+        else
+            w->m_paintingAreas.swap(w->m_paintAreas);
+        w->m_paintAreas.clear();
+        Rect area = w->m_paintingAreas.front();
+        for (const Rect& part : w->m_paintingAreas)
+            area = Bounding(area, part);
         e.x = area.left;
         e.y = area.top;
         e.width = area.Width();
         e.height = area.Height();
-        w->Emit(e);
+        if (w->Emit(e))
+            w->m_paintingAreas.clear();
         did = true;
     }
     return did;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -122,13 +123,26 @@ public:
     // both the buffer and the client area, and within area when given
     // (client coordinates). False when there is nothing to draw on.
     bool Present(const uint8_t* pixels, int width, int height, int strideBytes, const Rect* area = nullptr);
+    // The same for several parts of the buffer at once (client
+    // coordinates), handed to the window system together.
+    bool Present(const uint8_t* pixels, int width, int height, int strideBytes, std::span<const Rect> areas);
     // Asks for a kWmPaint of the whole client area on the next loop turn
     // (several collapse into one).
     void Invalidate();
-    // The same for a part of it (client coordinates): the kWmPaint carries
-    // the smallest rectangle holding every part asked for since the last
-    // one, or the whole client area when that was asked for too.
+    // The same for a part of it (client coordinates). The parts asked for
+    // since the last kWmPaint stay apart, so that two small changes far from
+    // each other are not shown again as one large box: parts whose box is
+    // hardly larger than what they cover are joined, others cut to what the
+    // parts before them do not cover. The kWmPaint carries the box holding
+    // them all, PaintAreas() the parts themselves.
     void Invalidate(const Rect& area);
+    // While a kWmPaint is handled: the parts of the client area it asks to
+    // show again (the whole client area when that was asked for or when the
+    // window system asked); empty otherwise.
+    const std::vector<Rect>& PaintAreas() const { return m_paintingAreas; }
+    // How many separate parts a kWmPaint carries at most; beyond that the
+    // new part joins the one it grows least.
+    static constexpr size_t kMaxPaintAreas = 32;
     // The window's current pixels as 0xAARRGGBB words (BGRA bytes), rows of
     // width; for tests and screenshots. False when unavailable.
     bool ReadPixels(std::vector<uint32_t>& pixels, int& width, int& height) const;
@@ -201,8 +215,9 @@ private:
     int m_width = 0;
     int m_height = 0;
     bool m_paintPending = false;
-    bool m_paintWhole = false; // with m_paintPending: the whole client area, else m_paintArea
-    Rect m_paintArea {};
+    bool m_paintWhole = false; // with m_paintPending: the whole client area, else m_paintAreas
+    std::vector<Rect> m_paintAreas;    // asked for since the last kWmPaint
+    std::vector<Rect> m_paintingAreas; // of the kWmPaint being handled
     bool m_minimized = false;
     bool m_capture = false;
     bool m_destroying = false;

@@ -43,6 +43,8 @@ PACKAGES=(
   libqrencode-dev
   # benchmark-only: pixman, the anchor the rasteriser is measured against
   libpixman-1-dev
+  # the stress run only (scripts/stress-test.sh): load beside the tests
+  stress-ng
 )
 
 missing=()

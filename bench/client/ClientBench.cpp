@@ -2,12 +2,23 @@
 // table server of tools/tableserver, the stand-in lobby and KbZn under an Xvfb of the
 // program's own, each run in a fresh temporary tree.
 //
-//   BM_StartToSeated         from starting the lobby (which starts the
-//                            client) to the server seeing the user sit down
+//   BM_StartToSeated/L       from starting the lobby (which starts the
+//                            client) to the server seeing the user sit down,
+//                            with spinning threads of this program bringing
+//                            the threads runnable on the machine up to L (0:
+//                            the machine as it is); beside it
+//                            the load average at the end of the run and the
+//                            threads runnable as the client started; one
+//                            data directory serves every start
 //   BM_DealFrames/W/H        each frame that drew while the 108 cards are
 //                            dealt and fly, on a W x H screen: CPU and wall
 //                            time (the client's test switch KBZN_FRAME_TIMES
-//                            writes them), p50, p95 and max of the run
+//                            writes them), p50, p95 and max of the run, and
+//                            the share of frames that handed the window more
+//                            than half its pixels
+//   BM_WakeupsAfterDeal      the client seated after a deal was dealt, the
+//                            robots waiting for its move: wake-ups
+//                            (context switches of all its threads) a second
 //   BM_EntryAndResult/W/H    two quick deals on a W x H screen: the CPU of
 //                            the window's thread until its first frame, the
 //                            dearest frame until the deal starts (alone and
@@ -20,8 +31,11 @@
 //   BM_MemoryAfterFiveDeals  resident memory once five deals are over
 //
 // Every figure is reported over the repetitions as mean, median, min and
-// max. The programs come from the build tree this program belongs to, or
-// from the one named by KBZN_BENCH_BUILD (to measure another build with the
+// max. Each run keeps its files (and the client its data directory, where
+// it registers its file type) in a temporary tree of its own under
+// $TMPDIR; the start-up figure's runs share one data directory there. The
+// programs come from the build tree this program belongs to, or from the
+// one named by KBZN_BENCH_BUILD (to measure another build with the
 // same yardstick).
 #include <benchmark/benchmark.h>
 
@@ -34,6 +48,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -238,10 +253,13 @@ int64_t ResidentKb(pid_t pid)
 // robots and the lobby that starts the client, in a temporary tree.
 class Table {
 public:
-    Table(int width, int height, std::vector<std::string> serverArgs, bool frameTimes = false)
+    // dataHome: the client's data directory, when it is to outlive the run
+    // (else one in the run's tree).
+    Table(int width, int height, std::vector<std::string> serverArgs, bool frameTimes = false,
+        const std::string& dataHome = {})
     {
-        char pattern[] = "/tmp/kbzn-bench-XXXXXX";
-        if (!mkdtemp(pattern))
+        std::string pattern = (fs::temp_directory_path() / "kbzn-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
             throw std::runtime_error("no temporary directory");
         m_dir = pattern;
         fs::create_directories(m_dir + "/runtime");
@@ -260,7 +278,7 @@ public:
         if (number.empty())
             throw std::runtime_error("Xvfb did not start");
         m_env = { "DISPLAY=:" + number, "XDG_RUNTIME_DIR=" + m_dir + "/runtime", "XDG_STATE_HOME=" + m_dir + "/state",
-            "XDG_CONFIG_HOME=" + m_dir + "/config", "SDL_AUDIODRIVER=dummy" };
+            "XDG_CONFIG_HOME=" + m_dir + "/config", "XDG_DATA_HOME=" + (dataHome.empty() ? m_dir + "/data" : dataHome), "SDL_AUDIODRIVER=dummy" };
         if (frameTimes)
             m_env.push_back("KBZN_FRAME_TIMES=" + FrameTimesPath());
 
@@ -363,6 +381,8 @@ struct FrameTime {
     double cpuMs = 0;
     double wallMs = 0;
     double beforeMs = 0;
+    long long shownPixels = 0;  // handed to the window by the paint
+    long long windowPixels = 0; // 0 from older clients
 };
 
 std::vector<FrameTime> ReadFrameTimes(const std::string& path)
@@ -378,7 +398,7 @@ std::vector<FrameTime> ReadFrameTimes(const std::string& path)
         FrameTime frame;
         if (!(fields >> frame.at >> cpuUs >> wallUs))
             continue;
-        fields >> beforeUs; // absent from older clients
+        fields >> beforeUs >> frame.shownPixels >> frame.windowPixels; // absent from older clients
         frame.cpuMs = static_cast<double>(cpuUs) / 1000.0;
         frame.wallMs = static_cast<double>(wallUs) / 1000.0;
         frame.beforeMs = static_cast<double>(beforeUs) / 1000.0;
@@ -392,11 +412,87 @@ void Fail(benchmark::State& state, const std::exception& error)
     state.SkipWithError(error.what());
 }
 
+// The machine's load average over the last minute, and the threads
+// runnable at this moment.
+double LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    double load = 0;
+    in >> load;
+    return load;
+}
+
+double RunnableNow()
+{
+    std::ifstream in("/proc/loadavg");
+    double skip = 0;
+    int runnable = 0;
+    in >> skip >> skip >> skip >> runnable;
+    return runnable;
+}
+
+// A temporary directory that lasts as long as the program.
+class LastingDir {
+public:
+    LastingDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "kbzn-bench-data-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~LastingDir()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            fs::remove_all(m_path, ignored);
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// Threads that spin until the object goes: each one adds one to the load.
+class Load {
+public:
+    explicit Load(int threads)
+    {
+        for (int i = 0; i < threads; ++i) {
+            m_threads.emplace_back([this] {
+                while (!m_stop.load(std::memory_order_relaxed)) { }
+            });
+        }
+    }
+    ~Load()
+    {
+        m_stop = true;
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> m_stop { false };
+    std::vector<std::thread> m_threads;
+};
+
 void BM_StartToSeated(benchmark::State& state)
 {
+    const int wantedLoad = static_cast<int>(state.range(0));
+    // One data directory for every start, as a user's lasts from one start
+    // to the next: the first start registers the file type, the others
+    // find it registered.
+    static const LastingDir dataHome;
     for (auto _ : state) {
         try {
-            Table table(1024, 768, { "--auto-start", "0" });
+            Table table(1024, 768, { "--auto-start", "0" }, false, dataHome.Path());
+            std::optional<Load> load;
+            const int extraLoad = wantedLoad - static_cast<int>(RunnableNow());
+            if (wantedLoad > 0 && extraLoad > 0) {
+                load.emplace(extraLoad);
+                // A moment for the spinning to take hold of the cores.
+                std::this_thread::sleep_for(1s);
+            }
+            const double runnable = RunnableNow();
             const int64_t started = table.StartClient();
             const std::optional<int64_t> seated = table.WaitSeated();
             if (!seated)
@@ -404,6 +500,8 @@ void BM_StartToSeated(benchmark::State& state)
             const double seconds = static_cast<double>(*seated - started) / 1000.0;
             state.SetIterationTime(seconds);
             state.counters["seated_s"] = seconds;
+            state.counters["load1"] = LoadAverage();
+            state.counters["runnable"] = runnable;
         } catch (const std::exception& error) {
             Fail(state, error);
             return;
@@ -432,11 +530,13 @@ void BM_DealFrames(benchmark::State& state)
             // log took to show it) to the end of its show.
             std::vector<double> cpu;
             std::vector<double> wall;
+            int overHalf = 0;
             for (const FrameTime& frame : ReadFrameTimes(table.FrameTimesPath())) {
                 if (frame.at + 5 < *dealt || frame.at > *dealt + kDealShowMs)
                     continue;
                 cpu.push_back(frame.cpuMs);
                 wall.push_back(frame.wallMs);
+                overHalf += frame.windowPixels > 0 && 2 * frame.shownPixels > frame.windowPixels ? 1 : 0;
             }
             if (cpu.empty())
                 throw std::runtime_error("no frame times (is this a client with the KBZN_FRAME_TIMES switch?)");
@@ -450,6 +550,7 @@ void BM_DealFrames(benchmark::State& state)
             state.counters["wall_max_ms"] = *std::max_element(wall.begin(), wall.end());
             state.counters["over_4ms"] = static_cast<double>(std::count_if(cpu.begin(), cpu.end(),
                 [](double ms) { return ms > 4.0; }));
+            state.counters["over_half_window_pct"] = 100.0 * overHalf / static_cast<double>(cpu.size());
         } catch (const std::exception& error) {
             Fail(state, error);
             return;
@@ -542,6 +643,40 @@ void BM_IdleAtTable(benchmark::State& state)
     }
 }
 
+void BM_WakeupsAfterDeal(benchmark::State& state)
+{
+    constexpr int kDealShowMs = 1000;
+    constexpr auto kSettle = 3s;
+    constexpr auto kMeasured = 10s;
+    for (auto _ : state) {
+        try {
+            // The robots play at once and then wait for the client, whose
+            // turn lasts longer than the measurement.
+            Table table(1024, 768,
+                { "--auto-start", "1", "--deals", "1", "--keep-open", "1", "--turn-seconds", "60", "--robot-delay",
+                    "100", "--deal-show", std::to_string(kDealShowMs) });
+            table.StartClient();
+            const std::optional<int64_t> dealt = table.WaitForServer("deal 1 starts", 60s, 1ms);
+            if (!dealt)
+                throw std::runtime_error("no deal started");
+            const pid_t client = table.ClientPid();
+            std::this_thread::sleep_for(std::chrono::milliseconds(*dealt + kDealShowMs - MonotonicMs()) + kSettle);
+            const ThreadTotals before = Totals(client);
+            const auto start = Clock::now();
+            std::this_thread::sleep_for(kMeasured);
+            const ThreadTotals after = Totals(client);
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            const double wakeups = static_cast<double>(after.switches - before.switches) / seconds;
+            state.SetIterationTime(wakeups / 1000.0);
+            state.counters["wakeups_per_s"] = wakeups;
+            state.counters["core_pct"] = 100.0 * static_cast<double>(after.cpuNs - before.cpuNs) / 1e9 / seconds;
+        } catch (const std::exception& error) {
+            Fail(state, error);
+            return;
+        }
+    }
+}
+
 void BM_MemoryAfterFiveDeals(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -589,12 +724,14 @@ int main(int argc, char** argv)
 {
     signal(SIGPIPE, SIG_IGN);
     const int runs = Repetitions("KBZN_BENCH_RUNS", 3);
-    Spread(benchmark::RegisterBenchmark("BM_StartToSeated", BM_StartToSeated), Repetitions("KBZN_BENCH_START_RUNS", 5));
+    Spread(benchmark::RegisterBenchmark("BM_StartToSeated", BM_StartToSeated)->Arg(0)->Arg(20),
+        Repetitions("KBZN_BENCH_START_RUNS", 5));
     Spread(benchmark::RegisterBenchmark("BM_DealFrames", BM_DealFrames)->Args({ 1024, 768 })->Args({ 1920, 1080 }),
         runs);
     Spread(benchmark::RegisterBenchmark("BM_EntryAndResult", BM_EntryAndResult)->Args({ 1024, 768 })->Args({ 1920, 1080 }),
         runs);
     Spread(benchmark::RegisterBenchmark("BM_IdleAtTable", BM_IdleAtTable), runs);
+    Spread(benchmark::RegisterBenchmark("BM_WakeupsAfterDeal", BM_WakeupsAfterDeal), runs);
     Spread(benchmark::RegisterBenchmark("BM_MemoryAfterFiveDeals", BM_MemoryAfterFiveDeals),
         Repetitions("KBZN_BENCH_MEMORY_RUNS", 2));
     benchmark::Initialize(&argc, argv);

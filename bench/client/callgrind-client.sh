@@ -66,7 +66,7 @@ for _ in $(seq 200); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 mkdir -m 700 "$tmp/runtime"
 mkdir "$tmp/lobby"
 export DISPLAY=:$(head -n 1 "$tmp/display") XDG_RUNTIME_DIR=$tmp/runtime XDG_STATE_HOME=$tmp/state \
-  XDG_CONFIG_HOME=$tmp/config SDL_AUDIODRIVER=dummy KBZN_FRAME_TIMES=$out/frames.txt
+  XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data SDL_AUDIODRIVER=dummy KBZN_FRAME_TIMES=$out/frames.txt
 
 "$build/tools/tableserver/table-server" --listen 127.0.0.1:0 --auto-start 1 --deals 2 --keep-open 1 \
   --turn-seconds 1 --grace 0 --robot-delay 20 --deal-show 1000 --seed 7 >"$out/server.log" 2>&1 &

@@ -12,4 +12,9 @@ void FreeEventBlock(MessageWord block)
     delete[] FromWord<uint8_t>(block);
 }
 
+void ReleaseParamBlock(const EngineEvent& event)
+{
+    FreeEventBlock(event.param);
+}
+
 } // namespace engine

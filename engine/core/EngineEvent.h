@@ -4,6 +4,11 @@
 // Blocks handed over with an event for the receiver to free (the param of
 // EVT_FREE_DATA, texts passed with events) are allocated with
 // AllocEventBlock and freed with FreeEventBlock.
+//
+// A posted event that carries such a block names how to free it
+// (EventRelease): a delivered event's block belongs to its receiver, but one
+// that never reaches a receiver (its target is gone, its queue is dropped,
+// the engine shuts down first) is freed by the engine.
 
 #include "engine/core/EventCodes.h"
 #include "engine/core/ModuleMessage.h"
@@ -47,5 +52,10 @@ struct EngineEvent {
 
 uint8_t* AllocEventBlock(size_t size);
 void FreeEventBlock(MessageWord block);
+
+// Frees what an undelivered posted event carries.
+using EventRelease = void (*)(const EngineEvent& event);
+// The release of an event whose param is a block from AllocEventBlock.
+void ReleaseParamBlock(const EngineEvent& event);
 
 } // namespace engine

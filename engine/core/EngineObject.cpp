@@ -525,11 +525,11 @@ int EngineObject::SendEvent(const EngineEvent& event)
     return m_module->SendEvent(event);
 }
 
-int EngineObject::PostEvent(const EngineEvent& event)
+int EngineObject::PostEvent(const EngineEvent& event, EventRelease release)
 {
     if (!IsAttached() || event.target == 0 || event.code == 0)
         return 0;
-    return m_module->PostEvent(event);
+    return m_module->PostEvent(event, release);
 }
 
 void EngineObject::Subscribe(int code, const EngineEvent& event)

@@ -159,7 +159,9 @@ public:
 
     // Events and subscriptions.
     int SendEvent(const EngineEvent& event);
-    int PostEvent(const EngineEvent& event);
+    // Queues the event for the object module's next turn; release frees what
+    // it carries should it never be delivered (see EventRelease).
+    int PostEvent(const EngineEvent& event, EventRelease release = nullptr);
     void Subscribe(int code, const EngineEvent& event);
     void SubscribeSelf(int code);
     void SubscribeEvent(int code, int target, int deliverCode, MessageWord param, MessageWord data);

@@ -8,6 +8,11 @@ MessageRing::MessageRing()
 {
 }
 
+MessageRing::~MessageRing()
+{
+    Clear();
+}
+
 void MessageRing::GrowTo(size_t capacity)
 {
     auto grown = std::make_unique<ModuleMessage[]>(capacity);

@@ -13,6 +13,10 @@ namespace engine {
 class MessageRing {
 public:
     MessageRing();
+    // Messages still queued are dropped, and so released.
+    ~MessageRing();
+    MessageRing(const MessageRing&) = delete;
+    MessageRing& operator=(const MessageRing&) = delete;
 
     static constexpr size_t kInitialCapacity = 16;
 

@@ -16,6 +16,16 @@ constexpr size_t kPoolBlock = 64;
 
 } // namespace
 
+// A posted event on its way, in the event pool: the copy, how to free what
+// it carries, and its place in the list of events not yet delivered.
+struct ObjectModule::PostedEvent {
+    EngineEvent event;
+    EventRelease release = nullptr;
+    uint64_t number = 0; // in the order of posting
+    PostedEvent* prev = nullptr;
+    PostedEvent* next = nullptr;
+};
+
 ObjectModule::ObjectModule() = default;
 
 ObjectModule::~ObjectModule()
@@ -25,7 +35,7 @@ ObjectModule::~ObjectModule()
 
 int ObjectModule::Init()
 {
-    m_eventPool.Init(sizeof(EngineEvent), kPoolBlock);
+    m_eventPool.Init(sizeof(PostedEvent), kPoolBlock);
     m_itemPool.Init(sizeof(DrawItem), kPoolBlock);
     // Callers hold stages only until the module takes them in; one read
     // after the module freed it is a fault to be caught where it happens.
@@ -39,7 +49,8 @@ int ObjectModule::Init()
 void ObjectModule::Shutdown()
 {
     // Every pending posted event, draw item, group and action goes with the
-    // pools.
+    // pools; what the undelivered events carry is freed first.
+    ReleasePendingEvents();
     m_firstAction = nullptr;
     m_lastAction = nullptr;
     m_openStage = nullptr;
@@ -63,7 +74,11 @@ void ObjectModule::RemoveAllObjects()
 
 void ObjectModule::Update()
 {
+    // Every event posted before this turn has its message in the queue now,
+    // or lost with a queue that overflowed.
+    const uint64_t posted = m_postedEvents;
     DrainMessages();
+    ReleaseDroppedEvents(posted);
     RunActions();
     RenderPass();
 }
@@ -238,14 +253,64 @@ int ObjectModule::SendEvent(const EngineEvent& event)
     return target ? target->OnEvent(event) : 0;
 }
 
-int ObjectModule::PostEvent(const EngineEvent& event)
+int ObjectModule::PostEvent(const EngineEvent& event, EventRelease release)
 {
     if (!m_poolsReady)
         return 0;
-    void* block = m_eventPool.Alloc(sizeof(EngineEvent));
-    auto* copy = new (block) EngineEvent(event);
+    void* block = m_eventPool.Alloc(sizeof(PostedEvent));
+    auto* copy = new (block) PostedEvent { event, release, m_postedEvents++, nullptr, m_pendingEvents };
+    if (m_pendingEvents)
+        m_pendingEvents->prev = copy;
+    m_pendingEvents = copy;
     PostMessage(MODULE_OBJECT, MODMSG_OBJ_DELIVER_POSTED, ToWord(copy), 0);
     return 1;
+}
+
+void ObjectModule::TakeOffPending(PostedEvent* posted)
+{
+    (posted->prev ? posted->prev->next : m_pendingEvents) = posted->next;
+    if (posted->next)
+        posted->next->prev = posted->prev;
+    m_eventPool.Free(posted);
+}
+
+void ObjectModule::ReleasePendingEvents()
+{
+    // Their messages may still wait in a queue, or be gone with an
+    // overflowing one: either way they are never delivered now.
+    for (PostedEvent* posted = m_pendingEvents; posted; posted = posted->next)
+        if (posted->release)
+            posted->release(posted->event);
+    m_pendingEvents = nullptr;
+}
+
+void ObjectModule::ReleaseDroppedEvents(uint64_t postedBefore)
+{
+    for (PostedEvent* posted = m_pendingEvents; posted;) {
+        PostedEvent* next = posted->next;
+        if (posted->number < postedBefore) {
+            if (posted->release)
+                posted->release(posted->event);
+            TakeOffPending(posted);
+        }
+        posted = next;
+    }
+}
+
+void ObjectModule::DeliverPosted(PostedEvent* posted)
+{
+    // Only a copy in this module's pool: not one of a module loaded before
+    // this one.
+    if (!posted || !m_poolsReady || m_eventPool.BlockOf(posted) < 0)
+        return;
+    const PostedEvent copy = *posted;
+    TakeOffPending(posted);
+    // What the event carries belongs to its receiver once delivered; with
+    // no receiver left, nobody else would free it.
+    if (FindById(copy.event.target))
+        SendEvent(copy.event);
+    else if (copy.release)
+        copy.release(copy.event);
 }
 
 int ObjectModule::OnMessage(int msg, MessageWord data, MessageWord extra)
@@ -256,14 +321,9 @@ int ObjectModule::OnMessage(int msg, MessageWord data, MessageWord extra)
         // between is simply not found.
         RemoveObject(static_cast<int>(data));
         return 0;
-    case MODMSG_OBJ_DELIVER_POSTED: {
-        auto* event = FromWord<EngineEvent>(data);
-        if (!event)
-            return 1;
-        SendEvent(*event);
-        m_eventPool.Free(event);
+    case MODMSG_OBJ_DELIVER_POSTED:
+        DeliverPosted(FromWord<PostedEvent>(data));
         return 1;
-    }
     case MODMSG_OBJ_SEND_EVENT:
         return data ? SendEvent(*FromWord<const EngineEvent>(data)) : 0;
     case MODMSG_OBJ_POST_EVENT:

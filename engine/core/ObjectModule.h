@@ -94,8 +94,13 @@ public:
     // Events.
     // The target's OnEvent result, or 0 when no object has the id.
     virtual int SendEvent(const EngineEvent& event);
-    // Copies the event into the event pool and posts it to this module.
-    virtual int PostEvent(const EngineEvent& event);
+    // Copies the event into the event pool and posts it to this module,
+    // which sends it to its target on a later turn. When it is never
+    // delivered (the target is gone by then, its message is dropped with an
+    // overflowing queue, or the module shuts down first) release, if given,
+    // frees what the event carries. 0 before Init and
+    // after Shutdown, with nothing posted and nothing released.
+    virtual int PostEvent(const EngineEvent& event, EventRelease release = nullptr);
 
     // Timed actions.
     // A zeroed action with a fresh id, or null before Init.
@@ -177,6 +182,16 @@ private:
     std::vector<std::vector<int>> m_cellRects;
     std::vector<uint8_t> m_cellUsed;
     std::vector<uint32_t> m_rectStamps;
+
+    // Posted events not yet delivered, newest first, in m_eventPool.
+    struct PostedEvent;
+    void DeliverPosted(PostedEvent* posted);
+    void TakeOffPending(PostedEvent* posted);
+    // Those posted before the number given whose messages are gone.
+    void ReleaseDroppedEvents(uint64_t postedBefore);
+    void ReleasePendingEvents();
+    PostedEvent* m_pendingEvents = nullptr;
+    uint64_t m_postedEvents = 0; // how many were ever posted
 
     MemoryPool m_eventPool;
     MemoryPool m_itemPool;

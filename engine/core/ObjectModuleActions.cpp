@@ -257,6 +257,8 @@ void ObjectModule::RunActions()
                 if (action->step(action->target, action->params, GetCore(), elapsed)) {
                     finished = true;
                     completed = true;
+                } else if (action->wait) {
+                    action->interval = action->wait(action->target, action->params, elapsed);
                 }
             } else if (step && !action->step) {
                 finished = true;

@@ -14,6 +14,9 @@ class GameCore;
 // Called at every step with the time since the first step (0 on the first);
 // nonzero when the action is finished.
 using ActionStep = int (*)(EngineObject* target, void* params, GameCore* core, uint32_t elapsed);
+// Asked after each step that did not finish, for actions whose next work
+// is not a fixed interval away: the milliseconds until the next step.
+using ActionWait = uint32_t (*)(const EngineObject* target, const void* params, uint32_t elapsed);
 
 struct ActionGroup {
     uint64_t id = 0;
@@ -45,6 +48,7 @@ struct TimedAction {
     uint32_t interval = 0;
     alignas(8) uint8_t params[kParamBytes] = {};
     ActionStep step = nullptr;
+    ActionWait wait = nullptr; // null: every interval
     EngineEvent finishEvent; // sent when the action completes and its code is nonzero
     TimedAction* next = nullptr;
 };

@@ -212,22 +212,27 @@ void COrbitVaneWnd::OnSize(int width, int height)
 
 void COrbitVaneWnd::OnPaint()
 {
-    // Only the part the window asked for; a call of its own shows it all.
-    const std::optional<Rect> area = std::exchange(m_paintArea, std::nullopt);
+    // Only the parts the window asked for; a call of its own shows it all.
+    const std::vector<Rect> areas = std::exchange(m_paintAreas, {});
+    void* context = areas.empty() ? nullptr : const_cast<std::vector<Rect>*>(&areas);
     if (m_frameTimes < 0 || m_frameStartNs == 0) {
-        m_core.SendModuleMessage(MODULE_PAINT, MODMSG_PAINT_PRESENT, area ? ToWord(&*area) : 0, 0);
+        m_core.SendModuleMessage(MODULE_PAINT, MODMSG_PAINT_PRESENT, ToWord(context), 0);
         return;
     }
     const int64_t cpu = NowNs(CLOCK_THREAD_CPUTIME_ID);
     const int64_t wall = NowNs(CLOCK_MONOTONIC);
-    m_core.SendModuleMessage(MODULE_PAINT, MODMSG_PAINT_PRESENT, area ? ToWord(&*area) : 0, 0);
-    char line[128];
+    m_core.SendModuleMessage(MODULE_PAINT, MODMSG_PAINT_PRESENT, ToWord(context), 0);
+    const long long window = static_cast<long long>(m_clientWidth) * m_clientHeight;
+    long long shown = areas.empty() ? window : 0;
+    for (const Rect& r : areas)
+        shown += static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+    char line[160];
     m_shownCpuNs = NowNs(CLOCK_THREAD_CPUTIME_ID);
-    const int n = std::snprintf(line, sizeof line, "%lld %lld %lld %lld\n",
+    const int n = std::snprintf(line, sizeof line, "%lld %lld %lld %lld %lld %lld\n",
         static_cast<long long>(m_frameStartNs / 1000000),
         static_cast<long long>((m_frameCpuNs + m_shownCpuNs - cpu) / 1000),
         static_cast<long long>((m_frameWallNs + NowNs(CLOCK_MONOTONIC) - wall) / 1000),
-        static_cast<long long>(m_frameBeforeNs / 1000));
+        static_cast<long long>(m_frameBeforeNs / 1000), shown, window);
     if (n > 0 && ::write(m_frameTimes, line, static_cast<size_t>(n)) < 0) {
         ::close(m_frameTimes); // the benchmark went: stop recording
         m_frameTimes = -1;
@@ -269,8 +274,14 @@ bool COrbitVaneWnd::SetTimer(uint32_t timerId, uint32_t intervalMs)
         return false;
     }
     return m_window.SetTimer(timerId, intervalMs, [this](uint32_t id) {
-        WakeFrames();
+        const platform::WindowHandle handle = m_window.Handle();
         OnTimer(id);
+        // What the handler asked of the engine (objects drawn again, actions
+        // begun, messages posted) is work the engine reports as due; a timer
+        // that asked nothing of it costs no frame. The handler may have
+        // closed the window.
+        if (handle != 0 && platform::IsWindow(handle))
+            ScheduleNextFrame();
     });
 }
 
@@ -289,8 +300,13 @@ void COrbitVaneWnd::OnEvent(const platform::WindowEvent& event)
     switch (event.message) {
     case kWmPaint:
         // A paint without an area shows the whole frame.
-        if (event.width > 0 && event.height > 0)
-            m_paintArea = Rect { event.x, event.y, event.x + event.width, event.y + event.height };
+        m_paintAreas.clear();
+        if (event.width > 0 && event.height > 0) {
+            for (const platform::Rect& part : m_window.PaintAreas())
+                m_paintAreas.push_back(Rect { part.left, part.top, part.right, part.bottom });
+            if (m_paintAreas.empty())
+                m_paintAreas.push_back(Rect { event.x, event.y, event.x + event.width, event.y + event.height });
+        }
         OnPaint();
         return;
     case kWmSize:

@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -129,18 +130,20 @@ private:
     uint32_t m_timerId = 0;
     uint32_t m_frameInterval = 0; // 0: no frame timer
     // Test switch: with KBZN_FRAME_TIMES naming a file, each frame that
-    // drew appends "<monotonic ms> <cpu us> <wall us> <before us>" (the
-    // frame and the paint that showed it; "before": this thread's CPU since
-    // the last frame shown, the messages, timers and frames that drew
-    // nothing, which the frame shows the work of; for the first frame,
-    // since the thread started) for the benchmarks. -1: off.
+    // drew appends "<monotonic ms> <cpu us> <wall us> <before us> <shown
+    // pixels> <window pixels>" (the frame and the paint that showed it;
+    // "before": this thread's CPU since the last frame shown, the messages,
+    // timers and frames that drew nothing, which the frame shows the work
+    // of; for the first frame, since the thread started; the pixels the
+    // paint handed the window against the window's) for the benchmarks.
+    // -1: off.
     int m_frameTimes = -1;
     int64_t m_frameCpuNs = 0;
     int64_t m_frameWallNs = 0;
     int64_t m_frameStartNs = 0;
     int64_t m_frameBeforeNs = 0;
     int64_t m_shownCpuNs = 0; // thread CPU when the last frame was shown, 0 before
-    std::optional<Rect> m_paintArea; // of the kWmPaint being handled
+    std::vector<Rect> m_paintAreas; // of the kWmPaint being handled; none: the whole frame
     int m_clientWidth = 0;
     int m_clientHeight = 0;
     MusicModuleFactory m_musicFactory;

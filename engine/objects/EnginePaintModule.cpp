@@ -3,6 +3,7 @@
 #include "platform/Window.h"
 
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -16,12 +17,11 @@ void EnginePaintModule::RenderDirty(std::unique_ptr<RenderList> list)
     GdiPaintModule::RenderDirty(std::move(list));
     if (!m_window)
         return;
-    // The window shows again only the part of the frame this pass changed.
-    Rect changed {};
-    for (const Rect& r : LastInvalidated())
-        GrowRect(changed, r);
-    if (!IsRectEmpty(changed))
-        m_window->Invalidate(platform::Rect { changed.left, changed.top, changed.right, changed.bottom });
+    // The window shows again only the parts of the frame this pass changed.
+    for (const Rect& r : LastInvalidated()) {
+        if (!IsRectEmpty(r))
+            m_window->Invalidate(platform::Rect { r.left, r.top, r.right, r.bottom });
+    }
 }
 
 void EnginePaintModule::Present(void* context)
@@ -29,14 +29,15 @@ void EnginePaintModule::Present(void* context)
     if (!m_window || GetWidth() <= 0 || GetHeight() <= 0)
         return;
     const auto& frame = FinishedFrame();
-    const platform::Rect* area = nullptr;
-    platform::Rect part;
-    if (context) {
-        const Rect& r = *static_cast<const Rect*>(context);
-        part = platform::Rect { r.left, r.top, r.right, r.bottom };
-        area = &part;
+    const auto* pixels = reinterpret_cast<const uint8_t*>(frame.data());
+    if (!context) {
+        m_window->Present(pixels, GetWidth(), GetHeight(), GetWidth() * 4);
+        return;
     }
-    m_window->Present(reinterpret_cast<const uint8_t*>(frame.data()), GetWidth(), GetHeight(), GetWidth() * 4, area);
+    std::vector<platform::Rect> parts;
+    for (const Rect& r : *static_cast<const std::vector<Rect>*>(context))
+        parts.push_back(platform::Rect { r.left, r.top, r.right, r.bottom });
+    m_window->Present(pixels, GetWidth(), GetHeight(), GetWidth() * 4, parts);
 }
 
 } // namespace engine

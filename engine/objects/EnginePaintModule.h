@@ -17,10 +17,13 @@ public:
     explicit EnginePaintModule(platform::Window* window = nullptr);
     ~EnginePaintModule() override = default;
 
-    // Composes, then asks the window for a paint of the part that changed.
+    // Composes, then asks the window for a paint of the parts that changed,
+    // each rectangle of the pass as it is (the window joins those that
+    // overlap or nearly touch).
     void RenderDirty(std::unique_ptr<RenderList> list) override;
-    // Copies the finished frame to the window: within the engine Rect that
-    // context points to (client coordinates), or all of it when null.
+    // Copies the finished frame to the window: within the engine Rects of
+    // the std::vector<Rect> that context points to (client coordinates), or
+    // all of it when null.
     void Present(void* context) override;
     void SetWindow(platform::Window* window) { m_window = window; }
 

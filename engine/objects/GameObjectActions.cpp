@@ -286,6 +286,37 @@ int FramesStep(EngineObject* target, void* params, GameCore*, uint32_t elapsed)
     }
 }
 
+// A looping or counted animation shows its next frame when the frame shown
+// has had its delay, or ends at its limit: it is stepped then, not every
+// kMinActionInterval, so a slow animation does not wake the host for
+// nothing. Frames quicker than kMinActionInterval are stepped at that pace
+// as before; an animation with nothing to change (one frame, or frames
+// without delays) still looks at its picture every few seconds, in case it
+// was given another.
+inline constexpr uint32_t kLongestFramesWait = 5000;
+
+uint32_t FramesWait(const EngineObject* target, const void* params, uint32_t elapsed)
+{
+    const auto& b = *static_cast<const FramesBlock*>(params);
+    if (b.mode > 2)
+        return kMinActionInterval;
+    const auto* sprite = dynamic_cast<const SpriteObject*>(target);
+    uint32_t wait = kLongestFramesWait;
+    const int count = sprite ? sprite->GetFrameCount() : 0;
+    const uint32_t total = sprite ? sprite->GetTotalDuration() : 0;
+    if (count > 1 && total > 0) {
+        const uint32_t into = elapsed % total;
+        uint64_t sum = 0;
+        for (int j = 0; j < count && into >= sum; ++j)
+            sum += sprite->GetFrameDelay(static_cast<uint16_t>(((static_cast<int>(b.start) + j) % count + count) % count));
+        if (sum > into)
+            wait = static_cast<uint32_t>(std::min<uint64_t>(sum - into, wait));
+    }
+    if (b.limit != 0 && b.limit > elapsed)
+        wait = std::min(wait, b.limit - elapsed);
+    return std::max(wait, kMinActionInterval);
+}
+
 int SoundStep(EngineObject*, void* params, GameCore* core, uint32_t)
 {
     auto& b = BlockOf<SoundBlock>(params);
@@ -368,7 +399,7 @@ int CallStep(EngineObject*, void* params, GameCore*, uint32_t)
 // id, or 0 when nothing could be scheduled.
 template <typename Block>
 uint64_t Schedule(GameCore* core, const char* service, EngineObject* target, ActionStep step, uint32_t interval,
-    const Block& block, const EngineEvent* event)
+    const Block& block, const EngineEvent* event, ActionWait wait = nullptr)
 {
     ObjectModule* objects = core ? dynamic_cast<ObjectModule*>(core->FindModule(MODULE_OBJECT)) : nullptr;
     if (!objects) {
@@ -382,6 +413,7 @@ uint64_t Schedule(GameCore* core, const char* service, EngineObject* target, Act
     action->targetId = target ? target->GetId() : 0;
     action->step = step;
     action->interval = interval;
+    action->wait = wait;
     std::memcpy(action->params, &block, sizeof(Block));
     if (event)
         action->finishEvent = *event;
@@ -496,8 +528,9 @@ uint64_t GameObject::PlayFrames(SpriteObject* sprite, int mode, int value, int s
     default:
         break;
     }
-    const uint32_t period = mode >= 0 && mode <= 2 ? kMinActionInterval : interval;
-    return Schedule(GetCore(), "PlayFrames", sprite, FramesStep, period, block, event);
+    if (mode >= 0 && mode <= 2)
+        return Schedule(GetCore(), "PlayFrames", sprite, FramesStep, kMinActionInterval, block, event, FramesWait);
+    return Schedule(GetCore(), "PlayFrames", sprite, FramesStep, interval, block, event);
 }
 
 uint64_t GameObject::PlaySoundLater(std::string_view name, int loops, const EngineEvent* event)

@@ -18,6 +18,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
 #include "platform/Screen.h"
+#include "platform/SdlVideo.h"
 
 #include <chrono>
 #include <cstdio>
@@ -48,7 +49,6 @@ CGameFrameApp::CGameFrameApp(std::string gameName, int defaultPort, int versionM
     : FrameRecordStore(std::move(gameName), defaultPort, versionMajor, versionMinor)
 {
     g_current = this;
-    m_narrowScreen = platform::PrimaryScreenSize().width < 801;
     m_paths = std::make_unique<frame::FramePaths>(GetGameName(), platform::ExecutableDir(), platform::SystemDirectory());
     SetMatchMode(platform::IniFile(m_paths->GetGameIniPath()).GetInt("Test", "IsMatch", 0) != 0);
     m_skinIniPath = m_paths->GetSkinIniPath();
@@ -183,7 +183,11 @@ bool CGameFrameApp::CreateMainWindow()
     // controls' modal panels, which the object layer cannot make itself.
     engine::InstallModalPanels();
     std::unique_ptr<CGameFrameWnd> window = NewMainWindow();
+    // The screen's size and the window under one start of the video
+    // subsystem: each start is a display connection of its own.
+    const platform::SdlVideoShare video;
     const platform::ScreenSize screen = platform::PrimaryScreenSize();
+    m_narrowScreen = screen.width < 801;
     const int width = screen.width;
     const int height = screen.height - 2 * platform::kCaptionHeight;
     if (!window || !window->Create(GetTitleText(), width, height) || !window->Init(CreateMainView())) {

@@ -65,6 +65,7 @@ public:
     virtual bool IsInGame() const { return m_inGame; }
     virtual void BeginGame() { m_inGame = true; }
     virtual void EndGame() { m_inGame = false; }
+    // Known once the main window was made (a screen under 801 pixels wide).
     bool IsNarrowScreen() const { return m_narrowScreen; }
     StartFailure GetStartFailure() const { return m_startFailure; }
 

@@ -2,7 +2,7 @@
 // The wait dialog: a small window with one line of text over the skin's
 // background picture and an animated bar of six coloured bands whose bright
 // band runs from left to right. It shows what the client is waiting for
-// (connecting, opening a page, a hall answer) and stays painted while the
+// (connecting, opening a page, a lobby answer) and stays painted while the
 // user-interface thread is blocked, because it belongs to the communication
 // thread: it is made, driven and destroyed there (CGameCommThread calls it
 // as its WaitTextDisplay).
@@ -110,7 +110,7 @@ public:
     static constexpr uint32_t kTextColour = 0x000000;
     static constexpr uint32_t kDefaultBarBright = 0x1A462E;
     static constexpr uint32_t kDefaultBarBase = 0x429473;
-    // The copied-data record type of the hall's answer to a sign request.
+    // The copied-data record type of the lobby's answer to a sign request.
     static constexpr uintptr_t kSignAnswer = 14;
     // What the window manager and tools know the window by.
     static constexpr const char* kWindowClass = "kbzn-wait";

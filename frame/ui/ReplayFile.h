@@ -236,18 +236,18 @@ std::string ReplayVersionWarningText(int32_t programMajor, int32_t programMinor,
 // alone becomes underscores, an empty one "_"; cut to 127 bytes on a
 // character boundary. A '\' that is the second byte of a character stays.
 std::string SafeFileNamePart(std::string_view text);
-// "<hall>replays\<user id>\<title>\".
+// "<lobby dir>replays\<user id>\<title>\", under the lobby's directory.
 std::string ReplayDirectory(std::string_view hallDir, int32_t userId, std::string_view titleText);
 // "<name>_<year>年<month>月<day>日<hour>时<minute>分<second>秒", unpadded; the
 // name is the match name in a match client, else the title text.
 std::string ReplayFileStem(std::string_view name, const platform::LocalTime& saved);
 // "<directory><stem>.qhrep".
 std::string ReplayFilePath(std::string_view directory, std::string_view stem);
-// "<hall>replays\<user id>\user.text".
+// "<lobby dir>replays\<user id>\user.text".
 std::string ReplayUserNameFile(std::string_view hallDir, int32_t userId);
-// "<hall>replays\skins\".
+// "<lobby dir>replays\skins\".
 std::string ReplayIconDirectory(std::string_view hallDir);
-// "<hall>replays\skins\ico_<title>.pps".
+// "<lobby dir>replays\skins\ico_<title>.pps".
 std::string ReplayGameIconPath(std::string_view hallDir, std::string_view titleText);
 
 } // namespace frame

@@ -161,7 +161,7 @@ public:
     // Empty without a snapshot.
     std::span<const uint8_t> GetSnapshot() const;
     size_t GetFirstRecordOffset() const { return m_file.FirstRecordOffset(); }
-    // "<hall>replays\<user>\<title>\<name>_<date and time>.qhrep", with the
+    // "<lobby dir>replays\<user>\<title>\<name>_<date and time>.qhrep", with the
     // directories made, user.text rewritten and the game icon saved when
     // missing.
     virtual std::string MakeReplayFileName();

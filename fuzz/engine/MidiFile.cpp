@@ -16,9 +16,12 @@
 
 namespace {
 
+// Until the player is done; false when it is still "playing" after a limit
+// that a song sent to a sink without a clock never comes near, even under
+// the sanitizers on a busy machine.
 bool WaitForEnd(const engine::MidiPlayer& player)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (player.IsPlaying()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

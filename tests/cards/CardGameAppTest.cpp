@@ -153,12 +153,13 @@ TEST_F(CardGameAppTest, CommandLineNamesAReplayOnlyWhenTheFileExists)
     }
 }
 
-TEST_F(CardGameAppTest, ReplayFileTypeIsWrittenForTheDesktopAtEveryStart)
+TEST_F(CardGameAppTest, ReplayFileTypeIsWrittenForTheDesktopWhereMissingOrChanged)
 {
     TestApp app(log);
     const fs::path entry = m_dir / "data" / "applications" / "kbzn-vududivi.desktop";
     const fs::path package = m_dir / "data" / "mime" / "packages" / "kbzn-vududivi.xml";
     app.RegisterReplayFileType();
+    app.WaitForReplayFileType();
     const std::string entryText = ReadWholeFile(entry);
     const std::string hall = (m_dir / "hall dir").string();
     EXPECT_NE(entryText.find("Exec=\"" + hall + "/Zovudave.exe\" %f\n"), std::string::npos) << entryText;
@@ -172,6 +173,7 @@ TEST_F(CardGameAppTest, ReplayFileTypeIsWrittenForTheDesktopAtEveryStart)
     std::ofstream(entry, std::ios::trunc) << "changed by hand";
     fs::remove(package);
     app.RegisterReplayFileType();
+    app.WaitForReplayFileType();
     EXPECT_EQ(ReadWholeFile(entry), entryText);
     EXPECT_EQ(ReadWholeFile(package), packageText);
 }

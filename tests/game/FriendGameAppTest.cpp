@@ -31,6 +31,8 @@
 #include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
 #include "platform/Process.h"
+#include "platform/Screen.h"
+#include "platform/SdlVideo.h"
 #include "table/FriendRecords.h"
 #include "tools/scripted/ScriptedServer.h"
 #include "tools/lobby/StandInLobby.h"
@@ -210,6 +212,87 @@ TEST_F(FriendGameAppTest, ReplayStartsWithoutLobbyOrServerAndBuildsTheTableAtOnc
     app.log.clear();
     Pump();
     EXPECT_EQ(app.log, Log { "refresh" });
+    app.ExitInstance();
+}
+
+// The replay file type at start-up: the desktop's tools (stand-ins on the
+// program's PATH that record their calls) run at the first start, when the
+// type's files are missing, and not at the next start with the same data
+// directory, which finds the files as it would write them.
+TEST_F(FriendGameAppTest, TheDesktopLearnsTheReplayTypeAtTheFirstStartOnly)
+{
+    const fs::path calls = m_dir / "calls.txt";
+    for (const char* tool : { "update-mime-database", "update-desktop-database", "xdg-mime" }) {
+        const fs::path path = m_dir / "empty-bin" / tool;
+        std::ofstream(path) << "#!/bin/sh\necho \"" << tool << "\" >> \"" << calls.string() << "\"\n";
+        fs::permissions(path, fs::perms::owner_all);
+    }
+    const fs::path entry = m_dir / "data" / "applications" / "kbzn-vududivi.desktop";
+    const std::string replay = Replay();
+    std::optional<fs::file_time_type> stamped;
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        TestApp app;
+        app.SetCommandLine("\"" + replay + "\"");
+        if (!app.InitInstance()) {
+            ASSERT_EQ(app.GetStartFailure(), StartFailure::kMainWindow);
+            GTEST_SKIP() << "no video driver";
+        }
+        app.ExitInstance();
+        EXPECT_EQ(testsupport::ReadWholeFile(calls), "update-mime-database\nupdate-desktop-database\nxdg-mime\n");
+        ASSERT_TRUE(fs::exists(entry));
+        if (stamped) {
+            EXPECT_EQ(fs::last_write_time(entry), *stamped) << "the entry was written again";
+        } else {
+            // An hour old: a second write would show.
+            fs::last_write_time(entry, fs::last_write_time(entry) - std::chrono::hours(1));
+            stamped = fs::last_write_time(entry);
+        }
+    }
+}
+
+// The start does not wait for the desktop's tools: a tool that runs until
+// the test lets it go does not hold the main window back, and the exit
+// waits for it to finish.
+TEST_F(FriendGameAppTest, TheStartDoesNotWaitForTheDesktopTools)
+{
+    const fs::path release = m_dir / "release";
+    const fs::path done = m_dir / "done";
+    const fs::path tool = m_dir / "empty-bin" / "update-mime-database";
+    // It gives up on its own after a long while, so that a start that does
+    // wait for it fails instead of hanging.
+    const int rounds = testsupport::TimeoutMs(30000) / 50;
+    std::ofstream(tool) << "#!/bin/sh\nPATH=/usr/bin:/bin\ni=0\nwhile [ ! -e \"" << release.string() << "\" ] && [ $i -lt " << rounds
+                        << " ]; do sleep 0.05; i=$((i+1)); done\ntouch \"" << done.string() << "\"\n";
+    fs::permissions(tool, fs::perms::owner_all);
+    TestApp app;
+    app.SetCommandLine("\"" + Replay() + "\"");
+    const bool started = app.InitInstance();
+    EXPECT_FALSE(fs::exists(done)) << "the start waited for the tool";
+    std::ofstream(release) << "go";
+    if (!started) {
+        ASSERT_EQ(app.GetStartFailure(), StartFailure::kMainWindow);
+        GTEST_SKIP() << "no video driver";
+    }
+    EXPECT_NE(app.GetMainWindow(), nullptr);
+    app.ExitInstance();
+    EXPECT_TRUE(fs::exists(done)) << "the exit waits for the registration";
+}
+
+// The video subsystem is started once on the way to the table: the screen's
+// size and the main window share one start (each start is a display
+// connection of its own).
+TEST_F(FriendGameAppTest, TheScreenAndTheMainWindowShareOneStartOfVideo)
+{
+    const uint32_t before = platform::SdlVideo::Starts();
+    TestApp app;
+    app.SetCommandLine("\"" + Replay() + "\"");
+    if (!app.InitInstance()) {
+        ASSERT_EQ(app.GetStartFailure(), StartFailure::kMainWindow);
+        GTEST_SKIP() << "no video driver";
+    }
+    EXPECT_EQ(platform::SdlVideo::Starts() - before, 1u);
+    EXPECT_EQ(app.IsNarrowScreen(), platform::PrimaryScreenSize().width < 801);
     app.ExitInstance();
 }
 

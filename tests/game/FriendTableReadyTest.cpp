@@ -27,6 +27,7 @@
 #include "platform/Clock.h"
 #include "table/Cards.h"
 #include "table/FriendRecords.h"
+#include "table/GameTable.h"
 #include "tests/game/CardTableApp.h"
 #include "tests/game/ViewHostTest.h"
 #include "tests/support/LeBytes.h"
@@ -382,7 +383,7 @@ protected:
         ReadyHost::SetUp();
         if (IsSkipped())
             return;
-        app.data.SetStatus(FriendGameData::kStatusRunning | FriendGameData::kStatusPlayPhase);
+        app.data.SetStatus(table::kStatusPlaying | table::kStatusPlayPhase);
         app.data.SetTableWord56(kOwn);
         view->GetButton(game::CardTableView::kThrowButton)->Show();
     }
@@ -453,10 +454,10 @@ TEST_F(AutoLead, LeadsTheLowestGroupKeepingBombsAndJokerPairs)
 TEST_F(AutoLead, NothingMovesOutsideThePlayPhaseOrTheOwnTurn)
 {
     Hand({ CardId(3), CardId(4) });
-    app.data.SetStatus(FriendGameData::kStatusRunning);
+    app.data.SetStatus(table::kStatusPlaying);
     view->PlayForMe();
     EXPECT_TRUE(SelectedValues().empty());
-    app.data.SetStatus(FriendGameData::kStatusRunning | FriendGameData::kStatusPlayPhase);
+    app.data.SetStatus(table::kStatusPlaying | table::kStatusPlayPhase);
     app.data.SetTableWord56(kOwn + 1);
     view->PlayForMe();
     EXPECT_TRUE(SelectedValues().empty());

@@ -1,14 +1,12 @@
-// The game table's texts and decisions without a view: result lines with
-// names padded in bytes and signed changes, the header, banker and friend
-// lines, who a play reveals as the friend, the sides and the result box's
-// row order, and where the deal starts and shows the banker's card.
+// The game table's chat texts without a view: result lines with names
+// padded in bytes and signed changes, and the header, banker and friend
+// lines.
 
 #include "game/FriendTableText.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -64,13 +62,6 @@ TEST(FriendResultLines, PaddingCountsBytesUpToTwentyOneColumns)
         EXPECT_EQ(game::ResultNamePadding(std::string(c.bytes, 'a')), c.blanks) << c.bytes << " bytes";
 }
 
-TEST(FriendResultLines, BoxDigitsSignOnlyPositiveNumbers)
-{
-    EXPECT_EQ(game::SignedDigits(7), "+7");
-    EXPECT_EQ(game::SignedDigits(0), "0");
-    EXPECT_EQ(game::SignedDigits(-7), "-7");
-}
-
 TEST(FriendChatLines, HeaderBankerAndFriendLines)
 {
     EXPECT_EQ(game::RoundHeaderLine(3, false, 500, 20), "\r\n<size=12>【第3局】基础分：<c=255>20<>分\r\n");
@@ -93,73 +84,6 @@ TEST(FriendChatLines, ChineseNumerals)
         { 99, "九十九" }, { 100, "100" }, { -1, "-1" } };
     for (const auto& c : cases)
         EXPECT_EQ(game::ChineseNumeral(c.n), c.text) << c.n;
-}
-
-TEST(FriendReveal, OnlyTheOtherCopyPlayedByAnotherChairRevealsOnce)
-{
-    constexpr int kBanker = 1;
-    constexpr int kFlip = 5;            // the banker holds this one
-    constexpr int kCopy = kSecondDeck + 5;
-    struct Case {
-        const char* what;
-        int known;
-        int chair;
-        std::vector<int> ids;
-        int revealed;
-    };
-    const Case cases[] = {
-        { "the other copy by another chair", -1, 3, { 7, kCopy, 9 }, 3 },
-        { "the other copy alone", -1, 0, { kCopy }, 0 },
-        { "the banker plays the other copy", -1, kBanker, { kCopy }, -1 },
-        { "the flip card's own id", -1, 3, { kFlip }, -1 },
-        { "same face, other suit", -1, 3, { kFlip + 13, kSecondDeck + kFlip + 13 }, -1 },
-        { "friend already known", 2, 3, { kCopy }, -1 },
-        { "no cards", -1, 3, {}, -1 },
-        { "hidden ids", -1, 3, { -1, -1 }, -1 },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(game::RevealedFriend(c.known, kBanker, kFlip, c.chair, c.ids), c.revealed) << c.what;
-    // Jokers: the small joker's copy is the small joker of the other deck,
-    // not the big one.
-    EXPECT_EQ(game::RevealedFriend(-1, kBanker, 52, 2, std::vector { kSecondDeck + 53 }), -1);
-    EXPECT_EQ(game::RevealedFriend(-1, kBanker, 52, 2, std::vector { kSecondDeck + 52 }), 2);
-    EXPECT_EQ(game::RevealedFriend(-1, kBanker, kSecondDeck + 52, 2, std::vector { 52 }), 2);
-    EXPECT_EQ(game::RevealedFriend(-1, kBanker, -1, 2, std::vector { 52 }), -1);
-}
-
-TEST(FriendSides, SidesAndResultRowOrder)
-{
-    struct Case {
-        int own;
-        int banker;
-        int friendChair;
-        std::array<int, 4> rows;
-    };
-    const Case cases[] = {
-        { 0, 0, 2, { 0, 2, 1, 3 } }, // own is the banker
-        { 2, 0, 2, { 2, 0, 1, 3 } }, // own is the friend
-        { 1, 0, 2, { 1, 3, 0, 2 } }, // own on the other side
-        { 3, 1, 0, { 3, 2, 0, 1 } },
-        { 1, 1, 1, { 1, 0, 2, 3 } }, // the banker is his own friend: one against three
-        { -1, 0, 2, { 0, 1, 2, 3 } }, // a looker-on: chair order
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("own " + std::to_string(c.own));
-        EXPECT_EQ(game::ResultRowOrder(c.own, c.banker, c.friendChair), c.rows);
-    }
-    EXPECT_TRUE(game::IsSameSide(3, 1, 0, 2));
-    EXPECT_FALSE(game::IsSameSide(2, 1, 0, 2));
-    EXPECT_TRUE(game::IsSameSide(2, 0, 0, 2));
-    EXPECT_FALSE(game::IsSameSide(3, 0, 0, 2));
-}
-
-TEST(FriendDealStart, FirstChairAndBankerShowStep)
-{
-    EXPECT_EQ(game::FirstDealChair(1, 3), 0);
-    EXPECT_EQ(game::FirstDealChair(2, 3), 3);
-    EXPECT_TRUE(game::IsBankerShowStep(4 * 7 + 2, 1, 1, 7));
-    EXPECT_FALSE(game::IsBankerShowStep(4 * 7 + 2, 0, 1, 7));
-    EXPECT_FALSE(game::IsBankerShowStep(4 * 8, 1, 1, 7));
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "platform/WindowMessages.h"
 #include "table/FriendCardRules.h"
 #include "table/FriendRecords.h"
+#include "table/GameTable.h"
 #include "tests/game/CardTableApp.h"
 #include "tests/game/FriendBodies.h"
 #include "tests/game/ViewHostTest.h"
@@ -742,7 +743,7 @@ TEST_F(FriendTableHost, AReplayedRoundKeepsTheSeatsFiguresAway)
     const game::FriendPlayerBoard* board = view->GetGameChairBoard(0);
     ASSERT_NE(board, nullptr);
 
-    app.data.SetStatus(game::FriendGameData::kStatusRunning);
+    app.data.SetStatus(table::kStatusPlaying);
     view->OnRefresh();
     EXPECT_FALSE(board->IsCharacterFigureShown()) << "during the round";
 

@@ -13,6 +13,7 @@
 #include "table/Cards.h"
 #include "table/FriendCardRules.h"
 #include "table/FriendRecords.h"
+#include "table/GameTable.h"
 #include "tests/game/FriendBodies.h"
 #include "tests/game/LiveTableTest.h"
 
@@ -161,7 +162,7 @@ TEST_F(HostileRecords, ARoundStartWithoutItsChairsOrCardsIsRefused)
         { "a current chair of 2^31 - 1 in the play phase",
             [](auto& info) {
                 info.currentChair = INT_MAX;
-                info.status = game::FriendGameData::kStatusRunning | game::FriendGameData::kStatusPlayPhase;
+                info.status = table::kStatusPlaying | table::kStatusPlayPhase;
             } },
         { "nine copies of one own card", ownCards({ 30, 30, 30, 30, 30, 30, 30, 30, 30 }) },
         { "an own card 108", ownCards({ 108 }) },

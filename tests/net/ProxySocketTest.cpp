@@ -11,6 +11,7 @@
 #include "platform/Resolver.h"
 #include "platform/Socket.h"
 #include "tests/net/ProxyDaemons.h"
+#include "tests/support/TestTimeouts.h"
 
 #include <gtest/gtest.h>
 
@@ -446,9 +447,11 @@ TEST_F(ProxySocketTest, StallEndsAtOneDeadlineWhateverArrives)
     auto took = std::chrono::steady_clock::now() - start;
     stop = true;
     ticker.join();
-    EXPECT_LT(took, 3s);
+    EXPECT_LT(took, testsupport::Timeout(3s));
     EXPECT_GE(took, 900ms);
-    EXPECT_GT(dispatched.load(), 10); // the thread's messages kept flowing
+    // The thread's messages kept flowing: only the wait could dispatch
+    // them. How many is the machine's business, not the socket's.
+    EXPECT_GT(dispatched.load(), 0);
     EXPECT_FALSE(s.IsOpen());
     platform::SetThreadMessageHandler(nullptr);
 }

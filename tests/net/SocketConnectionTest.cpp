@@ -58,7 +58,7 @@ protected:
     }
 
     // The next message posted to this thread, or nothing within timeoutMs.
-    std::optional<Received> Next(int timeoutMs = TimeoutMs(2000))
+    std::optional<Received> Next(int timeoutMs = TimeoutMs(30000))
     {
         platform::Event never(platform::EventReset::kManual);
         platform::Event* events[] = { &never };
@@ -73,7 +73,10 @@ protected:
             std::unique_ptr<net::NetMessage>(reinterpret_cast<net::NetMessage*>(m.lParam)) };
     }
 
-    int Request(uint32_t id, const std::string& body, net::NetMessage& reply, int& timedOut, int timeoutMs = TimeoutMs(3000))
+    // Replies and notices that must come are waited for within limits, not
+    // timings; a test that expects a time-out names its own.
+    int Request(
+        uint32_t id, const std::string& body, net::NetMessage& reply, int& timedOut, int timeoutMs = TimeoutMs(30000))
     {
         net::MessageContext context;
         context.expectsReply = 1;
@@ -92,7 +95,7 @@ TEST_F(ConnectionTest, ConnectSendsTheHelloAndWaitsForNothing)
     ASSERT_EQ(Connect(), 1);
     EXPECT_TRUE(m_connection->IsConnected());
     EXPECT_NE(m_connection->GetConnectionId(), 0u);
-    ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(2000)));
+    ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(30000)));
     EXPECT_EQ(m_server->Hello(), kHello);
     m_connection->Close();
     EXPECT_EQ(m_connection->GetSocket(), -1);
@@ -168,7 +171,7 @@ TEST_F(ConnectionTest, RequestAndReply)
 }
 
 // A reply just under the receiver's limit, joined from thousands of frames,
-// arrives whole and in time.
+// arrives whole.
 TEST_F(ConnectionTest, ReplyNearTheSizeLimitArrivesWhole)
 {
     std::string body(15'000'000, '\0');
@@ -178,9 +181,10 @@ TEST_F(ConnectionTest, ReplyNearTheSizeLimitArrivesWhole)
     ASSERT_EQ(Connect(), 1);
     net::NetMessage reply;
     int timedOut = -1;
-    // A limit, not a timing: 15 MB coded and decoded under the sanitizers
-    // on a loaded machine has taken over 10 s.
-    ASSERT_EQ(Request(201030, "", reply, timedOut, TimeoutMs(30000)), 1);
+    // The request's time-out is a limit here, not a timing: 15 MB coded and
+    // decoded under the sanitizers on a machine busy with other builds has
+    // taken over 40 s.
+    ASSERT_EQ(Request(201030, "", reply, timedOut, TimeoutMs(300000)), 1);
     EXPECT_EQ(timedOut, 0);
     ASSERT_EQ(reply.bodyLength, body.size());
     EXPECT_TRUE(std::equal(body.begin(), body.end(), reply.body.get(),
@@ -230,12 +234,12 @@ TEST_F(ConnectionTest, RepliesWithWrongIds)
 TEST_F(ConnectionTest, NotificationsArriveInOrderAndComplete)
 {
     ASSERT_EQ(Connect(), 1);
-    ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(2000)));
+    ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(30000)));
     constexpr int kCount = 10000;
     for (int i = 0; i < kCount; ++i)
         ASSERT_TRUE(m_server->Push(229000 + static_cast<uint32_t>(i % 500), std::to_string(i)));
     for (int i = 0; i < kCount; ++i) {
-        auto r = Next(TimeoutMs(5000));
+        auto r = Next(TimeoutMs(30000));
         ASSERT_TRUE(r) << "notification " << i << " missing";
         ASSERT_EQ(r->Id(), 229000u + static_cast<uint32_t>(i % 500));
         ASSERT_EQ(r->Body(), std::to_string(i));
@@ -258,7 +262,7 @@ TEST_F(ConnectionTest, PeerFaultsGiveOneNoticeEach)
     for (auto& c : cases) {
         SetUp();
         ASSERT_EQ(Connect(), 1) << c.what;
-        ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(2000)));
+        ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(30000)));
         ASSERT_TRUE(c.fault(*m_server)) << c.what;
         m_server->Push(229002, "after");
         auto first = Next();
@@ -279,7 +283,7 @@ TEST_F(ConnectionTest, PeerFaultsGiveOneNoticeEach)
 TEST_F(ConnectionTest, ServerClosingMidFrameGivesOneError)
 {
     ASSERT_EQ(Connect(), 1);
-    ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(2000)));
+    ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(30000)));
     ASSERT_TRUE(m_server->CloseMidFrame(229003, std::string(3000, 'c')));
     auto notice = Next();
     ASSERT_TRUE(notice);
@@ -290,7 +294,7 @@ TEST_F(ConnectionTest, ServerClosingMidFrameGivesOneError)
 TEST_F(ConnectionTest, ServerClosingCleanlyGivesOneClosedNotice)
 {
     ASSERT_EQ(Connect(), 1);
-    ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(2000)));
+    ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(30000)));
     m_server->Push(229004, "bye");
     m_server->CloseClient();
     auto last = Next();
@@ -308,13 +312,15 @@ TEST_F(ConnectionTest, CloseWhileARequestWaitsReturnsAtOnce)
     ASSERT_EQ(Connect(), 1);
     net::NetMessage reply;
     int timedOut = -1;
-    auto waiting = std::async(std::launch::async, [&] { return Request(201125, "", reply, timedOut, 30000); });
-    ASSERT_TRUE(m_server->WaitForRequests(1, TimeoutMs(2000)));
+    auto waiting = std::async(std::launch::async, [&] { return Request(201125, "", reply, timedOut, 60000); });
+    ASSERT_TRUE(m_server->WaitForRequests(1, TimeoutMs(30000)));
     auto start = std::chrono::steady_clock::now();
     m_connection->Close();
     EXPECT_EQ(waiting.get(), 0);
     EXPECT_EQ(timedOut, 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    // Long before the request's own minute: a close that left it waiting
+    // would take that long, which no busy machine comes near.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
     // A closed connection refuses requests and can be started again.
     EXPECT_EQ(Request(201001, "", reply, timedOut, 100), 0);
     m_server->SetReply(201001, { 0, "again" });
@@ -325,14 +331,14 @@ TEST_F(ConnectionTest, CloseWhileARequestWaitsReturnsAtOnce)
 TEST_F(ConnectionTest, StalledPeerBreaksTheLinkInsteadOfCorruptingIt)
 {
     ASSERT_EQ(Connect(), 1);
-    ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(2000)));
+    ASSERT_TRUE(m_server->WaitForHello(TimeoutMs(30000)));
     m_server->Stall(tools::ScriptedServer::kForever);
     net::MessageContext context;
     int timedOut = -1;
     // Far more than the socket buffers hold: a frame goes out in part.
     net::NetMessage big = MakeMessage(221080, std::string(12 << 20, 'b'));
     EXPECT_EQ(m_connection->SendRequest(context, big, nullptr, &timedOut, 0), 0);
-    auto notice = Next(TimeoutMs(5000));
+    auto notice = Next(TimeoutMs(30000));
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->Id(), net::kConnectionError);
     EXPECT_EQ(m_connection->SendRequest(context, MakeMessage(1, ""), nullptr, &timedOut, 0), 0);
@@ -359,11 +365,11 @@ TEST(ConnectionAcceptSide, KeepsTheFrameThatCameWithTheHello)
     ASSERT_TRUE(platform::SendAllBlocking(client.Fd(), bytes.data(), bytes.size(), TimeoutMs(1000)));
 
     net::SocketConnection server(nettest::kKey, 128, net::kCipherAes, 0, false, net::kMaxChunk);
-    ASSERT_EQ(server.Attach(accepted.Release(), queue.ThreadId(), true, nullptr, 0, TimeoutMs(2000), "", 0, 5), 1);
+    ASSERT_EQ(server.Attach(accepted.Release(), queue.ThreadId(), true, nullptr, 0, TimeoutMs(30000), "", 0, 5), 1);
 
     platform::Event never(platform::EventReset::kManual);
     platform::Event* events[] = { &never };
-    ASSERT_EQ(platform::WaitForEventsOrMessage(events, TimeoutMs(2000)).kind, platform::WaitResult::kMessage);
+    ASSERT_EQ(platform::WaitForEventsOrMessage(events, TimeoutMs(30000)).kind, platform::WaitResult::kMessage);
     platform::Message m;
     ASSERT_TRUE(queue.Peek(m, platform::PeekMode::kRemove));
     std::unique_ptr<net::MessageContext> context(reinterpret_cast<net::MessageContext*>(m.wParam));

@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 using soundtest::Wav;
 
 template <typename Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 3s)
+bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 30s)
 {
     auto end = std::chrono::steady_clock::now() + testsupport::Timeout(limit);
     while (!pred()) {
@@ -78,7 +78,7 @@ public:
     bool WaitFor(uint64_t frames) const
     {
         std::unique_lock lock(m_lock);
-        return m_mixed.wait_for(lock, testsupport::Timeout(5s), [&] { return m_frames >= frames; });
+        return m_mixed.wait_for(lock, testsupport::Timeout(30s), [&] { return m_frames >= frames; });
     }
 
 private:
@@ -197,8 +197,9 @@ int AudioThreads()
 TEST_F(AudioStreamTest, SuspendedOutputOpensAgainForTheNextSound)
 {
     // Long enough that a busy machine cannot let a sound end between its
-    // play and the checks that it is playing.
-    auto wav = Wav(1000);
+    // play and the checks that it is playing; it is stopped, never waited
+    // out.
+    auto wav = Wav(20000);
     uint32_t h = m_audio.CreateStream(wav.data(), wav.size());
     ASSERT_NE(h, 0u);
     ASSERT_TRUE(m_audio.Play(h, false));
@@ -206,12 +207,14 @@ TEST_F(AudioStreamTest, SuspendedOutputOpensAgainForTheNextSound)
     ASSERT_TRUE(m_audio.Pause(h));
     EXPECT_FALSE(m_audio.Suspend()) << "a paused sound must be able to go on";
     EXPECT_FALSE(m_audio.IsSuspended());
-    EXPECT_GT(AudioThreads(), 0);
+    // The output's thread names itself once it runs, which on a busy
+    // machine may come well after the device opened.
+    EXPECT_TRUE(WaitUntil([] { return AudioThreads() > 0; })) << "no audio thread seen";
 
     ASSERT_TRUE(m_audio.Stop(h));
     EXPECT_TRUE(m_audio.Suspend());
     EXPECT_TRUE(m_audio.IsSuspended());
-    EXPECT_EQ(AudioThreads(), 0);
+    EXPECT_TRUE(WaitUntil([] { return AudioThreads() == 0; })) << "the audio thread stayed";
     EXPECT_EQ(m_audio.IsActive(h), StreamActivity::kStopped);
     EXPECT_TRUE(m_audio.Stop(h));
     EXPECT_TRUE(m_audio.Pause(h));
@@ -219,7 +222,7 @@ TEST_F(AudioStreamTest, SuspendedOutputOpensAgainForTheNextSound)
     ASSERT_TRUE(m_audio.Play(h, false));
     EXPECT_FALSE(m_audio.IsSuspended());
     EXPECT_EQ(m_audio.IsActive(h), StreamActivity::kPlaying);
-    ASSERT_TRUE(WaitUntil([&] { return m_audio.IsActive(h) == StreamActivity::kStopped; }));
+    ASSERT_TRUE(m_audio.Stop(h));
 
     ASSERT_TRUE(m_audio.Suspend());
     const uint32_t second = m_audio.CreateStream(wav.data(), wav.size());

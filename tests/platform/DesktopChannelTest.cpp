@@ -45,6 +45,9 @@ using namespace platform;
 namespace fs = std::filesystem;
 
 constexpr uint32_t kChannelTestMessage = kUserMessage + 0x91;
+// How long the test waits for a peer process or the channel's threads: a
+// limit, not a timing (an instrumented peer on a busy machine starts slowly).
+constexpr int kDesktopPeerLimitMs = 60000;
 
 // What a window registered with handlers received.
 struct Inbox {
@@ -85,7 +88,7 @@ struct Inbox {
     bool WaitForPosts(size_t count)
     {
         std::unique_lock guard(lock);
-        return changed.wait_for(guard, testsupport::Timeout(std::chrono::milliseconds(5000)),
+        return changed.wait_for(guard, testsupport::Timeout(std::chrono::milliseconds(kDesktopPeerLimitMs)),
             [&] { return posts.size() >= count; });
     }
     size_t PostCount()
@@ -141,10 +144,12 @@ public:
 
     bool Started() const { return m_pid > 0; }
 
-    // The next line of output, or "" when none came in time.
+    // The next line of output, or "" when none came within the limit (a
+    // peer under the sanitizers starts slowly on a busy machine).
     std::string ReadLine()
     {
-        const auto deadline = std::chrono::steady_clock::now() + testsupport::Timeout(std::chrono::milliseconds(5000));
+        const auto deadline
+            = std::chrono::steady_clock::now() + testsupport::Timeout(std::chrono::milliseconds(kDesktopPeerLimitMs));
         for (;;) {
             const size_t end = m_buffer.find('\n');
             if (end != std::string::npos) {
@@ -472,7 +477,8 @@ TEST_F(DesktopChannelTest, AnotherProcessFindsPostsAndCopies)
 
     EXPECT_EQ(m_channel.FindWindowByClass("PeerFrame"), peerHandle);
     intptr_t result = 0;
-    ASSERT_TRUE(m_channel.SendCopyData(peerHandle, 31, 5, Bytes("hello there"), 5000, &result));
+    ASSERT_TRUE(m_channel.SendCopyData(
+        peerHandle, 31, 5, Bytes("hello there"), testsupport::TimeoutMs(kDesktopPeerLimitMs), &result));
     EXPECT_EQ(result, 11 * 2 + 5);
     EXPECT_EQ(peer.ReadLine(), "copy 31 5 hello there");
     ASSERT_TRUE(m_channel.PostToWindow(peerHandle, 0x9105, 12, 3));
@@ -490,7 +496,8 @@ TEST_F(DesktopChannelTest, AnotherProcessFindsPostsAndCopies)
         for (size_t i = 0; i < inbox.posts.size(); ++i)
             ASSERT_EQ(inbox.posts[i].lParam, static_cast<intptr_t>(100 + i));
     }
-    Peer copier({ m_dir.string(), "copy", std::to_string(window->Handle()), "66", "120", "abc", "5000" });
+    Peer copier({ m_dir.string(), "copy", std::to_string(window->Handle()), "66", "120", "abc",
+        std::to_string(testsupport::TimeoutMs(kDesktopPeerLimitMs)) });
     EXPECT_EQ(copier.ReadLine(), "result 15");
     EXPECT_EQ(copier.Wait(), 0);
 

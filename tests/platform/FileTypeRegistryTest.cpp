@@ -1,6 +1,6 @@
 // The file type made known to the desktop: both files land under the data
 // directory the environment names, read back as the desktop reads them,
-// are rewritten on every call, and the two desktop tools are run with the
+// are written again only when missing or changed, and the desktop tools are run with the
 // right arguments where they exist (stand-in scripts on a private PATH
 // record their calls); a data directory that cannot be written is skipped.
 
@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,30 +108,62 @@ TEST_F(FileTypeRegistryTest, BothFilesReadBackUnderTheDataDirectory)
               "Terminal=false\n");
 }
 
-TEST_F(FileTypeRegistryTest, EveryCallRewritesBothFiles)
-{
-    platform::RegisterFileType(Type());
-    const fs::path package = DataDir() / "mime/packages/kbzn-vududivi.xml";
-    const fs::path entry = DataDir() / "applications/kbzn-vududivi.desktop";
-    const std::string packageText = ReadWholeFile(package);
-    const std::string entryText = ReadWholeFile(entry);
-    std::ofstream(package, std::ios::trunc) << "stale";
-    std::ofstream(entry, std::ios::trunc) << "stale and longer than nothing";
-    platform::RegisterFileType(Type());
-    EXPECT_EQ(ReadWholeFile(package), packageText);
-    EXPECT_EQ(ReadWholeFile(entry), entryText);
-}
-
-TEST_F(FileTypeRegistryTest, InstalledToolsAreRunForTheTypeAndItsEntry)
+// A second call finds both files as it would write them and does nothing:
+// no file is written again, no tool is run. A file changed or removed since
+// is written again, and only its own tools run.
+TEST_F(FileTypeRegistryTest, OnlyMissingOrChangedFilesAreWrittenAndTakenUp)
 {
     StandInTool("update-mime-database");
     StandInTool("update-desktop-database");
     StandInTool("xdg-mime");
     platform::RegisterFileType(Type());
-    EXPECT_EQ(Calls(),
-        "update-mime-database " + DataDir().string() + "/mime\n" + "update-desktop-database " + DataDir().string()
-            + "/applications\n"
-              "xdg-mime default kbzn-vududivi.desktop application/x-vududivi\n");
+    const fs::path package = DataDir() / "mime/packages/kbzn-vududivi.xml";
+    const fs::path entry = DataDir() / "applications/kbzn-vududivi.desktop";
+    const std::string packageText = ReadWholeFile(package);
+    const std::string entryText = ReadWholeFile(entry);
+    const std::string firstCalls = Calls();
+    fs::remove(m_dir / "calls.txt");
+
+    fs::last_write_time(entry, fs::last_write_time(entry) - std::chrono::hours(1));
+    const auto entryTime = fs::last_write_time(entry);
+    platform::FileTypeResult again = platform::RegisterFileType(Type());
+    EXPECT_FALSE(again.packageWritten);
+    EXPECT_FALSE(again.entryWritten);
+    EXPECT_EQ(fs::last_write_time(entry), entryTime) << "not written again";
+    EXPECT_EQ(Calls(), "");
+
+    struct Case {
+        const char* what;
+        fs::path file;
+        std::string content; // empty: removed
+        std::string calls;
+    };
+    const std::string mimeCall = "update-mime-database " + DataDir().string() + "/mime\n";
+    const std::string entryCalls = "update-desktop-database " + DataDir().string()
+        + "/applications\nxdg-mime default kbzn-vududivi.desktop application/x-vududivi\n";
+    const Case cases[] = {
+        { "package changed", package, "stale", mimeCall },
+        { "package cut short", package, packageText.substr(0, packageText.size() - 1), mimeCall },
+        { "package removed", package, "", mimeCall },
+        { "entry changed", entry, "stale and longer than nothing", entryCalls },
+        { "entry grown", entry, entryText + "X", entryCalls },
+        { "entry removed", entry, "", entryCalls },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.content.empty())
+            fs::remove(c.file);
+        else
+            std::ofstream(c.file, std::ios::binary | std::ios::trunc) << c.content;
+        again = platform::RegisterFileType(Type());
+        EXPECT_EQ(again.packageWritten, c.file == package);
+        EXPECT_EQ(again.entryWritten, c.file == entry);
+        EXPECT_EQ(ReadWholeFile(package), packageText);
+        EXPECT_EQ(ReadWholeFile(entry), entryText);
+        EXPECT_EQ(Calls(), c.calls);
+        fs::remove(m_dir / "calls.txt");
+    }
+    EXPECT_EQ(firstCalls, mimeCall + entryCalls);
 }
 
 TEST_F(FileTypeRegistryTest, MissingToolsAndAnUnwritableDirectoryAreSkipped)

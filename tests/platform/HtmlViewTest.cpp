@@ -108,16 +108,18 @@ protected:
     }
     // Pumps until the view has nothing under way (a limit, not a timing: a
     // megabyte page laid out under the sanitizers on a loaded machine has
-    // taken over 20 s).
+    // taken over a minute). Callers that go on to read the page wrap the
+    // call in ASSERT_NO_FATAL_FAILURE.
     void Settle()
     {
-        const auto end = std::chrono::steady_clock::now() + testsupport::Timeout(std::chrono::seconds(60));
+        const auto limit = testsupport::Timeout(std::chrono::minutes(5));
+        const auto end = std::chrono::steady_clock::now() + limit;
         view.Pump();
         while (view.IsBusy() && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             view.Pump();
         }
-        ASSERT_FALSE(view.IsBusy()) << "the view did not settle";
+        ASSERT_FALSE(view.IsBusy()) << "after " << limit.count() << " ms the view is still busy with " << view.Url();
     }
     void Open(const std::string& path)
     {
@@ -464,7 +466,7 @@ TEST_F(HtmlViewTest, LargePagesArriveWhole)
     for (int i = 1; i <= 100; ++i)
         many += "<a href=\"p" + std::to_string(i) + ".html\">链接 " + std::to_string(i) + "</a><br>";
     Serve("many.html", many);
-    Open("many.html");
+    ASSERT_NO_FATAL_FAILURE(Open("many.html"));
     const std::vector<HtmlView::Link> links = view.Links();
     ASSERT_EQ(links.size(), 100u);
     EXPECT_EQ(links[56].text, "链接 57");
@@ -481,7 +483,7 @@ TEST_F(HtmlViewTest, LargePagesArriveWhole)
         big += "<p>第" + std::to_string(i) + "段 some words to lay out, 一些要排版的文字。</p>";
     big += "<div style=\"height:40px;background-color:#0000ff\"></div></body>";
     Serve("big.html", big);
-    Open("big.html");
+    ASSERT_NO_FATAL_FAILURE(Open("big.html"));
     EXPECT_GT(view.ContentHeight(), 100000);
     Draw();
     EXPECT_GT(InkInRows(0, kHeight), 200);

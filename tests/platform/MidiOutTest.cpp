@@ -1,6 +1,7 @@
 #include "platform/MidiOut.h"
 #include "platform/RecordingMidiSink.h"
 #include "platform/SynthSink.h"
+#include "tests/support/TestTimeouts.h"
 
 #include <gtest/gtest.h>
 
@@ -42,10 +43,10 @@ public:
         std::lock_guard guard(m_lock);
         return m_seen;
     }
-    bool WaitFor(MidiNotice kind, size_t count, std::chrono::milliseconds limit = 3s)
+    bool WaitFor(MidiNotice kind, size_t count, std::chrono::milliseconds limit = 30s)
     {
         std::unique_lock guard(m_lock);
-        return m_changed.wait_for(guard, limit, [&] {
+        return m_changed.wait_for(guard, testsupport::Timeout(limit), [&] {
             size_t n = 0;
             for (const Notice& s : m_seen)
                 n += s.kind == kind;
@@ -173,11 +174,13 @@ TEST(MidiOut, StopReturnsBuffersAndRestartsStreamTime)
     ASSERT_EQ(out->PrepareHeader(a.header), MidiResult::kOk);
     ASSERT_EQ(out->Out(a.header), MidiResult::kOk);
     ASSERT_EQ(out->Restart(), MidiResult::kOk);
-    ASSERT_TRUE(sink->WaitForCount(2, 2000));
+    ASSERT_TRUE(sink->WaitForCount(2, testsupport::TimeoutMs(30000)));
     auto before = std::chrono::steady_clock::now();
     ASSERT_EQ(out->Stop(), MidiResult::kOk);
     ASSERT_TRUE(notices.WaitFor(MidiNotice::kDone, 1));
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
+    // Well before the third message was due: a stop that waited for it
+    // would take ten seconds, which no busy machine comes near.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
     EXPECT_EQ(sink->Count(), 2u);
 
     // After the stop the stream waits for Restart and counts from 0.
@@ -205,10 +208,13 @@ TEST(MidiOut, RealTimePacingAndPause)
     ASSERT_EQ(out->Out(a.header), MidiResult::kOk);
     auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(out->Restart(), MidiResult::kOk);
-    ASSERT_TRUE(sink->WaitForCount(1, 1000));
+    ASSERT_TRUE(sink->WaitForCount(1, testsupport::TimeoutMs(30000)));
     ASSERT_EQ(out->Pause(), MidiResult::kOk);
+    // What played before the pause took hold is counted from here on: a
+    // busy machine may have let the next message out first.
+    const size_t held = sink->Count();
     std::this_thread::sleep_for(250ms);
-    EXPECT_EQ(sink->Count(), 1u) << "nothing plays while paused";
+    EXPECT_EQ(sink->Count(), held) << "nothing plays while paused";
     ASSERT_EQ(out->Restart(), MidiResult::kOk);
     ASSERT_TRUE(notices.WaitFor(MidiNotice::kDone, 1));
     // 200 ms of music and 250 ms of pause.
@@ -264,7 +270,7 @@ TEST(MidiOut, ClosedFromItsOwnCallback)
     {
         std::unique_lock guard(lock);
         ASSERT_EQ(out->Restart(), MidiResult::kOk);
-        ASSERT_TRUE(closed.wait_for(guard, 3s, [&] { return done; }));
+        ASSERT_TRUE(closed.wait_for(guard, testsupport::Timeout(30s), [&] { return done; }));
     }
     // The second buffer came back with the close; its notice, and the
     // close notice, were dropped with the stream.

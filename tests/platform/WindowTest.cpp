@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -591,10 +593,12 @@ TEST_F(WindowTest, SizeMinimiseFocusAndCloseBecomeWindowEvents)
     EXPECT_EQ(Input()[0].message, kWmMouseLeave);
 }
 
-// A paint carries the part asked for: several parts collapse into the
-// smallest rectangle holding them all, and the window system's own request
-// (or a plain Invalidate) makes it the whole client area.
-TEST_F(WindowTest, PaintsCarryTheAreaThatChanged)
+// A paint carries the parts asked for: parts whose box is hardly larger
+// than what they cover are joined, parts apart or crossing stay apart (cut so
+// that none is shown twice), and the paint's rectangle holds them all; the
+// window system's own request (or a plain Invalidate) makes it the whole
+// client area.
+TEST_F(WindowTest, PaintsCarryThePartsThatChanged)
 {
     struct Case {
         const char* name;
@@ -602,14 +606,32 @@ TEST_F(WindowTest, PaintsCarryTheAreaThatChanged)
         bool whole;
         bool exposed;
         Rect expected;
+        std::vector<Rect> areas;
     };
+    const Rect all { 0, 0, 320, 240 };
     const Case cases[] = {
-        { "one part", { { 10, 20, 30, 40 } }, false, false, { 10, 20, 30, 40 } },
-        { "two parts", { { 10, 20, 30, 40 }, { 100, 5, 110, 25 } }, false, false, { 10, 5, 110, 40 } },
-        { "an empty part is none", { { 10, 20, 30, 40 }, { 50, 50, 50, 60 } }, false, false, { 10, 20, 30, 40 } },
-        { "a part and the whole", { { 10, 20, 30, 40 } }, true, false, { 0, 0, 320, 240 } },
-        { "a part and an expose", { { 10, 20, 30, 40 } }, false, true, { 0, 0, 320, 240 } },
+        { "one part", { { 10, 20, 30, 40 } }, false, false, { 10, 20, 30, 40 }, { { 10, 20, 30, 40 } } },
+        { "two parts apart", { { 10, 20, 30, 40 }, { 100, 5, 110, 25 } }, false, false, { 10, 5, 110, 40 },
+            { { 10, 20, 30, 40 }, { 100, 5, 110, 25 } } },
+        { "side by side", { { 10, 20, 30, 40 }, { 30, 20, 60, 40 } }, false, false, { 10, 20, 60, 40 },
+            { { 10, 20, 60, 40 } } },
+        { "a thin gap", { { 10, 20, 30, 40 }, { 32, 20, 60, 40 } }, false, false, { 10, 20, 60, 40 },
+            { { 10, 20, 60, 40 } } },
+        { "one inside the other", { { 10, 20, 30, 40 }, { 12, 22, 20, 30 } }, false, false, { 10, 20, 30, 40 },
+            { { 10, 20, 30, 40 } } },
+        { "a cross", { { 0, 100, 300, 120 }, { 140, 0, 160, 200 } }, false, false, { 0, 0, 300, 200 },
+            { { 0, 100, 300, 120 }, { 140, 0, 160, 100 }, { 140, 120, 160, 200 } } },
+        { "an empty part is none", { { 10, 20, 30, 40 }, { 50, 50, 50, 60 } }, false, false, { 10, 20, 30, 40 },
+            { { 10, 20, 30, 40 } } },
+        { "a part and the whole", { { 10, 20, 30, 40 } }, true, false, all, { all } },
+        { "a part and an expose", { { 10, 20, 30, 40 } }, false, true, all, { all } },
     };
+    std::vector<Rect> areas;
+    window.SetEventHandler([&](const WindowEvent& e) {
+        events.push_back(e);
+        if (e.message == kWmPaint)
+            areas = window.PaintAreas();
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         events.clear();
@@ -627,11 +649,27 @@ TEST_F(WindowTest, PaintsCarryTheAreaThatChanged)
         ASSERT_EQ(paints.size(), 1u);
         EXPECT_EQ((Rect { paints[0].x, paints[0].y, paints[0].x + paints[0].width, paints[0].y + paints[0].height }),
             c.expected);
+        EXPECT_EQ(areas, c.areas);
+        EXPECT_TRUE(window.PaintAreas().empty()) << "only while the paint is handled";
     }
     events.clear();
     window.Invalidate(Rect { 5, 5, 5, 9 });
     Pump();
     EXPECT_TRUE(events.empty()) << "nothing to show, no paint";
+
+    // Many small parts apart: no more than the window keeps, still within
+    // the box of them all, and every part asked for still shown.
+    for (int i = 0; i < 100; ++i)
+        window.Invalidate(Rect { (i % 10) * 30, (i / 10) * 22, (i % 10) * 30 + 4, (i / 10) * 22 + 4 });
+    Pump();
+    EXPECT_LE(areas.size(), Window::kMaxPaintAreas);
+    for (int i = 0; i < 100; ++i) {
+        const int x = (i % 10) * 30 + 2;
+        const int y = (i / 10) * 22 + 2;
+        EXPECT_TRUE(std::any_of(areas.begin(), areas.end(),
+            [&](const Rect& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }))
+            << x << "," << y;
+    }
 }
 
 TEST_F(WindowTest, ClipboardTextIsGbkAtTheEdge)

@@ -178,8 +178,11 @@ int main(int argc, char** argv)
     right->SetRemainCards(12);
     right->MoveRemainCards(kWidth - 110, kHeight / 2 + 120);
 
-    // Long enough for the score to land and the lamp to flash.
-    tools::PumpFor(900);
+    // Until the left board's score has counted up to what it was given.
+    bool settled = tools::PumpUntil(program, host, "the left board's score to land", [left] {
+        const engine::ImageNumber* score = left->GetScoreNumber();
+        return score && score->GetValue() == 12;
+    });
     // The lamp is caught lit, and the pulsing signs at full strength.
     if (engine::SpriteObject* lamp = top->GetAlertLamp()) {
         root->CancelActionsOf(lamp->GetId());
@@ -193,14 +196,14 @@ int main(int argc, char** argv)
             status->SetOpacity(1.0);
             status->Invalidate();
         }
-    tools::PumpFor(200);
+    settled = tools::PumpUntilDrawn(program, host) && settled;
 
     if (!tools::SaveFramePng(*paint, args.out)) {
         std::fprintf(stderr, "%s: cannot write %s\n", program, args.out);
         return 1;
     }
     std::printf("%s: wrote %s\n", program, args.out);
-    if (args.check && !tools::CheckFramePng(program, args.out, kWidth, kHeight))
+    if (args.check && (!settled || !tools::CheckFramePng(program, args.out, kWidth, kHeight)))
         return 1;
     return 0;
 }

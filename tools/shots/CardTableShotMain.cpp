@@ -219,7 +219,7 @@ int main(int argc, char** argv)
         view->SetRect({ 0, 0, size.width, size.height });
         Deal(*view);
         ShowTurn(*view, app.state);
-        tools::PumpFor(400);
+        ok = tools::PumpUntilDrawn("cardtable-shot", host) && ok;
         const std::string path = tools::SuffixedPath(args.out, "-" + std::to_string(i + 1));
         if (!SaveCrop(*paint, path, size.width, size.height)) {
             std::fprintf(stderr, "cardtable-shot: cannot write %s\n", path.c_str());

@@ -256,13 +256,17 @@ int main(int argc, char** argv)
     number->Invalidate();
     number->CountTo(2026, 97, 30, nullptr);
 
-    tools::PumpFor(900);
+    // The picture waits for the three events and the count to end, not for
+    // a time.
+    const bool settled = tools::PumpUntil("controls-shot", host, "the sequenced events and the count", [&] {
+        return log->lines == 3 && number->GetValue() == 2026;
+    });
     if (!tools::SaveFramePng(*paint, out)) {
         std::fprintf(stderr, "controls-shot: cannot write %s (%s)\n", out, SDL_GetError());
         return 1;
     }
     std::printf("controls-shot: wrote %s (%d sequenced events shown)\n", out, log->lines);
-    if (check && (!tools::CheckFramePng("controls-shot", out, kWidth, kHeight) || log->lines != 3))
+    if (check && (!tools::CheckFramePng("controls-shot", out, kWidth, kHeight) || !settled || log->lines != 3))
         return 1;
     return 0;
 }

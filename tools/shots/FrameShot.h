@@ -1,11 +1,13 @@
 #pragma once
 // What the visual-check programs share beyond the test host: their command
 // line, opening and showing the host window, pictures drawn in code,
-// letting the engine run, saving the paint module's finished frame as a
+// running the engine until a scene is there and drawn (within a limit, not
+// for a time), saving the paint module's finished frame as a
 // PNG, and checking that a saved frame is there, of the right size and not
 // blank. Header-only, for the programs that link the test host and
 // SDL2_image.
 
+#include "engine/objects/DrawingObjectModule.h"
 #include "engine/objects/EnginePaintModule.h"
 #include "engine/objects/RectObject.h"
 #include "platform/MessageLoop.h"
@@ -14,7 +16,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -109,12 +113,72 @@ inline uint32_t Felt(int x, int y, int w, int h, int)
     return Bgra(10, 70 + d, 40 + d / 2);
 }
 
-// Runs the thread's message loop (and so the engine's frames) for ms.
-inline void PumpFor(int ms)
+// The programs' limits on how long they wait for a scene, scaled like the
+// tests' by KBZN_TEST_TIMEOUT_SCALE (a positive number; anything else counts
+// as 1) for sanitizers and busy machines. A limit, not a timing: the waits
+// end as soon as what they wait for is there.
+inline uint32_t ShotLimitMs(uint32_t ms)
 {
+    double scale = 1.0;
+    if (const char* text = std::getenv("KBZN_TEST_TIMEOUT_SCALE")) {
+        char* end = nullptr;
+        const double value = std::strtod(text, &end);
+        if (end != text && *end == '\0' && std::isfinite(value) && value > 0.0)
+            scale = value;
+    }
+    const double scaled = std::ceil(ms * scale);
+    return scaled < 1.0 ? 1u : scaled > 86'400'000.0 ? 86'400'000u : static_cast<uint32_t>(scaled);
+}
+
+// How long a program waits for its scene before it gives up.
+inline constexpr uint32_t kShotLimitMs = 120'000;
+
+// Whether the engine has drawn everything it has to show: no message waits
+// for a module, nothing waits to be drawn, and no module's turn is due now.
+inline bool EngineDrawn(TestHost& host)
+{
+    engine::DrawingObjectModule* objects = host.Objects();
+    return objects && objects->DirtyRects().empty() && host.GetCore().MsUntilNextFrame() > 0;
+}
+
+// Runs the thread's message loop (and so the engine's frames) until ready()
+// holds and the engine has drawn what it shows. When the limit passes
+// first: false, with what was still awaited on stderr.
+template <typename Ready>
+bool PumpUntil(const char* program, TestHost& host, const char* awaited, Ready ready,
+    uint32_t limitMs = kShotLimitMs)
+{
+    const uint32_t limit = ShotLimitMs(limitMs);
     const uint32_t start = SDL_GetTicks();
-    while (SDL_GetTicks() - start < static_cast<uint32_t>(ms))
+    for (;;) {
+        const bool isReady = ready();
+        if (isReady && EngineDrawn(host))
+            return true;
+        if (SDL_GetTicks() - start >= limit) {
+            std::fprintf(stderr, "%s: after %u ms still waiting for %s%s\n", program, limit, awaited,
+                isReady ? " to be drawn" : "");
+            return false;
+        }
         platform::MessageLoop::PumpOnce(5);
+    }
+}
+
+// Until the engine has drawn what it shows (the scene built so far).
+inline bool PumpUntilDrawn(const char* program, TestHost& host, uint32_t limitMs = kShotLimitMs)
+{
+    return PumpUntil(program, host, "the scene", [] { return true; }, limitMs);
+}
+
+// Until every timed action (a fade, a move, a count) has run to its end and
+// the result is drawn. Not for scenes with actions that never end.
+inline bool PumpUntilActionsEnd(const char* program, TestHost& host, uint32_t limitMs = kShotLimitMs)
+{
+    return PumpUntil(program, host, "the scene's animations to end",
+        [&host] {
+            engine::DrawingObjectModule* objects = host.Objects();
+            return objects && objects->GetLiveActionCount() == 0;
+        },
+        limitMs);
 }
 
 inline bool SaveFramePng(const engine::GdiPaintModule& paint, const char* path)

@@ -40,6 +40,8 @@
 
 namespace {
 
+constexpr const char* kProgram = "friendtable-shot";
+
 using tools::AddPicture;
 using tools::Felt;
 using tools::ShotRoot;
@@ -166,16 +168,32 @@ void ShowPass(game::FriendTableView& view, int chair, int next)
 
 // A trick in play, in the table's order 2, 1, 0, 3: the banker's pair of
 // tens, our pair of kings, a pass and a bomb of eights; the banker is next.
-void PlayTrick(game::FriendTableView& view)
+// No card of the table is on its way to its place.
+bool CardsLanded(const game::FriendTableView& view)
+{
+    for (int i = 0; i < view.GetCreatedCardCount(); ++i)
+        if (const game::CardSprite* card = view.GetCard(i); card && card->flying)
+            return false;
+    return true;
+}
+
+// Until the cards played have landed and are drawn.
+bool PumpUntilLanded(tools::TestHost& host, const game::FriendTableView& view)
+{
+    return tools::PumpUntil(kProgram, host, "the played cards to land", [&view] { return CardsLanded(view); });
+}
+
+// Each play lands before the next comes.
+bool PlayTrick(tools::TestHost& host, game::FriendTableView& view)
 {
     ShowPlay(view, kBanker, kOwn, table::CT_PAIR, { 8, 62 });
-    tools::PumpFor(600);
+    bool landed = PumpUntilLanded(host, view);
     ShowPlay(view, kOwn, 0, table::CT_PAIR, { 11, 24 });
-    tools::PumpFor(600);
+    landed = PumpUntilLanded(host, view) && landed;
     ShowPass(view, 0, 3);
-    tools::PumpFor(300);
+    landed = PumpUntilLanded(host, view) && landed;
     ShowPlay(view, 3, kBanker, table::CT_BOMB, { 6, 19, 60, 73 });
-    tools::PumpFor(1200);
+    return PumpUntilLanded(host, view) && landed;
 }
 
 // The second round: the own chair is dealt a hand with a bomb of four 6s
@@ -288,23 +306,22 @@ int main(int argc, char** argv)
         return true;
     };
 
+    // Mid-deal: the picture is taken once 70 cards are out.
     view->ShowRoundHeader();
-    for (int i = 0; i < 400 && view->GetDealCount() < 70; ++i)
-        tools::PumpFor(10);
+    ok = tools::PumpUntil(kProgram, host, "70 cards dealt", [view] { return view->GetDealCount() >= 70; }) && ok;
     if (!save("-deal"))
         return 1;
 
-    for (int i = 0; i < 600 && view->IsDealing(); ++i)
-        tools::PumpFor(10);
-    tools::PumpFor(2300);
-    PlayTrick(*view);
+    ok = tools::PumpUntil(kProgram, host, "the deal's end", [view] { return !view->IsDealing() && CardsLanded(*view); })
+        && ok;
+    ok = PlayTrick(host, *view) && ok;
     if (!save("-play"))
         return 1;
     view->ClearPlayedCards(-1);
     ThinHands(*view, { 0, 3, 0, 6 });
     SetResult(app.data);
     view->ShowRoundResultLines();
-    tools::PumpFor(400);
+    ok = tools::PumpUntilDrawn(kProgram, host) && ok;
     if (!save("-result"))
         return 1;
 
@@ -314,21 +331,20 @@ int main(int argc, char** argv)
     view->GetButton(game::CardTableView::kStartButton)->Invalidate();
     SetSecondRound(app.data);
     view->ShowRoundHeader();
-    for (int i = 0; i < 600 && view->IsDealing(); ++i)
-        tools::PumpFor(10);
-    tools::PumpFor(2300);
+    ok = tools::PumpUntil(kProgram, host, "the second deal's end",
+             [view] { return !view->IsDealing() && CardsLanded(*view); })
+        && ok;
     ShowPlay(*view, kOwn, 0, table::CT_BOMB, { 5, 18, 31, 44 });
-    tools::PumpFor(800);
+    ok = PumpUntilLanded(host, *view) && ok;
     ShowBonusCounts(*view, { 0, 1, 0, 0 });
-    tools::PumpFor(250);
+    ok = tools::PumpUntilDrawn(kProgram, host) && ok;
     if (!save("-bonus2"))
         return 1;
-    tools::PumpFor(1500);
     view->ClearPlayedCards(-1);
     ThinHands(*view, { 5, 4, 0, 0 });
     SetSecondResult(app.data);
     view->ShowRoundResultLines();
-    tools::PumpFor(400);
+    ok = tools::PumpUntilDrawn(kProgram, host) && ok;
     if (!save("-result2"))
         return 1;
     return ok ? 0 : 1;

@@ -287,13 +287,13 @@ int main(int argc, char** argv)
     panel->Invalidate();
 
     root->RedrawAll();
-    tools::PumpFor(2600);
+    const bool drawn = tools::PumpUntilDrawn(program, host);
     if (!tools::SaveFramePng(*paint, args.out)) {
         std::fprintf(stderr, "%s: cannot save %s\n", program, args.out);
         return 1;
     }
     root->marquee = nullptr;
-    if (args.check && !tools::CheckFramePng(program, args.out, kWidth, kHeight))
+    if (args.check && (!drawn || !tools::CheckFramePng(program, args.out, kWidth, kHeight)))
         return 1;
     return 0;
 }

@@ -55,9 +55,23 @@ protected:
     // The shot has no frame window to close or move.
     platform::Window* GetFrameWindow() override { return nullptr; }
     void CloseMainWindow() override { }
+    void SlideInPopup(engine::EngineObject* popup) override
+    {
+        m_slid = popup ? popup->GetId() : 0;
+        GameFrame::SlideInPopup(popup);
+    }
+
+public:
+    // The last popup that slid in has come fully into the view.
+    bool PopupSlidIn()
+    {
+        const engine::EngineObject* popup = m_slid ? FindObjectById(m_slid) : nullptr;
+        return popup && popup->IsShown() && popup->GetBottom() <= kHeight;
+    }
 
 private:
     std::string m_skinDir;
+    int m_slid = 0; // the id of the last popup slid in
 };
 
 class ShotApp : public CGameFrameApp {
@@ -101,15 +115,15 @@ std::string WithSuffix(const std::string& path, const char* suffix)
     return dot == std::string::npos ? path + suffix + ".png" : path.substr(0, dot) + suffix + ".png";
 }
 
-bool Save(const engine::EnginePaintModule& paint, const std::string& path, bool check)
+bool Save(tools::TestHost& host, const engine::EnginePaintModule& paint, const std::string& path, bool check)
 {
-    tools::PumpFor(400);
+    const bool drawn = tools::PumpUntilDrawn(kProgram, host);
     if (!tools::SaveFramePng(paint, path.c_str())) {
         std::fprintf(stderr, "%s: cannot write %s\n", kProgram, path.c_str());
         return false;
     }
     std::printf("%s: wrote %s\n", kProgram, path.c_str());
-    return !check || tools::CheckFramePng(kProgram, path.c_str(), kWidth, kHeight);
+    return !check || (drawn && tools::CheckFramePng(kProgram, path.c_str(), kWidth, kHeight));
 }
 
 // As the boards' own buttons hide them.
@@ -157,15 +171,14 @@ int main(int argc, char** argv)
             = tools::OpenShotWindow(kProgram, host, "mainview-shot", kWidth, kHeight, std::move(view));
         if (paint) {
             frameView->SetRect({ 0, 0, kWidth, kHeight });
-            tools::PumpFor(200);
-            bool ok = true;
+            bool ok = tools::PumpUntilDrawn(kProgram, host);
 
             // The side pane open, a notice and a player's details.
             frameView->ShowSystemBoard("比赛将于20:00准时开始，请提前入座。报名截止前可随时退赛。", 0xFFFFFF, 16);
             frameView->ShowPlayerDetailPanel(*app.GetSeatPlayer(1));
             frameView->PlacePlayerBoardSmall(kOtherPlayer, 960, 700);
             frameView->ShowAutoPlayAnimation(true);
-            ok &= Save(*paint, args.out, args.check);
+            ok &= Save(host, *paint, args.out, args.check);
             Hide(*frameView->GetSystemBoard());
             frameView->OnEvent(engine::EngineEvent(frameView->GetId(), frame::EVT_FRAME_DETAIL_CLOSE, 0, 0));
 
@@ -177,15 +190,16 @@ int main(int argc, char** argv)
             frameView->ShowQuitConfirmBoard();
             const std::vector<uint8_t> request = ExitRequest();
             frameView->ShowQuitRequest(request.data(), request.size());
-            tools::PumpFor(1200);
-            ok &= Save(*paint, WithSuffix(args.out, "-folded"), args.check);
+            ok &= tools::PumpUntil(kProgram, host, "the request box to slide in",
+                [frameView] { return frameView->PopupSlidIn(); });
+            ok &= Save(host, *paint, WithSuffix(args.out, "-folded"), args.check);
             Hide(*frameView->GetQuitBoard());
 
             // A leave confirmation over the table.
             divider->OnEvent(engine::EngineEvent(divider->GetId(), frame::EVT_SPLITTER_PRESS, 0, 0));
             frameView->ShowMessageBox("游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？", nullptr, nullptr,
                 15, frame::SIB_TWO_BUTTONS | frame::SIB_HEAD_PICTURE | frame::SIB_HEAD_ANIMATED, "vkf疑问");
-            ok &= Save(*paint, WithSuffix(args.out, "-box"), args.check);
+            ok &= Save(host, *paint, WithSuffix(args.out, "-box"), args.check);
             result = ok ? 0 : 1;
         }
     }

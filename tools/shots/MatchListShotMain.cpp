@@ -131,25 +131,31 @@ int main(int argc, char** argv)
 
     FillRanking(app);
     pane->OnEvent(engine::EngineEvent(0, frame::EVT_PANE_SORTED_RANKING, 0, 0));
-    tools::PumpFor(1300);
 
-    // The row menu on the fourth row.
-    auto* bar = dynamic_cast<frame::MatchListBar*>(pane->FindObjectByName(frame::kMatchListBarName));
-    frame::MatchPlayerList* list = bar ? bar->GetPlayerList() : nullptr;
+    // The row menu on the fourth row, once the list has its rows.
+    frame::MatchPlayerList* list = nullptr;
+    bool drawn = tools::PumpUntil("match-list-shot", host, "the ranking's rows in the match list", [&] {
+        auto* bar = dynamic_cast<frame::MatchListBar*>(pane->FindObjectByName(frame::kMatchListBarName));
+        list = bar ? bar->GetPlayerList() : nullptr;
+        int rows = 0;
+        for (const engine::RichTextNode* n = list ? list->GetFirstNode() : nullptr; n; n = n->next)
+            rows += (n->flags & engine::NODE_OBJECT) ? 1 : 0;
+        return rows >= 4;
+    });
     int row = 0;
     for (const engine::RichTextNode* n = list ? list->GetFirstNode() : nullptr; n; n = n->next) {
         if ((n->flags & engine::NODE_OBJECT) && row++ == 3)
             list->OnEvent(engine::EngineEvent(list->GetId(), frame::EVT_MATCH_ROW_MENU, 0,
                 static_cast<engine::MessageWord>(n->code)));
     }
-    tools::PumpFor(400);
+    drawn = tools::PumpUntilDrawn("match-list-shot", host) && drawn;
 
     if (!tools::SaveFramePng(*paint, args.out)) {
         std::fprintf(stderr, "match-list-shot: cannot write %s (%s)\n", args.out, SDL_GetError());
         return 1;
     }
     std::printf("match-list-shot: wrote %s\n", args.out);
-    if (args.check && !tools::CheckFramePng("match-list-shot", args.out, kWidth, kHeight))
+    if (args.check && (!drawn || !tools::CheckFramePng("match-list-shot", args.out, kWidth, kHeight)))
         return 1;
     return 0;
 }

@@ -6,7 +6,9 @@
 //
 // With --check the written file is read back and the program fails when it
 // is missing or blank. Runs headless with SDL_VIDEODRIVER=offscreen.
+#include "engine/controls/widgets/EventSequencer.h"
 #include "engine/modules/ResourceModule.h"
+#include "engine/objects/CanvasObject.h"
 #include "engine/objects/SpriteObject.h"
 #include "frame/core/CGameFrameApp.h"
 #include "frame/core/WireReader.h"
@@ -131,7 +133,13 @@ int main(int argc, char** argv)
     result.QueueMatchResult(notice.data(), notice.size());
     result.QueueMatchEnd(end.data(), end.size());
 
-    tools::PumpFor(900);
+    // Both notices go through the panels' event queue one after the other:
+    // the picture waits for the second to be handled and drawn.
+    const bool shown = tools::PumpUntil("match-shot", host, "the round's result and the match's end banner", [&] {
+        const engine::EventSequencer* queue = result.GetEventQueue();
+        return queue && !queue->IsBusy() && queue->QueuedCount() == 0 && result.GetResultPanel()
+            && result.GetResultPanel()->IsShown() && result.GetBanner() && result.GetBanner()->IsShown();
+    });
     left->panels = nullptr;
     right->panels = nullptr;
     if (!tools::SaveFramePng(*paint, args.out)) {
@@ -139,7 +147,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("match-shot: wrote %s\n", args.out);
-    if (args.check && !tools::CheckFramePng("match-shot", args.out, kWidth, kHeight))
+    if (args.check && (!shown || !tools::CheckFramePng("match-shot", args.out, kWidth, kHeight)))
         return 1;
     return 0;
 }

@@ -108,13 +108,13 @@ int main(int argc, char** argv)
     choosing->ChooseFile();
     std::filesystem::remove_all(dir);
 
-    tools::PumpFor(600);
+    const bool drawn = tools::PumpUntilDrawn("replay-shot", host);
     if (!tools::SaveFramePng(*paint, args.out)) {
         std::fprintf(stderr, "replay-shot: cannot write %s (%s)\n", args.out, SDL_GetError());
         return 1;
     }
     std::printf("replay-shot: wrote %s\n", args.out);
-    if (args.check && !tools::CheckFramePng("replay-shot", args.out, kWidth, kHeight))
+    if (args.check && (!drawn || !tools::CheckFramePng("replay-shot", args.out, kWidth, kHeight)))
         return 1;
     return 0;
 }

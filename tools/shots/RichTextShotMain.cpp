@@ -178,15 +178,18 @@ int main(int argc, char** argv)
     notice->SetFontSize(16);
     notice->AppendText("<c=139>公告<c=0>：今晚八点比赛\r\nTonight's match at 8");
 
-    // Less than the caret's first 500 ms, so that it is caught shown.
-    tools::PumpFor(300);
+    // The caret blinks: the picture is taken while it is lit.
+    const bool shown = tools::PumpUntil("richtext-shot", host, "the edit box's caret lit", [edit] {
+        const engine::CanvasObject* caret = edit->GetCaret();
+        return caret && caret->IsShown() && caret->GetOpacity() > 0.9;
+    });
     if (!tools::SaveFramePng(*paint, args.out)) {
         std::fprintf(stderr, "richtext-shot: cannot write %s (%s)\n", args.out, SDL_GetError());
         return 1;
     }
     std::printf("richtext-shot: wrote %s (%d chat lines kept, selection \"%s\")\n", args.out,
         chat->GetLineCount(), chat->SelectionText().c_str());
-    if (args.check && !tools::CheckFramePng("richtext-shot", args.out, kWidth, kHeight))
+    if (args.check && (!shown || !tools::CheckFramePng("richtext-shot", args.out, kWidth, kHeight)))
         return 1;
     return 0;
 }

@@ -83,13 +83,13 @@ int main(int argc, char** argv)
     for (int position : { 3, 1, 4, 1 })
         pad->PressKey(position);
 
-    tools::PumpFor(600);
+    const bool drawn = tools::PumpUntilDrawn("safebox-shot", host);
     if (!tools::SaveFramePng(*paint, args.out)) {
         std::fprintf(stderr, "safebox-shot: cannot write %s (%s)\n", args.out, SDL_GetError());
         return 1;
     }
     std::printf("safebox-shot: wrote %s\n", args.out);
-    if (args.check && !tools::CheckFramePng("safebox-shot", args.out, kWidth, kHeight))
+    if (args.check && (!drawn || !tools::CheckFramePng("safebox-shot", args.out, kWidth, kHeight)))
         return 1;
     return 0;
 }

@@ -123,18 +123,18 @@ int main(int argc, char** argv)
         board->MoveTo(kWidth - 130, 80);
     root->ShowSystemNote(1);
 
-    tools::PumpFor(700);
+    bool drawn = tools::PumpUntilDrawn("scene-shot", host);
     if (engine::CanvasObject* board = root->FindSystemBoard()) {
         board->MoveTo(kWidth - 140, 90);
         board->Invalidate();
     }
-    tools::PumpFor(200);
+    drawn = tools::PumpUntilDrawn("scene-shot", host) && drawn;
     if (!tools::SaveFramePng(*paint, out)) {
         std::fprintf(stderr, "scene-shot: cannot write %s (%s)\n", out, SDL_GetError());
         return 1;
     }
     std::printf("scene-shot: wrote %s\n", out);
-    if (check && !tools::CheckFramePng("scene-shot", out, kWidth, kHeight))
+    if (check && (!drawn || !tools::CheckFramePng("scene-shot", out, kWidth, kHeight)))
         return 1;
     return 0;
 }

@@ -210,12 +210,12 @@ int main(int argc, char** argv)
     move.y = kAdvertBottom + 3 + 22 + 32 + 16;
     host.OnEvent(move);
 
-    tools::PumpFor(700);
+    const bool drawn = tools::PumpUntilDrawn("sidelists-shot", host);
     if (!tools::SaveFramePng(*paint, args.out)) {
         std::fprintf(stderr, "sidelists-shot: cannot write %s\n", args.out);
         return 1;
     }
-    if (args.check && !tools::CheckFramePng("sidelists-shot", args.out, kWidth, kHeight))
+    if (args.check && (!drawn || !tools::CheckFramePng("sidelists-shot", args.out, kWidth, kHeight)))
         return 1;
     return 0;
 }

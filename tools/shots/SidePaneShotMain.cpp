@@ -107,13 +107,13 @@ int main(int argc, char** argv)
         bar->InsertText("这把我来当庄 ok");
     }
 
-    tools::PumpFor(700);
+    const bool drawn = tools::PumpUntilDrawn("side-pane-shot", host);
     if (!tools::SaveFramePng(*paint, args.out)) {
         std::fprintf(stderr, "side-pane-shot: cannot write %s (%s)\n", args.out, SDL_GetError());
         return 1;
     }
     std::printf("side-pane-shot: wrote %s\n", args.out);
-    if (args.check && !tools::CheckFramePng("side-pane-shot", args.out, kWidth, kHeight))
+    if (args.check && (!drawn || !tools::CheckFramePng("side-pane-shot", args.out, kWidth, kHeight)))
         return 1;
     return 0;
 }

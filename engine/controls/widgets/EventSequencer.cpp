@@ -47,9 +47,11 @@ int EventSequencer::Next()
 void EventSequencer::Release(const EngineEvent& event)
 {
     // An event that cannot be posted (no module, no target) reaches no
-    // receiver to free its copy.
-    if (!PostEvent(event) && event.data > 0)
-        FreeEventBlock(event.param);
+    // receiver to free its copy; one posted but never delivered is freed by
+    // the engine.
+    const EventRelease release = event.data > 0 ? &ReleaseParamBlock : nullptr;
+    if (!PostEvent(event, release) && release)
+        release(event);
 }
 
 void EventSequencer::Stop()

@@ -6,9 +6,10 @@
 //
 // Every event carries a copy of the caller's payload: param is the address
 // of a block from AllocEventBlock (0 when there is none) and data its length
-// in bytes. The copy of a released event belongs to its receiver, which
+// in bytes. The copy of a delivered event belongs to its receiver, which
 // frees it with FreeEventBlock; the copies still queued are freed with the
-// sequencer.
+// sequencer, and the engine frees that of a released event it never
+// delivers.
 
 #include "engine/objects/BoundObject.h"
 

@@ -43,6 +43,52 @@ TEST_F(ObjectEngine, RegistryIdsDepthsNamesAndFocus)
     EXPECT_EQ(rooted->GetRoot(), second);
 }
 
+// An object module whose queue overflows after a few messages.
+class SmallQueueObjectModule : public ObjectModule {
+public:
+    uint32_t GetQueueLimit() const override { return 4; }
+};
+
+// Posted events whose messages an overflowing queue drops are never
+// delivered: what they carry is released on the module's next turn, and
+// events posted after it are delivered as usual.
+TEST(ObjectModuleQueue, EventsDroppedWithAnOverflowingQueueAreReleased)
+{
+    int released = 0; // outlives the core, which could release at its end
+    ScratchDir scratch;
+    Recorders rec;
+    FixedTick tick(5000);
+    FakeHost host;
+    GameCore core;
+    core.Init(&host);
+    auto owned = std::make_unique<SmallQueueObjectModule>();
+    ObjectModule* objects = owned.get();
+    ASSERT_EQ(core.LoadModule(std::move(owned), true, false), ORBITVANE_RETURN_OK);
+    auto* target = objects->CreateObject(nullptr);
+    const auto count = [](const EngineEvent& event) { ++*FromWord<int>(event.param); };
+    auto frame = [&] {
+        tick.Advance(11);
+        core.RunFrame();
+    };
+
+    // Posted while the module does not run: its queue takes them, then
+    // overflows and drops them all.
+    objects->Disable();
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(objects->PostEvent(EngineEvent(target->GetId(), 7, ToWord(&released)), count), 1);
+    frame();
+    frame();
+    EXPECT_EQ(objects->QueuedMessages(), 0u);
+    objects->Enable();
+    frame();
+    EXPECT_EQ(released, 10);
+
+    // One posted now is delivered, not released.
+    ASSERT_EQ(objects->PostEvent(EngineEvent(target->GetId(), 7, ToWord(&released)), count), 1);
+    frame();
+    EXPECT_EQ(released, 10);
+}
+
 // Removing a parent deletes the children it owns (depth first) and only
 // unlinks the others, which stay registered; nothing is freed twice.
 TEST_F(ObjectEngine, RemovingAParentDeletesOwnedChildrenOnly)

@@ -4,6 +4,7 @@
 #include "platform/MessageQueue.h"
 #include "platform/RecordingMidiSink.h"
 #include "platform/SynthSink.h"
+#include "tests/support/TestTimeouts.h"
 
 #include <gtest/gtest.h>
 
@@ -67,10 +68,17 @@ private:
     std::vector<int> m_errors;
 };
 
+using testsupport::TimeoutMs;
+
+// How long a wait for the player's thread may take: a limit, not a timing,
+// far above what a song of these tests lasts even on a busy machine.
+constexpr int kWaitLimitMs = 30000;
+
+// Until pred holds, within a limit scaled for slow machines.
 template <typename Pred>
-bool WaitUntil(Pred pred, int timeoutMs = 5000)
+bool WaitUntil(Pred pred, int timeoutMs = kWaitLimitMs)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs(timeoutMs));
     while (!pred()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -79,7 +87,7 @@ bool WaitUntil(Pred pred, int timeoutMs = 5000)
     return true;
 }
 
-bool WaitForEnd(const engine::MidiPlayer& player, int timeoutMs = 5000)
+bool WaitForEnd(const engine::MidiPlayer& player, int timeoutMs = kWaitLimitMs)
 {
     return WaitUntil([&] { return player.IsPlaying() == 0; }, timeoutMs);
 }
@@ -264,7 +272,7 @@ TEST(MidiPlayer, CorruptEventWhilePlayingEndsTheSong)
     for (size_t at : { 3u, 15u, 19u }) {
         sink->Clear();
         ASSERT_EQ(player.Play(1), 1);
-        ASSERT_TRUE(sink->WaitForCount(at, 5000));
+        ASSERT_TRUE(sink->WaitForCount(at, TimeoutMs(kWaitLimitMs)));
         EXPECT_EQ(player.Stop(1), 1) << at;
         EXPECT_EQ(player.IsPlaying(), 0);
         ASSERT_EQ(player.Play(0), 1) << at;
@@ -291,7 +299,7 @@ TEST(MidiPlayer, StopJustBeforeACorruptEventStillLetsTheSongEnd)
     EXPECT_EQ(sink->Count(), 6u);
     ASSERT_EQ(player.Stop(1), 1);
     ASSERT_EQ(player.Play(0), 1);
-    ASSERT_TRUE(WaitForEnd(player, 2000));
+    ASSERT_TRUE(WaitForEnd(player));
     sink->Clear();
     ASSERT_EQ(player.Play(0), 1);
     ASSERT_TRUE(WaitForEnd(player));
@@ -390,7 +398,7 @@ TEST(MidiPlayer, SongsWithNothingToPlayStillEnd)
         TestPlayer player(std::make_shared<RecordingMidiSink>());
         ASSERT_EQ(player.LoadBytes(c.file), 1);
         ASSERT_EQ(player.Play(c.loop), 1);
-        EXPECT_TRUE(WaitForEnd(player, 2000));
+        EXPECT_TRUE(WaitForEnd(player));
     }
 }
 
@@ -423,7 +431,7 @@ TEST(MidiPlayer, LaterPlaysAndLoopsStartAtTheSongsOwnTempo)
     sink->Clear();
     ASSERT_EQ(player.Play(1), 1);
     const size_t pass = kLateTempoEntries.size();
-    ASSERT_TRUE(sink->WaitForCount(3 * pass, 5000));
+    ASSERT_TRUE(sink->WaitForCount(3 * pass, TimeoutMs(kWaitLimitMs)));
     EXPECT_EQ(player.IsPlaying(), 1);
     ASSERT_EQ(player.Stop(1), 1);
     EXPECT_EQ(player.IsPlaying(), 0);
@@ -447,7 +455,7 @@ TEST(MidiPlayer, PauseHoldsTheSongAndResumeContinues)
     // 10 notes 50 ms apart.
     ASSERT_EQ(player.LoadBytes(NoteSong(10, 48, 500000)), 1);
     ASSERT_EQ(player.Play(0), 1);
-    ASSERT_TRUE(sink->WaitForCount(3, 2000));
+    ASSERT_TRUE(sink->WaitForCount(3, TimeoutMs(kWaitLimitMs)));
     player.Pause();
     EXPECT_TRUE(player.IsPaused());
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -459,7 +467,7 @@ TEST(MidiPlayer, PauseHoldsTheSongAndResumeContinues)
     // Play while paused resumes.
     ASSERT_EQ(player.Play(0), 1);
     EXPECT_FALSE(player.IsPaused());
-    ASSERT_TRUE(WaitForEnd(player, 3000));
+    ASSERT_TRUE(WaitForEnd(player));
     auto entries = sink->Entries();
     ASSERT_EQ(entries.size(), 20u);
     // Stream time does not count the pause.
@@ -470,7 +478,8 @@ TEST(MidiPlayer, StopDuringPlayReturnsAtOnceAndPlayStartsOver)
 {
     auto sink = std::make_shared<RecordingMidiSink>(true);
     TestPlayer player(sink);
-    Bytes song = NoteSong(10, 24, 500000); // 25 ms apart
+    // 250 ms apart: the stop comes seconds before the song could end.
+    Bytes song = NoteSong(10, 240, 500000);
     ASSERT_EQ(player.LoadBytes(song), 1);
 
     RecordingMidiSink reference;
@@ -486,17 +495,16 @@ TEST(MidiPlayer, StopDuringPlayReturnsAtOnceAndPlayStartsOver)
     }
 
     ASSERT_EQ(player.Play(0), 1);
-    ASSERT_TRUE(sink->WaitForCount(4, 2000));
-    auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(sink->WaitForCount(4, TimeoutMs(kWaitLimitMs)));
     ASSERT_EQ(player.Stop(1), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    EXPECT_LT(sink->Count(), reference.Count()) << "the stop waited for the song's end";
     EXPECT_EQ(player.IsPlaying(), 0);
     EXPECT_EQ(player.StopState(), engine::MidiPlayer::kStateIdle);
     EXPECT_GE(sink->ResetCount(), 1u);
 
     sink->Clear();
     ASSERT_EQ(player.Play(0), 1);
-    ASSERT_TRUE(WaitForEnd(player, 3000));
+    ASSERT_TRUE(WaitForEnd(player));
     EXPECT_EQ(sink->Entries(), reference.Entries());
     EXPECT_TRUE(player.Errors().empty());
 }
@@ -506,6 +514,9 @@ TEST(MidiPlayer, ControlsFromTheUserThreadWhileTheCallbackRefills)
     // Notes every 10 ticks at 480 ticks and 125 ms a quarter: a buffer
     // spans 230 ticks, so the callback thread refills about every 60 ms
     // while this thread stops, pauses, resumes and restarts at random.
+    // Every tenth operation plays on and waits for the callback thread to
+    // send something, so that the two threads are seen to interleave however
+    // fast or slow the machine is.
     auto sink = std::make_shared<RecordingMidiSink>(true);
     TestPlayer player(sink);
     const int notes = 100;
@@ -514,9 +525,14 @@ TEST(MidiPlayer, ControlsFromTheUserThreadWhileTheCallbackRefills)
     ASSERT_EQ(player.Play(1), 1);
 
     std::mt19937 random(12345);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    int operations = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
+    for (int operation = 0; operation < 200; ++operation) {
+        if (operation % 10 == 0) {
+            const size_t sent = sink->Count();
+            EXPECT_EQ(player.Play(1), 1);
+            ASSERT_TRUE(sink->WaitForCount(sent + 1, TimeoutMs(kWaitLimitMs)))
+                << "operation " << operation << ": the callback thread sent nothing after a play";
+            continue;
+        }
         switch (random() % 5) {
         case 0:
             EXPECT_EQ(player.Stop(1), 1);
@@ -531,10 +547,8 @@ TEST(MidiPlayer, ControlsFromTheUserThreadWhileTheCallbackRefills)
             EXPECT_EQ(player.Play(1), 1);
             break;
         }
-        ++operations;
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
     }
-    EXPECT_GT(operations, 50);
 
     // Nothing was lost on the way: a stopped player rewinds and plays the
     // whole song once more to its end.
@@ -543,7 +557,7 @@ TEST(MidiPlayer, ControlsFromTheUserThreadWhileTheCallbackRefills)
     ASSERT_EQ(player.Stop(1), 1);
     sink->Clear();
     ASSERT_EQ(player.Play(0), 1);
-    ASSERT_TRUE(WaitForEnd(player, 5000));
+    ASSERT_TRUE(WaitForEnd(player));
     auto entries = sink->Entries();
     ASSERT_EQ(entries.size(), size_t { notes * 2 });
     EXPECT_EQ(entries.back().timeUs, (uint64_t(notes - 1) * 10 + 10) * 125000 / 480);
@@ -552,15 +566,18 @@ TEST(MidiPlayer, ControlsFromTheUserThreadWhileTheCallbackRefills)
 
 TEST(MidiPlayer, DestroyedWhilePlaying)
 {
+    // A minute of notes: a player that waited for the song's end before
+    // going would take that long, which no busy machine comes near.
     auto sink = std::make_shared<RecordingMidiSink>(true);
     auto before = std::chrono::steady_clock::now();
     {
         TestPlayer player(sink);
-        ASSERT_EQ(player.LoadBytes(NoteSong(100, 48, 500000)), 1);
+        ASSERT_EQ(player.LoadBytes(NoteSong(100, 480, 600000)), 1);
         ASSERT_EQ(player.Play(0), 1);
-        ASSERT_TRUE(sink->WaitForCount(2, 2000));
+        ASSERT_TRUE(sink->WaitForCount(2, TimeoutMs(kWaitLimitMs)));
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1500));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30)) << "it waited for the song";
+    EXPECT_LT(sink->Count(), 200u) << "the song played to its end";
     size_t count = sink->Count();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(sink->Count(), count);
@@ -609,7 +626,7 @@ TEST(MidiPlayer, PlaysThroughTheSystemSynthesizer)
     ASSERT_EQ(player.LoadBytes(NoteSong(2, 72, 500000)), 1);
     auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(player.Play(0), 1);
-    ASSERT_TRUE(WaitForEnd(player, 3000));
+    ASSERT_TRUE(WaitForEnd(player));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(80));
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 using namespace engine;
@@ -240,6 +241,48 @@ TEST_F(Host, OnlyThePartThatChangedIsShownAgain)
     EXPECT_EQ(at(110, 100), 0x404040u) << "below what changed";
 }
 
+// Two small changes far apart are shown as two small parts, not as the box
+// that holds both: what lies between them on the screen stays as it was.
+TEST_F(Host, TwoChangesFarApartAreShownAsTwoParts)
+{
+    CanvasObject* left = root->CreateCanvas(10, 10, 0xff0000); // blue
+    CanvasObject* right = root->CreateCanvas(10, 10, 0x00ff00); // green
+    left->MoveTo(5, 5);
+    right->MoveTo(kWidth - 15, kHeight - 15);
+    left->Show();
+    right->Show();
+    left->Invalidate();
+    right->Invalidate();
+    host.GetWindow().Show(platform::ShowCommand::kShow);
+    auto showFrame = [&] {
+        Frame();
+        for (int i = 0; i < 3; ++i)
+            platform::MessageLoop::PumpOnce(0);
+    };
+    showFrame();
+    std::vector<uint32_t> shown;
+    int w = 0;
+    int h = 0;
+    if (!host.GetWindow().ReadPixels(shown, w, h) || w != kWidth || h != kHeight)
+        GTEST_SKIP() << "the driver keeps no window pixels";
+    auto at = [&](int x, int y) { return shown[static_cast<size_t>(y) * w + x] & 0xffffff; };
+
+    std::vector<uint8_t> grey(static_cast<size_t>(kWidth) * kHeight * 4, 0x40);
+    ASSERT_TRUE(host.GetWindow().Present(grey.data(), kWidth, kHeight, kWidth * 4));
+    left->MoveTo(6, 6);
+    left->Invalidate();
+    right->MoveTo(kWidth - 16, kHeight - 16);
+    right->Invalidate();
+    showFrame();
+    ASSERT_TRUE(host.GetWindow().ReadPixels(shown, w, h));
+    // (A canvas's place is its centre.)
+    EXPECT_EQ(at(6, 6), 0x0000ffu) << "the one change";
+    EXPECT_EQ(at(kWidth - 16, kHeight - 16), 0x00ff00u) << "the other";
+    EXPECT_EQ(at(kWidth / 2, kHeight / 2), 0x404040u) << "between them";
+    EXPECT_EQ(at(kWidth - 10, 8), 0x404040u);
+    EXPECT_EQ(at(8, kHeight - 10), 0x404040u);
+}
+
 TEST_F(Host, InjectedMouseReachesSubscribersAndWheelPointStaysInTheClient)
 {
     host.GetWindow().SetPosition(300, 200);
@@ -448,6 +491,47 @@ TEST_F(InputDuringSleep, TheHoverComesAfterItsDelayFromWhereThePointerCameToRest
     }
 }
 
+// A looping animation wakes the sleeping host when its next frame is due,
+// not at the shortest step's pace: a frame shown for 300 ms costs one or two
+// wake-ups, not ten. The clock is the settable one; each turn of the loop
+// moves it on by the frame timer's interval and counts as one wake-up.
+TEST_F(InputDuringSleep, ALoopingAnimationWakesTheHostForItsFramesOnly)
+{
+    constexpr uint32_t kDelay = 300;
+    constexpr int kFrames = 4;
+    SpriteObject* sprite = root->CreateSprite(MakePicture("slow frames", 8, 8, 0xff, kFrames, kDelay));
+    ASSERT_NE(sprite, nullptr);
+    sprite->Show();
+    ASSERT_TRUE(FallAsleep());
+    // Begun where the program begins them: in a handler of something that
+    // reached the window.
+    ASSERT_NE(root->PlayFrames(sprite, 0, -1, 0, 0, nullptr), 0u);
+    ASSERT_TRUE(host.GetWindow().PostMessage(0x0401, 0, 0));
+    int wakes = 0;
+    auto wake = [&] {
+        ++wakes;
+        SetTick(Tick() + host.GetFrameTimerInterval());
+        platform::MessageLoop::PumpOnce(0);
+    };
+    for (int i = 0; i < 1000 && sprite->GetFrame() != 1; ++i)
+        wake();
+    ASSERT_EQ(sprite->GetFrame(), 1);
+    // Two rounds of the animation from its second frame.
+    wakes = 0;
+    int changes = 0;
+    const uint32_t from = Tick();
+    for (int shown = sprite->GetFrame(); changes < 2 * kFrames && wakes < 1000;) {
+        wake();
+        if (sprite->GetFrame() != shown) {
+            ++changes;
+            shown = sprite->GetFrame();
+        }
+    }
+    ASSERT_EQ(changes, 2 * kFrames);
+    EXPECT_GE(Tick() - from, 2 * kFrames * kDelay) << "no frame came early";
+    EXPECT_LE(wakes, 2 * changes) << "wake-ups for " << changes << " frames over " << Tick() - from << " ms";
+}
+
 TEST_F(Host, DestroyUnloadsEverything)
 {
     host.GetWindow().Destroy();
@@ -471,7 +555,12 @@ public:
         log.push_back("message " + std::to_string(wParam));
         return message == kOwnMessage ? lParam + 1 : 0;
     }
-    void OnTimer(uint32_t timerId) override { log.push_back("timer " + std::to_string(timerId)); }
+    void OnTimer(uint32_t timerId) override
+    {
+        log.push_back("timer " + std::to_string(timerId));
+        if (onTimer)
+            onTimer();
+    }
     void OnClose() override
     {
         log.push_back("close");
@@ -491,6 +580,7 @@ public:
 
     bool allowClose = false;
     std::vector<std::string> log;
+    std::function<void()> onTimer;
 };
 
 class DerivedHostTest : public ::testing::Test {
@@ -538,6 +628,45 @@ TEST_F(DerivedHostTest, TimersOfTheWindowReachOnTimerAndTheFrameTimerStaysTheEng
     platform::SetFixedTick(503000);
     platform::MessageLoop::PumpOnce(0);
     EXPECT_EQ(host.log.size(), 1u);
+}
+
+// A timer of the window wakes the sleeping engine only for what its handler
+// asked of it: a handler that leaves the engine alone costs no frame, one
+// that changes an object gets its frame at the usual pace.
+TEST_F(DerivedHostTest, ATimerWakesTheSleepingEngineOnlyForWhatItsHandlerChanged)
+{
+    // The clock held where it is: the frame timer was set on it.
+    uint32_t tick = platform::TickMs();
+    platform::SetFixedTick(tick);
+    auto turn = [&](uint32_t ms) {
+        tick += ms;
+        platform::SetFixedTick(tick);
+        platform::MessageLoop::PumpOnce(0);
+    };
+    auto fallAsleep = [&] {
+        for (int i = 0; i < 2000 && host.GetFrameTimerInterval() != kIdleFrameMs; ++i)
+            turn(host.GetFrameTimerInterval());
+        return host.GetFrameTimerInterval() == kIdleFrameMs;
+    };
+    CanvasObject* canvas = root->CreateCanvas(10, 10, 0xff0000);
+    ASSERT_NE(canvas, nullptr);
+    canvas->Show();
+    ASSERT_TRUE(host.SetTimer(5, 300));
+    ASSERT_TRUE(fallAsleep());
+    host.log.clear();
+    turn(300);
+    turn(300);
+    EXPECT_EQ(host.log, (std::vector<std::string> { "timer 5", "timer 5" }));
+    EXPECT_EQ(host.GetFrameTimerInterval(), kIdleFrameMs) << "still asleep";
+
+    host.onTimer = [&] {
+        canvas->MoveTo(20, 20);
+        canvas->Invalidate();
+    };
+    turn(300);
+    EXPECT_EQ(host.log.size(), 3u);
+    EXPECT_EQ(host.GetFrameTimerInterval(), kFrameIntervalMs) << "a frame comes for the change";
+    ASSERT_TRUE(host.KillTimer(5));
 }
 
 TEST_F(DerivedHostTest, CloseMayBeRefusedOtherwiseTheWindowGoesWithItsCleanUpFirst)

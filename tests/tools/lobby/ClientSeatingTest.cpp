@@ -26,6 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::TimeoutMs;
 
+// How long the test waits for the client program to get somewhere: a
+// limit, not a timing. Started under the sanitizers on a machine busy with
+// other builds, the client has taken over 30 s to reach its table.
+constexpr int kClientLimitMs = 180000;
+
 std::string Words(std::initializer_list<int32_t> words)
 {
     std::string out;
@@ -76,7 +81,29 @@ protected:
         options.serverPort = m_server.Port();
         m_lobby = std::make_unique<tools::StandInLobby>(*m_channel, options);
         return m_lobby->Start() && m_lobby->LayOutTree((m_root / "tree").string())
-            && m_lobby->LaunchClient(KBZN_CLIENT) && m_server.WaitForRequests(2, TimeoutMs(30000));
+            && m_lobby->LaunchClient(KBZN_CLIENT) && ClientEntered();
+    }
+    // Until the server has the client's first two requests (its version and
+    // its entry), for as long as the client runs and within the limit;
+    // otherwise false, with what was still awaited.
+    bool ClientEntered()
+    {
+        const int limit = TimeoutMs(kClientLimitMs);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
+        while (!m_server.WaitForRequests(2, 100)) {
+            if (!m_lobby->ClientRunning()) {
+                ADD_FAILURE() << "the client ended (exit code " << m_lobby->ClientExitCode().value_or(-1)
+                              << ") before it entered; the server had " << m_server.Requests().size()
+                              << " of its 2 first requests";
+                return false;
+            }
+            if (std::chrono::steady_clock::now() > end) {
+                ADD_FAILURE() << "after " << limit << " ms the client still runs but the server has "
+                              << m_server.Requests().size() << " of its 2 first requests";
+                return false;
+            }
+        }
+        return true;
     }
     std::optional<tools::ReceivedRequest> Request(uint32_t id) const
     {
@@ -87,8 +114,10 @@ protected:
     }
     std::optional<tools::LobbyEvent> CloseNotice() const
     {
-        auto notice = m_lobby->WaitForEvent([](const tools::LobbyEvent& e) { return e.IsClose(); }, TimeoutMs(30000));
+        auto notice
+            = m_lobby->WaitForEvent([](const tools::LobbyEvent& e) { return e.IsClose(); }, TimeoutMs(kClientLimitMs));
         if (!notice) {
+            ADD_FAILURE() << "no close notice reached the lobby";
             for (const auto& e : m_lobby->Events())
                 ADD_FAILURE() << "the lobby saw: " << e.Describe();
         }
@@ -96,8 +125,11 @@ protected:
     }
     bool ClientEnds()
     {
-        for (int i = 0; i < 3000 && m_lobby->ClientRunning(); ++i)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs(kClientLimitMs));
+        while (m_lobby->ClientRunning() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (m_lobby->ClientRunning())
+            ADD_FAILURE() << "the client still runs";
         return !m_lobby->ClientRunning();
     }
 
@@ -114,7 +146,7 @@ TEST_F(ClientSeatingTest, FromTheLobbysArgumentToTheTable)
         [](const tools::LobbyEvent& e) {
             return e.kind == tools::LobbyEvent::Kind::kPosted && e.message == frame::WM_HALL_GAMEREADY;
         },
-        TimeoutMs(5000));
+        TimeoutMs(kClientLimitMs));
     ASSERT_TRUE(ready);
     EXPECT_EQ(ready->lParam, 5); // the launched table
     EXPECT_EQ(m_lobby->ClientWindow(), ready->wParam);
@@ -184,7 +216,7 @@ TEST_F(ClientSeatingTest, TheLobbyHearsTheCloseOnceWhenManyEndBoxesExpire)
         [](const tools::LobbyEvent& e) {
             return e.kind == tools::LobbyEvent::Kind::kPosted && e.message == frame::WM_HALL_GAMEREADY;
         },
-        TimeoutMs(5000)));
+        TimeoutMs(kClientLimitMs)));
     ASSERT_TRUE(m_server.PushBurst(211120, "", 4));
     ASSERT_TRUE(CloseNotice());
     ASSERT_TRUE(ClientEnds());
@@ -242,7 +274,7 @@ TEST_F(ClientSeatingTest, InitDataRecordsOfNoChairAreLeftOutAndTheClientEnters)
     m_lobby->SetInitGame(init);
     ASSERT_TRUE(m_lobby->Start() && m_lobby->LayOutTree((m_root / "tree").string()));
     ASSERT_TRUE(m_lobby->LaunchClient(KBZN_CLIENT));
-    ASSERT_TRUE(m_server.WaitForRequests(2, TimeoutMs(30000)));
+    ASSERT_TRUE(ClientEntered());
     EXPECT_TRUE(Request(200110)) << "the table was taken without the two stray records";
 }
 
@@ -279,7 +311,7 @@ TEST_F(ClientSeatingTest, TheSeatedClientFetchesTheRoomsAdvertPageAndNotice)
             ++count;
         return count;
     };
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs(30000));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs(kClientLimitMs));
     while ((requests("advert/window/7/vk.htm") == 0 || requests("notify/game/7.txt") == 0)
         && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -68,7 +68,7 @@ public:
     std::optional<Received> Next()
     {
         std::unique_lock guard(m_lock);
-        if (!m_changed.wait_for(guard, std::chrono::milliseconds(TimeoutMs(5000)),
+        if (!m_changed.wait_for(guard, std::chrono::milliseconds(TimeoutMs(60000)),
                 [&] { return m_taken < m_received.size(); }))
             return std::nullopt;
         return m_received[m_taken++];
@@ -150,7 +150,7 @@ TEST_F(StandInLobbyTest, AnswersGameReadyWithInitDataSeatingTheLaunchedUser)
         EXPECT_EQ(lobby->ClientWindow(), client.Handle());
 
         const auto sent = lobby->WaitForEvent(
-            [](const tools::LobbyEvent& e) { return e.kind == tools::LobbyEvent::Kind::kSent; }, TimeoutMs(5000));
+            [](const tools::LobbyEvent& e) { return e.kind == tools::LobbyEvent::Kind::kSent; }, TimeoutMs(60000));
         ASSERT_TRUE(sent);
         EXPECT_TRUE(sent->handled);
         EXPECT_EQ(sent->result, 1);
@@ -434,7 +434,7 @@ TEST(StandInLobbyProgramTest, ASignalEndsTheProgramAndItsClient)
         std::string output;
         ReadOutput(lobby.out, output, "client started");
         pid_t clientPid = 0;
-        for (int i = 0; i < TimeoutMs(10000) / 10 && !clientPid; ++i) {
+        for (int i = 0; i < TimeoutMs(60000) / 10 && !clientPid; ++i) {
             std::ifstream(pidFile) >> clientPid;
             if (!clientPid)
                 ::usleep(10000);
@@ -479,7 +479,7 @@ TEST_F(StandInLobbyTest, ClientGetsItsArgumentInUtf8)
     fs::permissions(client, fs::perms::owner_all);
     ASSERT_TRUE(lobby->LaunchClient(client.string()));
     const fs::path written = fs::path(lobby->SystemDir()) / "argument";
-    for (int i = 0; i < TimeoutMs(10000) / 10 && !fs::exists(written); ++i)
+    for (int i = 0; i < TimeoutMs(60000) / 10 && !fs::exists(written); ++i)
         usleep(10000);
     std::ifstream in(written, std::ios::binary);
     const std::string argument((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

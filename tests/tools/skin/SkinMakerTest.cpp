@@ -10,6 +10,7 @@
 #include "platform/IniFile.h"
 #include "tools/skin/SkinMaker.h"
 #include "platform/Bytes.h"
+#include "tests/support/TestTimeouts.h"
 
 #include <gtest/gtest.h>
 
@@ -588,11 +589,28 @@ TEST_F(SkinMakerTest, TheFrameFindsTheSkinIniAndItsDialogBackground)
 
 // The program: writes the skin, the contact sheet and the preview, and refuses a call
 // without a directory.
+// The skin maker's command line under a limit, not a timing: drawing a whole
+// skin takes seconds, minutes only on a machine crowded with other work. A
+// run stopped at the limit fails saying so (timeout(1) then exits with 124,
+// or 137 when the program had to be killed).
+std::string LimitedSkinMaker(const std::string& args)
+{
+    const int seconds = (testsupport::TimeoutMs(180000) + 999) / 1000;
+    return "timeout -k 5 " + std::to_string(seconds) + " " + KBZN_SKIN_MAKER + " " + args + " 2>/dev/null";
+}
+
+// The exit code of a LimitedSkinMaker run, -1 when it did not exit.
+int ExitCodeOf(int status)
+{
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == 124 || code == 137)
+        ADD_FAILURE() << "the skin maker did not end within its limit";
+    return code;
+}
+
 int RunSkinMaker(const std::string& args)
 {
-    const std::string command = std::string(KBZN_SKIN_MAKER) + " " + args + " 2>/dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ExitCodeOf(std::system(LimitedSkinMaker(args).c_str()));
 }
 
 TEST(SkinMakerProgram, WritesTheSkinAndTheContactSheet)
@@ -643,10 +661,7 @@ TEST(SkinMakerProgram, VoicesAreSpokenOnlyWhenAskedForInAMaleAndAFemaleVoice)
     }
     fs::permissions(dir / "bin" / "espeak-ng", fs::perms::owner_all);
     const std::string path = "PATH='" + (dir / "bin").string() + "':\"$PATH\" ";
-    auto run = [&](const std::string& args) {
-        const int status = std::system((path + KBZN_SKIN_MAKER + " " + args + " 2>/dev/null").c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
+    auto run = [&](const std::string& args) { return ExitCodeOf(std::system((path + LimitedSkinMaker(args)).c_str())); };
     auto voice = [&](const char* client, const std::string& name) {
         engine::ResourceModule resources;
         EXPECT_GT(resources.LoadPackFile((dir / client / "skins/peiyin.vkr").string()), 0);

@@ -23,6 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::TimeoutMs;
 
+// How long the test waits for the client program to get somewhere: a
+// limit, not a timing (started under the sanitizers on a machine busy with
+// other builds, the client has taken over 30 s to reach its table).
+constexpr int kTableClientLimitMs = 180000;
+
 // The server on a thread of its own; what it saw is copied out under a lock.
 class ServerThread {
 public:
@@ -131,14 +136,16 @@ public:
     {
         if (!lobby->SendLeaveTable(10002, 5, 1))
             return false;
-        const auto notice
-            = lobby->WaitForEvent([](const tools::LobbyEvent& e) { return e.IsClose(); }, TimeoutMs(30000));
+        const auto notice = lobby->WaitForEvent(
+            [](const tools::LobbyEvent& e) { return e.IsClose(); }, TimeoutMs(kTableClientLimitMs));
         EXPECT_TRUE(notice);
         if (notice) {
             EXPECT_EQ(notice->closeNotice->UserId(), 10001);
         }
-        for (int i = 0; i < 3000 && lobby->ClientRunning(); ++i)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs(kTableClientLimitMs));
+        while (lobby->ClientRunning() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(lobby->ClientRunning()) << "the client still runs";
         return notice && !lobby->ClientRunning() && lobby->ClientExitCode() == 0;
     }
 
@@ -155,7 +162,7 @@ TEST(TableServerClientTest, TheClientEntersTheTableAndLeavesInOrder)
     ServerThread server(options);
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(home.Launch(server.Port()));
-    ASSERT_TRUE(server.WaitFor(tools::table_ids::kEnter, TimeoutMs(30000)));
+    ASSERT_TRUE(server.WaitFor(tools::table_ids::kEnter, TimeoutMs(kTableClientLimitMs)));
     // Let the table and the robots' records reach the client, then leave.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(home.LeaveAndEnd());
@@ -180,8 +187,8 @@ TEST(TableServerClientTest, ALookerOnWatchesRobotsPlayAWholeDeal)
     ServerThread server(options);
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(home.Launch(server.Port(), true));
-    ASSERT_TRUE(server.WaitFor(tools::table_ids::kEnter, TimeoutMs(30000)));
-    ASSERT_TRUE(server.WaitForDone(TimeoutMs(120000)));
+    ASSERT_TRUE(server.WaitFor(tools::table_ids::kEnter, TimeoutMs(kTableClientLimitMs)));
+    ASSERT_TRUE(server.WaitForDone(TimeoutMs(kTableClientLimitMs)));
     EXPECT_TRUE(server.Errors().empty());
     EXPECT_TRUE(home.lobby->ClientRunning());
     EXPECT_TRUE(home.LeaveAndEnd());

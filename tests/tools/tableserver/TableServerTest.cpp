@@ -12,6 +12,7 @@
 #include "tools/lobby/StandInLobby.h"
 
 #include "platform/Clock.h"
+#include "tests/support/TestTimeouts.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,15 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -682,6 +691,50 @@ TEST(TableServerArgsTest, OptionsAreReadAndBadOnesNamed)
     }
 }
 
+// Starts the table server program with args, reads the first line of its
+// standard output and stops it. The line without its end, or what went wrong
+// (the limit passing is reported as a failure naming it).
+std::string FirstLineOfServer(std::vector<std::string> args)
+{
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return "(no pipe)";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    args.insert(args.begin(), KBZN_TABLE_SERVER);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    const int limit = testsupport::TimeoutMs(60000);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
+    while (started && text.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd fd { out[0], POLLIN, 0 };
+        if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
+            ADD_FAILURE() << "no line from the table server within " << limit << " ms";
+            break;
+        }
+        char chunk[256];
+        const ssize_t n = ::read(out[0], chunk, sizeof chunk);
+        if (n <= 0)
+            break; // it ended without a whole line
+        text.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(out[0]);
+    if (started) {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+    }
+    return started ? text.substr(0, text.find('\n')) : "(not started)";
+}
+
 TEST(TableServerProgramTest, TheProgramListensAndRefusesBadOptions)
 {
     std::string output;
@@ -695,11 +748,11 @@ TEST(TableServerProgramTest, TheProgramListensAndRefusesBadOptions)
     EXPECT_NE(output.find("--deals none"), std::string::npos) << output;
     EXPECT_NE(output.find("usage:"), std::string::npos);
 
-    FILE* good = popen("timeout -s TERM 2 " KBZN_TABLE_SERVER " --listen 127.0.0.1:0 --seed 1", "r");
-    ASSERT_NE(good, nullptr);
-    ASSERT_NE(std::fgets(line, sizeof line, good), nullptr);
-    EXPECT_EQ(std::string(line).rfind("listening on 127.0.0.1:", 0), 0u) << line;
-    pclose(good);
+    // The server runs until it is stopped: its first line is waited for
+    // within a limit (an instrumented program starts slowly on a busy
+    // machine), then it is ended.
+    const std::string first = FirstLineOfServer({ "--listen", "127.0.0.1:0", "--seed", "1" });
+    EXPECT_EQ(first.rfind("listening on 127.0.0.1:", 0), 0u) << first;
 }
 
 } // namespace

@@ -6,7 +6,12 @@
 
 #include "engine/controls/widgets/EventSequencer.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -139,6 +144,83 @@ TEST_F(SequencerHost, DestroyingFreesQueuedCopiesAndPostsNothing)
     Frames(3);
     // The leak checker of the sanitizer build sees any copy left behind.
     EXPECT_TRUE(handler->got.empty());
+}
+
+// Whether the leak checker finds blocks that nothing points to any more,
+// with the suppressions the run was given; false without it.
+bool LeakCheckerFindsLeaksNow()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __lsan_do_recoverable_leak_check() != 0;
+#else
+    return false;
+#endif
+}
+
+bool HasLeakChecker()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+// A released event waits in the engine's queue of posted events until the
+// object module's next turn. When the engine ends first, or the receiver
+// goes before it, the event's copy has nobody to free it but the engine.
+TEST(EventSequencerUndelivered, TheEngineFreesCopiesItNeverDelivers)
+{
+    if (!HasLeakChecker())
+        GTEST_SKIP() << "needs the leak checker of the sanitizer build";
+    tools::TestHost::PreferHeadlessDrivers();
+    {
+        // What the system's libraries keep from their first use is there
+        // before the check starts; the run's suppressions cover it.
+        tools::TestHost warmUp;
+        if (!warmUp.Create("sequencer", 100, 80) || !warmUp.Init(std::make_unique<Root>()))
+            GTEST_SKIP() << "no video driver";
+    }
+    if (LeakCheckerFindsLeaksNow())
+        GTEST_SKIP() << "the leak checker sees leaks before the test (run it with the suppressions of "
+                        "scripts/lsan-system.supp in LSAN_OPTIONS)";
+
+    struct Case {
+        const char* name;
+        bool removeReceiver; // the receiver goes, the engine runs on
+    };
+    for (const Case c : { Case { "the engine ends first", false }, Case { "the receiver goes first", true } }) {
+        SCOPED_TRACE(c.name);
+        auto host = std::make_unique<tools::TestHost>();
+        if (!host->Create("sequencer", 100, 80))
+            GTEST_SKIP() << "no video driver";
+        auto owned = std::make_unique<Root>();
+        Root* root = owned.get();
+        ASSERT_TRUE(host->Init(std::move(owned)));
+        auto* handler = static_cast<Handler*>(root->RegisterObject(std::make_unique<Handler>()));
+        auto* sequencer = static_cast<EventSequencer*>(root->RegisterObject(std::make_unique<EventSequencer>()));
+        ASSERT_TRUE(handler && sequencer);
+
+        // The first is released into the engine at once, the second waits
+        // in the sequencer.
+        const std::string payload = "end of match";
+        sequencer->Post(handler->GetId(), 1, payload.data(), static_cast<int>(payload.size()));
+        sequencer->Post(handler->GetId(), 2, payload.data(), static_cast<int>(payload.size()));
+        ASSERT_EQ(sequencer->QueuedCount(), 1u);
+        if (c.removeReceiver) {
+            root->RemoveObject(handler, 0);
+            // Frames on the settable clock, each past the modules' interval.
+            for (uint32_t tick = 100000; tick < 100100; tick += 20) {
+                platform::SetFixedTick(tick);
+                host->RunFrame();
+            }
+            platform::SetFixedTick(std::nullopt);
+        } else {
+            EXPECT_TRUE(handler->got.empty());
+        }
+        host.reset();
+        EXPECT_FALSE(LeakCheckerFindsLeaksNow()) << "an undelivered event's copy was left behind";
+    }
 }
 
 TEST(EventSequencerAlone, AnUnregisteredSequencerFreesWhatItCannotPost)
