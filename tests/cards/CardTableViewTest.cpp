@@ -35,8 +35,7 @@ using game::testing::At;
 using game::testing::CardTableHost;
 using game::testing::Log;
 using game::testing::Placed;
-using game::testing::RecordingView;
-using TestApp = game::testing::TableApp;
+using game::testing::TableApp;
 
 // ---- seat mapping ----------------------------------------------------------------------
 
@@ -61,10 +60,10 @@ TEST(CardTableSeats, ChairsMapToSeatsCountedFromTheOwnChair)
     Log log;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.chairs) + " chairs, own " + std::to_string(c.own));
-        TestApp app;
+        TableApp app;
         app.chairs = c.chairs;
         app.SetOwnChair(c.own);
-        RecordingView view(log);
+        game::testing::RecordingView view(log);
         for (int chair = 0; chair <= c.chairs; ++chair)
             EXPECT_EQ(view.ChairToView(chair), c.seatOfChair[static_cast<size_t>(chair)]) << "chair " << chair;
         EXPECT_EQ(view.ChairToView(-1), -1);
@@ -109,9 +108,9 @@ TEST(CardTableEvents, EveryCodeReachesItsOperation)
         // Codes of no button and of nothing else are taken all the same.
         { 80000117, nullptr }, { 80000136, nullptr }, { 80000141, nullptr },
     };
-    TestApp app;
+    TableApp app;
     Log log;
-    RecordingView view(log);
+    game::testing::RecordingView view(log);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         log.clear();

@@ -3,33 +3,32 @@
 // (211080) notifications as the server sends them, and the table state of a
 // running round, for the table view's tests.
 
+#include "table/FriendCardRules.h"
 #include "table/FriendRecords.h"
 #include "tests/cards/RecordBodies.h"
+#include "tests/support/LeBytes.h"
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace friendtest {
 
-inline void Put(std::vector<uint8_t>& body, size_t at, int v)
-{
-    std::memcpy(body.data() + at, &v, 4);
-}
+using testsupport::Body;
+using testsupport::PutLe32;
 
 // 221170: +12 chair, +20 next chair, +24 finish place, +28 seconds, +48
 // type, +60 count (the ids' count unless given), +64 ids.
 inline std::vector<uint8_t> Play(int chair, int next, int type, const std::vector<int>& ids, int count = -1)
 {
     std::vector<uint8_t> body(64 + 4 * ids.size(), 0);
-    Put(body, 12, chair);
-    Put(body, 20, next);
-    Put(body, 28, 20);
-    Put(body, 48, type);
-    Put(body, 60, count < 0 ? static_cast<int>(ids.size()) : count);
+    PutLe32(body, 12, chair);
+    PutLe32(body, 20, next);
+    PutLe32(body, 28, 20);
+    PutLe32(body, 48, type);
+    PutLe32(body, 60, count < 0 ? static_cast<int>(ids.size()) : count);
     for (size_t i = 0; i < ids.size(); ++i)
-        Put(body, 64 + 4 * i, ids[i]);
+        PutLe32(body, 64 + 4 * i, ids[i]);
     return body;
 }
 
@@ -37,10 +36,10 @@ inline std::vector<uint8_t> Play(int chair, int next, int type, const std::vecto
 inline std::vector<uint8_t> Pass(int chair, int next, bool clears)
 {
     std::vector<uint8_t> body(36, 0);
-    Put(body, 8, chair);
-    Put(body, 16, next);
-    Put(body, 20, clears ? 1 : 0);
-    Put(body, 32, 20);
+    PutLe32(body, 8, chair);
+    PutLe32(body, 16, next);
+    PutLe32(body, 20, clears ? 1 : 0);
+    PutLe32(body, 32, 20);
     return body;
 }
 
@@ -63,6 +62,27 @@ inline table::FriendTableState RunningState(int banker, int turnChair, int flipC
         r.extra = 27;
     }
     return state;
+}
+
+// 211040: a round's start. The own hand holds the 27 ids from `firstOwnId`;
+// the banker gets his (place + 1)-th card as the one he shows.
+inline std::vector<uint8_t> StartBody(int round, int banker, int flipCard, int place, int firstOwnId)
+{
+    table::FriendTableState state;
+    table::InitTableState(&state);
+    state.header.roundCount = round;
+    state.header.banker = banker;
+    state.header.currentChair = banker;
+    state.header.baseScore = 20;
+    state.header.calledCard = flipCard;
+    state.header.calledRound = place;
+    state.header.constant20 = 20;
+    for (int i = 0; i < table::kFriendHandSize; ++i)
+        state.header.cards[i] = firstOwnId + i;
+    std::vector<uint8_t> bytes(table::FriendTableState::kWireSize);
+    state.Write(bytes);
+    bytes.resize(table::FriendStartInfo::kWireSize);
+    return bytes;
 }
 
 // The table state's bytes as sent, cut to `size`.
@@ -99,8 +119,26 @@ inline std::vector<uint8_t> BonusBody(const std::array<int, 4>& counts)
 {
     std::vector<uint8_t> body(24, 0);
     for (size_t c = 0; c < counts.size(); ++c)
-        Put(body, 8 + 4 * c, counts[c]);
+        PutLe32(body, 8 + 4 * c, counts[c]);
     return body;
+}
+
+// A round's start (211040), result (211080) and table state (211160) with
+// nothing in them: every card place empty (-1), as the server leaves them,
+// where zero would name card 0 again and again.
+inline Body StartOf(size_t size = 216)
+{
+    return Body(size).Ints(80, 27, -1);
+}
+
+inline Body ResultOf(size_t size = 1408)
+{
+    return Body(size).Ints(452, 4 * 27, -1).Ints(940, 4 * 27, -1);
+}
+
+inline Body StateOf(size_t size = 5488)
+{
+    return Body(size).Ints(80, 27, -1);
 }
 
 } // namespace friendtest

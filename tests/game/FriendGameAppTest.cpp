@@ -40,6 +40,7 @@
 
 #include "tests/game/RecordingWait.h"
 #include "tests/support/FileText.h"
+#include "tests/support/LeBytes.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestTimeouts.h"
 #include "tests/frame/ui/SidePaneHost.h"
@@ -444,25 +445,21 @@ TEST_F(FriendGameAppTest, HooksAnswerWithTheGamesValues)
 
 // ---- score history and chair flags from the server ---------------------------
 
-std::vector<uint8_t> Body(size_t size)
+std::vector<uint8_t> Zeros(size_t size)
 {
     return std::vector<uint8_t>(size, 0);
 }
 
-void PutInt(std::vector<uint8_t>& body, size_t at, int32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        body[at + static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
-}
+using testsupport::PutLe32;
 
 // The ring of chair c, round r holds 1000 c + r; the totals 100 + c.
 void PutHistory(std::vector<uint8_t>& body, size_t rounds, size_t ring, size_t totals, int chairs, int32_t count)
 {
-    PutInt(body, rounds, count);
+    PutLe32(body, rounds, count);
     for (int c = 0; c < chairs; ++c) {
         for (int r = 0; r < 30; ++r)
-            PutInt(body, ring + 4 * static_cast<size_t>(c * 30 + r), 1000 * c + r);
-        PutInt(body, totals + 4 * static_cast<size_t>(c), 100 + c);
+            PutLe32(body, ring + 4 * static_cast<size_t>(c * 30 + r), 1000 * c + r);
+        PutLe32(body, totals + 4 * static_cast<size_t>(c), 100 + c);
     }
 }
 
@@ -495,9 +492,9 @@ TEST_F(FriendGameAppTest, EnterRepliesRestoreTheScoreHistory)
         SCOPED_TRACE(c.name);
         TestApp app;
         FillOldHistory(app);
-        std::vector<uint8_t> body = Body(c.size);
+        std::vector<uint8_t> body = Zeros(c.size);
         const size_t fit = std::min<size_t>(c.size, c.lookOn ? 4540 : 1080);
-        std::vector<uint8_t> full = Body(c.lookOn ? 4540 : 1080);
+        std::vector<uint8_t> full = Zeros(c.lookOn ? 4540 : 1080);
         if (c.lookOn)
             PutHistory(full, 4536, 4040, 4520, 4, 42);
         else
@@ -521,7 +518,7 @@ TEST_F(FriendGameAppTest, EnterRepliesRestoreTheScoreHistory)
 TEST_F(FriendGameAppTest, NegativeRoundCounterFromTheServerStartsTheRingAgain)
 {
     TestApp app;
-    std::vector<uint8_t> body = Body(1096);
+    std::vector<uint8_t> body = Zeros(1096);
     PutHistory(body, 52, 88, 1048, 8, -7);
     app.OnEnterReply210200(body.data(), body.size());
     EXPECT_EQ(app.GetScoreHistory().RoundCount(), 0);
@@ -537,9 +534,9 @@ TEST_F(FriendGameAppTest, SeatNotificationSetsTheFourChairsFlagWords)
     TestApp app;
     for (int chair = 0; chair < 8; ++chair)
         app.GetGameData().SetChairFlags(chair, 9);
-    std::vector<uint8_t> body = Body(68);
+    std::vector<uint8_t> body = Zeros(68);
     for (int chair = 0; chair < 4; ++chair)
-        PutInt(body, 20 + 4 * static_cast<size_t>(chair), 0x10 + chair);
+        PutLe32(body, 20 + 4 * static_cast<size_t>(chair), 0x10 + chair);
     app.LoadPlayersByChair(body.data(), body.size());
     for (int chair = 0; chair < 8; ++chair)
         EXPECT_EQ(app.GetGameData().GetChairFlags(chair), chair < 4 ? 0x10 + chair : 9) << chair;
@@ -614,7 +611,7 @@ TEST_F(FriendGameAppTest, EnteringTheTableShowsTheRestoredHistoryInTheScoreTab)
         ASSERT_NE(advert, nullptr);
         ASSERT_NE(advert->GetHistory(), nullptr);
         const double before = advert->GetHistory()->GetWidth();
-        std::vector<uint8_t> body = Body(lookOn ? 5488 : 1096);
+        std::vector<uint8_t> body = Zeros(lookOn ? 5488 : 1096);
         if (lookOn) {
             PutHistory(body, 4536, 4040, 4520, 4, 12);
             app.OnEnterReply210210(body.data(), body.size());

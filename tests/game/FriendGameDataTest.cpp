@@ -9,6 +9,7 @@
 #include "game/FriendGameRecords.h"
 
 #include "frame/core/WireReader.h"
+#include "tests/support/LeBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,7 @@ std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
     return bytes;
 }
 
-void PutWord(std::vector<uint8_t>& bytes, size_t offset, int32_t value)
-{
-    frame::StoreLe32(bytes.data() + offset, static_cast<uint32_t>(value));
-}
+using testsupport::PutLe32;
 
 std::vector<uint8_t> Copy(std::span<const uint8_t> bytes)
 {
@@ -95,7 +93,7 @@ TEST(FriendGameData, WordsAnsweredFromTheirOffsets)
     FriendGameData data;
     std::vector<uint8_t> state(FriendGameData::kTableStateSize, 0);
     for (size_t offset : { 32, 36, 40, 48, 52, 56, 60, 64, 68, 72 })
-        PutWord(state, offset, static_cast<int32_t>(1000 + offset));
+        PutLe32(state, offset, static_cast<int32_t>(1000 + offset));
     LoadState(data, state);
 
     EXPECT_EQ(data.GetTableWord32(), 1032);
@@ -111,8 +109,8 @@ TEST(FriendGameData, WordsAnsweredFromTheirOffsets)
 
     data.SetTableWord56(3);
     data.SetStatus(0x101);
-    PutWord(state, 56, 3);
-    PutWord(state, 60, 0x101);
+    PutLe32(state, 56, 3);
+    PutLe32(state, 60, 0x101);
     EXPECT_EQ(data.TableStateBytes(), state) << "setters write their word and nothing else";
 }
 
@@ -188,7 +186,7 @@ TEST(FriendGameData, StartRecordReplacesTheHeadOfTheStateOnly)
     // A start record with something behind it: only its 200 bytes of fields
     // are taken, its last 16 (no field's) read as zero.
     std::vector<uint8_t> start = Pattern(FriendGameData::kStartSize + 40, 77);
-    PutWord(start, 32, 5);
+    PutLe32(start, 32, 5);
     data.BeginRound(DataStartRecord(start));
 
     std::vector<uint8_t> expected(start.begin(), start.begin() + 200);
@@ -209,8 +207,8 @@ TEST(FriendGameData, ResultKeptAndTheGameStopped)
     FriendGameData data;
     data.SetStatus(0x101);
     std::vector<uint8_t> result = Pattern(FriendGameData::kResultSize + 12, 1);
-    PutWord(result, 432, 2);
-    PutWord(result, 1372, 3);
+    PutLe32(result, 432, 2);
+    PutLe32(result, 1372, 3);
     data.EndRound(DataResultRecord(result));
 
     EXPECT_EQ(data.GetStatus(), 0);

@@ -5,6 +5,8 @@
 
 #include "game/FriendGameRecords.h"
 
+#include "tests/game/FriendBodies.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -17,52 +19,26 @@
 
 namespace {
 
-constexpr int kChairs = 4;
+using friendtest::Body;
+using friendtest::ResultOf;
+using friendtest::StartOf;
+using friendtest::StateOf;
 
-// A body of `size` zero bytes with words and texts written at their offsets.
-class Body {
-public:
-    explicit Body(size_t size)
-        : m_bytes(size, 0)
-    {
-    }
-    Body& Int(size_t offset, int32_t value)
-    {
-        for (size_t i = 0; i < 4; ++i)
-            m_bytes[offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
-        return *this;
-    }
-    Body& Text(size_t offset, const std::string& text)
-    {
-        std::memcpy(m_bytes.data() + offset, text.data(), text.size());
-        return *this;
-    }
-    // `count` words of `value` from `offset`.
-    Body& Ints(size_t offset, size_t count, int32_t value)
-    {
-        for (size_t i = 0; i < count; ++i)
-            Int(offset + 4 * i, value);
-        return *this;
-    }
-    const std::vector<uint8_t>& Bytes() const { return m_bytes; }
+constexpr int kTableChairs = 4;
 
-private:
-    std::vector<uint8_t> m_bytes;
-};
-
-struct Case {
+struct RecordCase {
     const char* name;
     Body body;
     std::string outcome;
 };
 
 template <class Record>
-void Check(const std::vector<Case>& cases, const std::function<std::string(const Record&)>& fields)
+void Check(const std::vector<RecordCase>& cases, const std::function<std::string(const Record&)>& fields)
 {
-    for (const Case& c : cases) {
+    for (const RecordCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<uint8_t>& bytes = c.body.Bytes();
-        const auto parsed = Record::Parse(bytes.data(), bytes.size(), kChairs);
+        const auto parsed = Record::Parse(bytes.data(), bytes.size(), kTableChairs);
         EXPECT_EQ(parsed ? fields(*parsed) : "refused: " + parsed.Fault().Describe(), c.outcome);
     }
 }
@@ -70,23 +46,6 @@ void Check(const std::vector<Case>& cases, const std::function<std::string(const
 std::string N(int value)
 {
     return std::to_string(value);
-}
-
-// Records as the server sends them with nothing in them: every card place
-// empty (-1) where zero would name card 0 again and again.
-Body StartOf(size_t size = 216)
-{
-    return Body(size).Ints(80, 27, -1);
-}
-
-Body ResultOf(size_t size = 1408)
-{
-    return Body(size).Ints(452, 4 * 27, -1).Ints(940, 4 * 27, -1);
-}
-
-Body StateOf(size_t size = 5488)
-{
-    return Body(size).Ints(80, 27, -1);
 }
 
 TEST(FriendGameRecords, RoundStartResultAndStateTakeWholeRecordsOnly)

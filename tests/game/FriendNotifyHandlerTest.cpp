@@ -9,6 +9,7 @@
 
 #include "net/DailyLog.h"
 #include "table/FriendRecords.h"
+#include "tests/game/FriendBodies.h"
 #include "tests/game/FriendTestApp.h"
 
 #include <gtest/gtest.h>
@@ -25,37 +26,10 @@ using game::FriendNotifyHandler;
 
 namespace {
 
-// A body of `size` zero bytes with words and texts written at their offsets.
-class Body {
-public:
-    explicit Body(size_t size)
-        : m_bytes(size, '\0')
-    {
-    }
-    Body& Int(size_t offset, int32_t value)
-    {
-        for (size_t i = 0; i < 4; ++i)
-            m_bytes[offset + i] = static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
-        return *this;
-    }
-    Body& Text(size_t offset, const std::string& text)
-    {
-        m_bytes.replace(offset, text.size(), text);
-        return *this;
-    }
-    // `count` words of `value` from `offset`.
-    Body& Ints(size_t offset, size_t count, int32_t value)
-    {
-        for (size_t i = 0; i < count; ++i)
-            Int(offset + 4 * i, value);
-        return *this;
-    }
-    const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(m_bytes.data()); }
-    size_t Size() const { return m_bytes.size(); }
-
-private:
-    std::string m_bytes;
-};
+using friendtest::Body;
+using friendtest::ResultOf;
+using friendtest::StartOf;
+using friendtest::StateOf;
 
 constexpr int kOwnChair = 1;
 
@@ -106,33 +80,16 @@ Body Play(int n)
     return body;
 }
 
-// A round's start, result and table state with nothing in them: their card
-// places empty (-1), as the server leaves them, not card 0 again and again.
-Body NotifyStart(size_t size = 216)
-{
-    return Body(size).Ints(80, 27, -1);
-}
-
-Body NotifyResult(size_t size = 1408)
-{
-    return Body(size).Ints(452, 4 * 27, -1).Ints(940, 4 * 27, -1);
-}
-
-Body NotifyState(size_t size = 5488)
-{
-    return Body(size).Ints(80, 27, -1);
-}
-
 TEST_F(FriendNotifyHandlerTest, BodiesReachTheViewsOnlyWhenTheyHoldTheirRecords)
 {
     const Case cases[] = {
-        { "round start", 211040, NotifyStart().Int(32, 4), { "view.header round 4 ready 0 result 0" } },
-        { "round start, short", 211040, NotifyStart(215).Int(32, 4), {} },
-        { "round result", 211080, NotifyResult().Int(432, 2), { "view.result playing 0 kind 2" } },
-        { "round result, short", 211080, NotifyResult(1407).Int(432, 2), {} },
-        { "table state", 211160, NotifyState().Int(52, 3),
+        { "round start", 211040, StartOf().Int(32, 4), { "view.header round 4 ready 0 result 0" } },
+        { "round start, short", 211040, StartOf(215).Int(32, 4), {} },
+        { "round result", 211080, ResultOf().Int(432, 2), { "view.result playing 0 kind 2" } },
+        { "round result, short", 211080, ResultOf(1407).Int(432, 2), {} },
+        { "table state", 211160, StateOf().Int(52, 3),
             { "view.reset banker 0", "pane.scores", "view.boards banker 3" } },
-        { "table state, short", 211160, NotifyState(5487).Int(52, 3), {} },
+        { "table state, short", 211160, StateOf(5487).Int(52, 3), {} },
 
         { "bonus counts", 402000, Body(24).Int(8, 1).Int(20, 4), { "view.bonuscounts 1 0 0 4" } },
         { "bonus counts, short", 402000, Body(23), {} },
@@ -182,8 +139,8 @@ TEST_F(FriendNotifyHandlerTest, WhileTheRoomRecordsEveryNotificationReachesTheRe
         Body body;
         std::string effect;
     } cases[] = {
-        { 211040, NotifyStart().Int(32, 4), "view.header round 4 ready 0 result 0" },
-        { 211080, NotifyResult().Int(432, 2), "view.result playing 0 kind 2" },
+        { 211040, StartOf().Int(32, 4), "view.header round 4 ready 0 result 0" },
+        { 211080, ResultOf().Int(432, 2), "view.result playing 0 kind 2" },
         { 402000, Body(24), "view.bonuscounts 0 0 0 0" },
         { 223100, Body(36).Int(8, 1), "view.passed 1" },
         { 221170, Play(3), "view.thrown 2 3" },
@@ -206,7 +163,7 @@ TEST_F(FriendNotifyHandlerTest, NothingHappensWithoutViews)
     m_app.SetViews(false);
     for (uint32_t id : { 211040u, 211080u, 211160u, 402000u, 404000u, 406001u, 406004u, 201210u, 211200u, 211920u }) {
         SCOPED_TRACE(id);
-        const Body body = id == 211080u ? NotifyResult(5488) : NotifyState();
+        const Body body = id == 211080u ? ResultOf(5488) : StateOf();
         EXPECT_EQ(Dispatch(id, Body(body).Text(32, "x")), Log {});
     }
 }
@@ -215,12 +172,12 @@ TEST_F(FriendNotifyHandlerTest, NothingHappensWithoutViews)
 // round, the game running.
 TEST_F(FriendNotifyHandlerTest, RoundStartClearsReadyMarksAndTheLastResultFirst)
 {
-    Dispatch(211080, NotifyResult().Int(432, 3));
+    Dispatch(211080, ResultOf().Int(432, 3));
     Dispatch(201160, Body(16).Int(12, 0));
     Dispatch(201160, Body(16).Int(12, 3));
     ASSERT_TRUE(Data().IsChairReady(3));
 
-    EXPECT_EQ(Dispatch(211040, NotifyStart().Int(32, 2).Int(60, 1)), Log { "view.header round 2 ready 0 result 0" });
+    EXPECT_EQ(Dispatch(211040, StartOf().Int(32, 2).Int(60, 1)), Log { "view.header round 2 ready 0 result 0" });
     EXPECT_TRUE(m_app.IsInGame());
     EXPECT_TRUE(Data().IsPlaying());
 }
@@ -257,11 +214,11 @@ TEST_F(FriendNotifyHandlerTest, ShortRecordsChangeNothing)
 // the round's score.
 TEST_F(FriendNotifyHandlerTest, RoundResultStopsTheGameBeforeTheLines)
 {
-    Dispatch(211040, NotifyStart().Int(60, 0x101));
+    Dispatch(211040, StartOf().Int(60, 0x101));
     ASSERT_TRUE(Data().IsPlaying());
     m_app.GetSeatPlayer(0)->SetScore(50);
 
-    const Body result = NotifyResult().Int(432, 1).Int(96, 50).Int(160, -6);
+    const Body result = ResultOf().Int(432, 1).Int(96, 50).Int(160, -6);
     EXPECT_EQ(Dispatch(211080, result), Log { "view.result playing 0 kind 1" });
     EXPECT_FALSE(m_app.IsInGame());
     EXPECT_EQ(m_app.GetSeatPlayer(0)->Score(), 44);
@@ -340,7 +297,7 @@ TEST_F(FriendNotifyHandlerTest, TableStateRoundTripsThroughTheBody)
     EXPECT_EQ(Data().TableStateBytes(), expected);
 
     m_app.SetMatchMode(true);
-    EXPECT_EQ(Dispatch(211160, NotifyState(5500).Int(52, 2)),
+    EXPECT_EQ(Dispatch(211160, StateOf(5500).Int(52, 2)),
         (Log { "view.reset banker " + std::to_string(Data().GetTableWord52()), "pane.matchlist",
             "view.boards banker 2" }));
 }

@@ -46,7 +46,7 @@
 
 namespace {
 
-using friendtest::Put;
+using friendtest::PutLe32;
 using table::testing::Cards;
 using TS = table::FriendTableState;
 using Button = game::CardTableView::Button;
@@ -120,8 +120,8 @@ std::vector<uint8_t> PlayOf(int chair, int next, const std::vector<int>& ids)
 {
     const table::PlayRecord play = PlayRecordOf(chair, ids);
     std::vector<uint8_t> body = friendtest::Play(chair, next, play.type, ids);
-    Put(body, 52, play.mask);
-    Put(body, 56, play.value);
+    PutLe32(body, 52, play.mask);
+    PutLe32(body, 56, play.value);
     return body;
 }
 
@@ -223,9 +223,9 @@ protected:
     void AutoPlayOn()
     {
         std::vector<uint8_t> body(24, 0);
-        Put(body, 8, 19840329);
-        Put(body, 16, 4);
-        Put(body, 20, kOwn);
+        PutLe32(body, 8, 19840329);
+        PutLe32(body, 16, 4);
+        PutLe32(body, 20, kOwn);
         Notify(229500, body);
     }
     void Click(Button which)
@@ -350,7 +350,7 @@ TEST_F(FriendFollow, AutomaticPlayLetsTheFriendsPlayStandAndBeatsTheOpponents)
             EnterRoundOf(c.banker, c.friendChair, hand, c.chair);
             std::vector<uint8_t> play = PlayOf(c.chair, kOwn, Cards(c.played));
             if (clockRunsOut)
-                Put(play, 28, 1);
+                PutLe32(play, 28, 1);
             Notify(221170, play);
             EXPECT_EQ(app.GetGameData().GetTableState().friendRevealed, c.revealed);
             ASSERT_TRUE(Shown(Button::kThrowButton));

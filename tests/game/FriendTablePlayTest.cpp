@@ -19,6 +19,7 @@
 #include "game/FriendPlayerBoard.h"
 #include "platform/Clock.h"
 #include "table/FriendRecords.h"
+#include "tests/game/CardTableApp.h"
 #include "tests/game/FriendBodies.h"
 #include "tests/game/ViewHostTest.h"
 #include "tests/table/CardNotation.h"
@@ -37,25 +38,10 @@ namespace {
 
 using friendtest::Pass;
 using friendtest::Play;
-using friendtest::Put;
+using friendtest::PutLe32;
 
 using TS = table::FriendTableState;
 using table::testing::Cards;
-
-class TestApp : public game::CardGameApp {
-public:
-    TestApp()
-        : CardGameApp("KbZn", 21534, 1, 1)
-    {
-    }
-    int GetChairCount() const override { return 4; }
-    GameState* GetGameState() override { return &data; }
-    engine::EngineObject* GetTableView() const override { return view; }
-    std::span<uint8_t> GetEnterDataBuffer() override { return data.TableInfoBuffer(); }
-    size_t LoadLookOnData(std::span<const uint8_t> bytes) override { return data.LoadTableState(bytes); }
-    game::FriendGameData data;
-    engine::EngineObject* view = nullptr;
-};
 
 // The view with what it says to the table and the voices it asks for.
 class PlayView : public game::FriendTableView {
@@ -76,9 +62,6 @@ public:
     int playedForMe = 0;
 };
 
-
-
-
 class FriendPlayHost : public friendtest::ViewHostTest {
 protected:
     static constexpr int kOwn = 1;
@@ -96,34 +79,21 @@ protected:
         ClockPictures();
         view = AddTableView<PlayView>(1280, 860);
         ASSERT_NE(view, nullptr);
-        app.view = view;
+        app.tableView = view;
     }
     void TearDown() override
     {
         ViewHostTest::TearDown();
-        app.view = nullptr;
+        app.tableView = nullptr;
     }
     // A running round rebuilt from the table state: chair c holds the ids
     // 27c .. 27c + 26 (only the own ones known) except those `played`.
     void StartRound(int turnChair, const std::vector<int>& played = {})
     {
-        TS state;
-        table::InitTableState(&state);
-        state.header.banker = 0;
-        state.header.currentChair = turnChair;
-        state.header.status = 0x101;
-        state.header.calledCard = 6;
-        for (int i = 0; i < 108; ++i) {
-            table::CardRecord& r = state.cards[i];
-            r.owner = i / 27;
-            r.state = std::find(played.begin(), played.end(), i) != played.end() ? table::kCardPlayed
-                                                                                 : table::kCardInHand;
-            r.id = r.owner == kOwn ? i : -1;
-            r.position = i % 27;
-            r.extra = 27;
-        }
-        std::vector<uint8_t> bytes(TS::kWireSize);
-        state.Write(bytes);
+        TS state = friendtest::RunningState(0, turnChair, 6, kOwn);
+        for (const int id : played)
+            state.cards[id].state = table::kCardPlayed;
+        const std::vector<uint8_t> bytes = friendtest::Bytes(state);
         game::FriendNotifyHandler(app).Dispatch(211160, bytes.data(), bytes.size());
     }
     int CountCards(int chair, int state) const
@@ -135,7 +105,7 @@ protected:
         return n;
     }
 
-    TestApp app;
+    friendtest::CardTableApp app;
     PlayView* view = nullptr;
 };
 
@@ -289,7 +259,7 @@ TEST_F(FriendPlayHost, OtherChairsPlaysReachTheCounterAndAFinishShowsItsPlace)
     auto holds = [](std::span<const int> slots, int id) { return std::find(slots.begin(), slots.end(), id) != slots.end(); };
 
     std::vector<uint8_t> pair = Play(2, kOwn, table::CT_PAIR, { 54, 55 });
-    Put(pair, 24, 2); // chair 2 is out, second
+    PutLe32(pair, 24, 2); // chair 2 is out, second
     view->OnCardsThrown(cardtest::Read<game::ThrownPlay>(pair));
     const int seat = counter->GetSeat(2);
     ASSERT_GE(seat, 0);

@@ -28,7 +28,9 @@
 #include "table/Cards.h"
 #include "table/FriendRecords.h"
 #include "table/GameTable.h"
+#include "tests/game/CardTableApp.h"
 #include "tests/game/ViewHostTest.h"
+#include "tests/support/LeBytes.h"
 #include "tools/testhost/TestHost.h"
 #include "platform/Bytes.h"
 
@@ -48,51 +50,7 @@ using Log = std::vector<std::string>;
 using game::FriendGameData;
 using frame::RoomInfo;
 
-constexpr uint32_t kCountdownRoom = RoomInfo::kOptionB40 | RoomInfo::kOptionB80;
-
-using friendtest::ChatPane;
-
-// The requests the start button and the change of table send.
-class StartConnection : public GameConnection {
-public:
-    int RequestStartChecked(std::string&) override { return Sent("201165", checkedAnswer); }
-    int RequestStart(std::string&) override { return Sent("201160", 1); }
-    int ChangeTable(std::string&) override { return Sent("201300", 1); }
-    int checkedAnswer = 1;
-    Log sent;
-
-private:
-    int Sent(const char* id, int answer)
-    {
-        sent.emplace_back(id);
-        return answer;
-    }
-};
-
-class TestApp : public game::CardGameApp {
-public:
-    TestApp()
-        : CardGameApp("KbZn", 21534, 1, 1)
-    {
-        const char* names[] = { "东家", "南家老王", "西家", "北家" };
-        for (int chair = 0; chair < 4; ++chair) {
-            GetSeatPlayer(chair)->SetName(names[chair]);
-            GetSeatPlayer(chair)->SetUserId(1000 + chair);
-            GetSeatPlayer(chair)->SetChair(chair);
-        }
-    }
-    int GetChairCount() const override { return 4; }
-    GameState* GetGameState() override { return &data; }
-    GameConnection* GetConnection() override { return &connection; }
-    engine::EngineObject* GetTableView() const override { return view; }
-    std::span<uint8_t> GetEnterDataBuffer() override { return data.TableInfoBuffer(); }
-    size_t LoadLookOnData(std::span<const uint8_t> bytes) override { return data.LoadTableState(bytes); }
-    engine::EngineObject* GetSystemPane() const override { return &pane; }
-    FriendGameData data;
-    StartConnection connection;
-    engine::EngineObject* view = nullptr;
-    mutable ChatPane pane;
-};
+using friendtest::kCountdownRoom;
 
 // The view with its close counted instead of posted to a main window.
 class ReadyView : public game::FriendTableView {
@@ -108,6 +66,8 @@ protected:
 
     void SetUp() override
     {
+        app.SeatNamedPlayers(1000);
+        app.connection = &connection;
         if (!StartHost("friendready"))
             GTEST_SKIP() << "no video driver";
         app.SetOwnChair(kOwn);
@@ -118,13 +78,13 @@ protected:
         Picture("炸弹图标", 50, 30);
         view = AddTableView<ReadyView>(1280, 860);
         ASSERT_NE(view, nullptr);
-        app.view = view;
+        app.tableView = view;
         Frame();
     }
     void TearDown() override
     {
         ViewHostTest::TearDown();
-        app.view = nullptr;
+        app.tableView = nullptr;
     }
     using ViewHostTest::Frame;
     void Frame() { Frame(50); }
@@ -149,7 +109,8 @@ protected:
         view->OnEvent(engine::EngineEvent(view->GetId(), code, param, 0));
     }
 
-    TestApp app;
+    friendtest::StartConnection connection;
+    friendtest::CardTableApp app;
     game::FriendNotifyHandler handler { app };
     ReadyView* view = nullptr;
 };
@@ -286,14 +247,14 @@ TEST_F(ReadyHost, StartButtonSendsTheRoomsRequest)
              Case { 0, 1, "201160", false } }) {
         SCOPED_TRACE(c.request + std::string(c.checkedAnswer ? "" : " refused"));
         Room(c.optionsB);
-        app.connection.sent.clear();
-        app.connection.checkedAnswer = c.checkedAnswer;
+        connection.sent.clear();
+        connection.checkedAnswer = c.checkedAnswer;
         view->ShowStartButton();
         ASSERT_TRUE(StartShown());
         view->OnReadyCountdownTick();
         const int left = view->GetReadySeconds();
         Event(game::EVT_START_CLICKED);
-        EXPECT_EQ(app.connection.sent, Log { c.request });
+        EXPECT_EQ(connection.sent, Log { c.request });
         EXPECT_EQ(StartShown(), c.shownAfter);
         // A refused start shows the button again with a new countdown; an
         // accepted one waits for the server's word that the player started.
@@ -367,9 +328,9 @@ TEST_F(ReadyHost, AgreedExitStopsTheCountdownOnlyForTheOwnChair)
 {
     auto body = [](int chair, int agreed, size_t size = 36) {
         std::vector<uint8_t> b(size, 0);
-        std::memcpy(b.data() + 4, &chair, 4);
+        testsupport::PutLe32(b, 4, chair);
         if (size >= 36)
-            std::memcpy(b.data() + 32, &agreed, 4);
+            testsupport::PutLe32(b, 32, agreed);
         return b;
     };
     struct Case {
@@ -397,10 +358,10 @@ TEST_F(ReadyHost, ChangingTableAsksOnlyInCountdownRoomsWithoutSoloPlay)
 {
     Room(kCountdownRoom | RoomInfo::kOptionB02);
     Event(game::EVT_CHANGE_TABLE);
-    EXPECT_TRUE(app.connection.sent.empty());
+    EXPECT_TRUE(connection.sent.empty());
     Room(kCountdownRoom);
     Event(game::EVT_CHANGE_TABLE);
-    EXPECT_EQ(app.connection.sent, Log { "201300" });
+    EXPECT_EQ(connection.sent, Log { "201300" });
     EXPECT_TRUE(StartShown());
     EXPECT_EQ(view->GetReadySeconds(), 30);
 }
@@ -521,7 +482,7 @@ std::vector<uint8_t> AwardBody(size_t nameAt, const std::string& name, std::vect
     std::memcpy(body.data() + nameAt, name.data(), std::min(name.size(), size - nameAt));
     const size_t wordsAt = nameAt + 32;
     for (size_t i = 0; i < words.size() && wordsAt + 4 * i + 4 <= size; ++i)
-        std::memcpy(body.data() + wordsAt + 4 * i, &words[i], 4);
+        testsupport::PutLe32(body, wordsAt + 4 * i, words[i]);
     return body;
 }
 

@@ -34,7 +34,9 @@
 #include "platform/WindowMessages.h"
 #include "table/Cards.h"
 #include "table/FriendRecords.h"
+#include "tests/game/CardTableApp.h"
 #include "tests/game/FriendBodies.h"
+#include "tests/game/LiveTableTest.h"
 #include "tests/game/ViewHostTest.h"
 
 #include <gtest/gtest.h>
@@ -54,59 +56,10 @@ using game::CardTableView;
 using game::FriendTableView;
 using friendtest::BonusBody;
 using friendtest::Bytes;
-using friendtest::Put;
+using friendtest::PutLe32;
 using friendtest::ResultBody;
 
-constexpr uint32_t kCountdownRoom = RoomInfo::kOptionB40 | RoomInfo::kOptionB80;
-
-// Every sound the engine is asked to play.
-Log& Sounds()
-{
-    static Log log;
-    return log;
-}
-
-engine::SoundCalls RecordingSounds()
-{
-    engine::SoundCalls calls;
-    calls.playSound = [](engine::ModuleBase&, std::string_view name, int, const engine::EngineEvent*) {
-        Sounds().emplace_back(name);
-        return 1;
-    };
-    return calls;
-}
-
-using friendtest::ChatPane;
-
-// The start requests, each answered as the test says.
-class StartConnection : public GameConnection {
-public:
-    int RequestStartChecked(std::string&) override { return Sent("201165", 1); }
-    int RequestStart(std::string& text) override
-    {
-        text = "no start";
-        return Sent("201160", startAnswer);
-    }
-    int startAnswer = 1;
-    Log sent;
-
-private:
-    int Sent(const char* id, int answer)
-    {
-        sent.emplace_back(id);
-        return answer;
-    }
-};
-
-class RoundsApp : public game::FriendGameApp {
-public:
-    engine::EngineObject* GetTableView() const override { return view; }
-    engine::EngineObject* GetSystemPane() const override { return &pane; }
-    GameConnection* GetConnection() override { return &connection; }
-    engine::EngineObject* view = nullptr;
-    mutable ChatPane pane;
-    StartConnection connection;
-};
+using friendtest::kCountdownRoom;
 
 // A running round with chair 0 the banker and the called card 100:
 // chair c holds the cards 27c .. 27c + 26, the own chair's known.
@@ -115,30 +68,19 @@ TS RunningState(int own, int turnChair)
     return friendtest::RunningState(0, turnChair, 100, own);
 }
 
-// 211040: the first bytes of a table state whose round is `round`.
-std::vector<uint8_t> StartBody(int round)
+// 211040: a round's start with chair 0 the banker and the called card 100.
+std::vector<uint8_t> RoundStartBody(int round)
 {
-    TS state;
-    table::InitTableState(&state);
-    state.header.roundCount = round;
-    state.header.banker = 0;
-    state.header.currentChair = 0;
-    state.header.baseScore = 20;
-    state.header.calledCard = 100;
-    state.header.calledRound = 5;
-    state.header.constant20 = 20;
-    for (int i = 0; i < table::kFriendHandSize; ++i)
-        state.header.cards[i] = 27 + i;
-    return Bytes(state, game::FriendGameData::kStartSize);
+    return friendtest::StartBody(round, 0, 100, 5, 27);
 }
 
 // 229500: +8 the kind, +16 the payload's length, +20 the payload.
 std::vector<uint8_t> TableMessage(int kind, int chair)
 {
     std::vector<uint8_t> body(24, 0);
-    Put(body, 8, kind);
-    Put(body, 16, 4);
-    Put(body, 20, chair);
+    PutLe32(body, 8, kind);
+    PutLe32(body, 16, 4);
+    PutLe32(body, 20, chair);
     return body;
 }
 
@@ -149,8 +91,8 @@ protected:
 
     void SetUp() override
     {
-        Sounds().clear();
-        host.SetMusicModule([] { return std::make_unique<engine::MusicModule>(); }, RecordingSounds());
+        RecordSounds();
+        app.connection = &connection;
         if (!StartHost("friendrounds"))
             GTEST_SKIP() << "no video driver";
         app.SetOwnChair(kOwn);
@@ -207,7 +149,8 @@ protected:
         return static_cast<int>(std::count(log.begin(), log.end(), what));
     }
 
-    RoundsApp app;
+    friendtest::StartConnection connection;
+    friendtest::LiveTableApp app;
     FriendTableView* view = nullptr;
 };
 
@@ -266,7 +209,7 @@ TEST_F(FriendRounds, ALookerOnNeitherSeesNorPressesTheStartButton)
     host.InjectInput(platform::kWmLButtonDown, x, y);
     host.InjectInput(platform::kWmLButtonUp, x, y);
     Frame(30);
-    EXPECT_TRUE(app.connection.sent.empty());
+    EXPECT_TRUE(connection.sent.empty());
 }
 
 TEST_F(FriendRounds, AStartTheServerRefusesLeavesTheTableOpen)
@@ -274,10 +217,10 @@ TEST_F(FriendRounds, AStartTheServerRefusesLeavesTheTableOpen)
     Make();
     FrameEvent(80000011); // entered: the start button
     ASSERT_TRUE(Shown(Button(CardTableView::kStartButton)));
-    app.connection.startAnswer = 0;
+    connection.startAnswer = 0;
     platform::TakeMessageBoxLog();
     Click(Button(CardTableView::kStartButton));
-    EXPECT_EQ(app.connection.sent, Log { "201160" });
+    EXPECT_EQ(connection.sent, Log { "201160" });
     EXPECT_TRUE(platform::TakeMessageBoxLog().empty()) << "no box, no close";
     EXPECT_TRUE(Shown(Button(CardTableView::kStartButton))) << "the player may try again";
 }
@@ -336,7 +279,7 @@ TEST_F(FriendRounds, TheRoundHeaderTakesTheWaitAnimationAway)
     Make();
     FrameEvent(80000011); // entered: a seated player outside a game waits
     ASSERT_TRUE(Shown(view->GetWaitSolo()));
-    Notify(game::kNotifyRoundStart, StartBody(1));
+    Notify(game::kNotifyRoundStart, RoundStartBody(1));
     EXPECT_FALSE(Shown(view->GetWaitSolo()));
 }
 
@@ -396,7 +339,7 @@ TEST_F(FriendRounds, TheFirstBonusOfASecondRoundRisesAgain)
     Make();
     for (int round : { 1, 2 }) {
         SCOPED_TRACE(round);
-        Notify(game::kNotifyRoundStart, StartBody(round));
+        Notify(game::kNotifyRoundStart, RoundStartBody(round));
         Seconds(4); // the deal
         Sounds().clear();
         Notify(game::kNotifyBonusCounts, BonusBody({ 0, 0, 1, 0 }));
@@ -443,7 +386,7 @@ TEST_F(FriendRounds, AReturningPlayerLeavesTheBigClockAlone)
     EnterRunningRound(3);
     ASSERT_EQ(view->GetClockInUse(), view->GetBigClock());
     std::vector<uint8_t> offline(4, 0);
-    Put(offline, 0, kFirstUser + 2);
+    PutLe32(offline, 0, kFirstUser + 2);
     Notify(211240, offline);
     ASSERT_TRUE(view->GetGameChairBoard(2)->IsOffline());
     app.pane.lines.clear();

@@ -30,6 +30,7 @@
 #include "table/FriendCardRules.h"
 #include "table/FriendRecords.h"
 #include "table/GameTable.h"
+#include "tests/game/CardTableApp.h"
 #include "tests/game/FriendBodies.h"
 #include "tests/game/ViewHostTest.h"
 #include "tools/testhost/TestHost.h"
@@ -48,63 +49,17 @@ namespace {
 using Log = std::vector<std::string>;
 using TS = table::FriendTableState;
 
-// The system pane's chat: every line the view writes, and how many cards
-// had been dealt when it came.
-class ChatPane : public engine::RectObject {
-public:
-    int OnEvent(const engine::EngineEvent& event) override
-    {
-        if (event.code == 80000057 && event.param) {
-            lines.emplace_back(reinterpret_cast<const char*>(event.param));
-            dealtAt.push_back(view ? view->GetDealCount() : -1);
-        }
-        return 1;
-    }
-    Log lines;
-    std::vector<int> dealtAt;
-    const game::FriendTableView* view = nullptr;
-};
-
-class TestApp : public game::CardGameApp {
-public:
-    TestApp()
-        : CardGameApp("KbZn", 21534, 1, 1)
-    {
-        const char* names[] = { "东家", "南家老王", "西家", "北家" };
-        for (int chair = 0; chair < 4; ++chair)
-            GetSeatPlayer(chair)->SetName(names[chair]);
-    }
-    int GetChairCount() const override { return 4; }
-    GameState* GetGameState() override { return &data; }
-    engine::EngineObject* GetTableView() const override { return view; }
-    std::span<uint8_t> GetEnterDataBuffer() override { return data.TableInfoBuffer(); }
-    size_t LoadLookOnData(std::span<const uint8_t> bytes) override { return data.LoadTableState(bytes); }
-    engine::EngineObject* GetSystemPane() const override { return &pane; }
-    engine::RectObject* GetMainView() const override { return mainView ? mainView : CardGameApp::GetMainView(); }
-    engine::RectObject* mainView = nullptr;
-    game::FriendGameData data;
-    engine::EngineObject* view = nullptr;
-    mutable ChatPane pane;
-};
-
-std::vector<uint8_t> StateBytes(const TS& state)
-{
-    std::vector<uint8_t> bytes(TS::kWireSize);
-    state.Write(bytes);
-    return bytes;
-}
-
+using friendtest::PutLe32;
 using friendtest::RunningState;
 
 // 221170: +12 the chair that played, +60 the count, +64 the ids.
 std::vector<uint8_t> PlayBody(int chair, const std::vector<int>& ids, int count = -1)
 {
     std::vector<uint8_t> body(64 + 4 * ids.size(), 0);
-    auto put = [&](size_t at, int v) { std::memcpy(body.data() + at, &v, 4); };
-    put(12, chair);
-    put(60, count < 0 ? static_cast<int>(ids.size()) : count);
+    PutLe32(body, 12, chair);
+    PutLe32(body, 60, count < 0 ? static_cast<int>(ids.size()) : count);
     for (size_t i = 0; i < ids.size(); ++i)
-        put(64 + 4 * i, ids[i]);
+        PutLe32(body, 64 + 4 * i, ids[i]);
     return body;
 }
 
@@ -116,6 +71,7 @@ protected:
 
     void SetUp() override
     {
+        app.NamePlayers();
         if (!StartHost("friendtable", kWidth, kHeight))
             GTEST_SKIP() << "no video driver";
         app.SetOwnChair(kOwn);
@@ -139,14 +95,14 @@ protected:
     void TearDown() override
     {
         ViewHostTest::TearDown();
-        app.view = nullptr;
+        app.tableView = nullptr;
         app.pane.view = nullptr;
     }
     void Make(int width = kWidth)
     {
         view = AddTableView(width, kHeight);
         ASSERT_NE(view, nullptr);
-        app.view = view;
+        app.tableView = view;
         app.pane.view = view;
     }
     using ViewHostTest::Frame;
@@ -188,11 +144,11 @@ protected:
     // own ones known, so plays take the cards their chairs hold.
     void EnterRunningRound(int banker, int flip)
     {
-        const std::vector<uint8_t> bytes = StateBytes(RunningState(banker, banker, flip, kOwn));
+        const std::vector<uint8_t> bytes = friendtest::Bytes(RunningState(banker, banker, flip, kOwn));
         game::FriendNotifyHandler(app).Dispatch(211160, bytes.data(), bytes.size());
     }
 
-    TestApp app;
+    friendtest::CardTableApp app;
     game::FriendTableView* view = nullptr;
 };
 
@@ -302,7 +258,7 @@ TEST_F(FriendTableHost, KnockoutRoundsHeadTheRoundInMatchPrograms)
     Make();
     app.SetMatchMode(true);
     const uint32_t round = 3;
-    std::memcpy(app.GetMatchRoomInfo().MutableBytes().data() + 224, &round, 4);
+    PutLe32(app.GetMatchRoomInfo().MutableBytes(), 224, round);
     SetRound(2, 0, 6, 3);
     app.pane.lines.clear();
     view->ShowRoundHeader();
@@ -411,7 +367,7 @@ TEST_F(FriendTableHost, RunningRoundIsRebuiltFromTheTableState)
     // Chair 3 has played out: its cards lie played.
     for (int i = 81; i < 108; ++i)
         state.cards[i].state = table::kCardPlayed;
-    std::vector<uint8_t> bytes = StateBytes(state);
+    std::vector<uint8_t> bytes = friendtest::Bytes(state);
     game::FriendNotifyHandler handler(app);
 
     // Short bodies, and records damaged in one card (an owner, an id or a
@@ -422,7 +378,7 @@ TEST_F(FriendTableHost, RunningRoundIsRebuiltFromTheTableState)
              std::function<void(TS&)>([](TS& s) { s.cards[2].state = 7; }) }) {
         TS damaged = state;
         damage(damaged);
-        const std::vector<uint8_t> damagedBytes = StateBytes(damaged);
+        const std::vector<uint8_t> damagedBytes = friendtest::Bytes(damaged);
         handler.Dispatch(211160, damagedBytes.data(), damagedBytes.size());
     }
     EXPECT_EQ(app.data.GetTableState().friendRevealed, -1);
@@ -452,7 +408,7 @@ TEST_F(FriendTableHost, RunningRoundIsRebuiltFromTheTableState)
     state.header.currentChair = -4;
     state.friendRevealed = 40;
     state.place[3] = 99;
-    bytes = StateBytes(state);
+    bytes = friendtest::Bytes(state);
     handler.Dispatch(211160, bytes.data(), bytes.size());
     EXPECT_EQ(view->GetGameChairBoard(0)->GetTeamMark(), 1);
     EXPECT_EQ(view->GetGameChairBoard(3)->GetTeamMark(), 1);
@@ -466,7 +422,7 @@ TEST_F(FriendTableHost, RebuildMarksTheOwnCopyOfTheFriendCard)
     app.BeginGame();
     TS state = RunningState(2, 2, 33, kOwn); // the own chair holds 33, and 87 below
     state.cards[27].id = 87;
-    const std::vector<uint8_t> bytes = StateBytes(state);
+    const std::vector<uint8_t> bytes = friendtest::Bytes(state);
     game::FriendNotifyHandler handler(app);
     handler.Dispatch(211160, bytes.data(), bytes.size());
     EXPECT_TRUE(view->GetGameCard(33)->IsEdgeMarkShown());

@@ -77,14 +77,14 @@ engine::SoundCalls RecordingCalls()
     return calls;
 }
 
-using friendtest::Put;
+using friendtest::PutLe32;
 
 // 211200: +0 the sender's user id, +8 the kind, +36 the text.
 std::vector<uint8_t> TableChatBody(int user, int kind, const std::string& text)
 {
     std::vector<uint8_t> body(36 + text.size() + 1, 0);
-    Put(body, 0, user);
-    Put(body, 8, kind);
+    PutLe32(body, 0, user);
+    PutLe32(body, 8, kind);
     std::memcpy(body.data() + 36, text.data(), text.size());
     return body;
 }
@@ -146,7 +146,7 @@ protected:
     void ThrowFromServer(int chair, const std::vector<int>& ids, int type)
     {
         std::vector<uint8_t> body = friendtest::Play(chair, (chair + 1) % 4, type, ids);
-        Put(body, 52, type);
+        PutLe32(body, 52, type);
         view->OnCardsThrown(cardtest::Read<game::ThrownPlay>(body));
     }
     void TableChat(int user, const std::string& text, int kind = 8)

@@ -318,10 +318,10 @@ TEST_F(HostileRecords, APlayOrShownHandWithoutItsCardsIsRefused)
         std::vector<uint8_t> body;
     };
     std::vector<uint8_t> shown(12 + 4 * 2, 0);
-    friendtest::Put(shown, 4, 3);
-    friendtest::Put(shown, 8, 2);
-    friendtest::Put(shown, 12, 90);
-    friendtest::Put(shown, 16, 90);
+    friendtest::PutLe32(shown, 4, 3);
+    friendtest::PutLe32(shown, 8, 2);
+    friendtest::PutLe32(shown, 12, 90);
+    friendtest::PutLe32(shown, 16, 90);
     const Case cases[] = {
         { "one card played twice", 221170, friendtest::Play(2, 3, table::CT_PAIR, { 60, 60 }) },
         { "a card 108 played", 221170, friendtest::Play(2, 3, table::CT_SINGLE, { 108 }) },
@@ -329,19 +329,19 @@ TEST_F(HostileRecords, APlayOrShownHandWithoutItsCardsIsRefused)
         { "a play of -2^31 seconds", 221170,
             [] {
                 std::vector<uint8_t> body = friendtest::Play(2, 3, table::CT_SINGLE, { 60 });
-                friendtest::Put(body, 28, INT_MIN);
+                friendtest::PutLe32(body, 28, INT_MIN);
                 return body;
             }() },
         { "a pass of 2^31 - 1 seconds", 223100,
             [] {
                 std::vector<uint8_t> body = friendtest::Pass(2, 3, false);
-                friendtest::Put(body, 32, INT_MAX);
+                friendtest::PutLe32(body, 32, INT_MAX);
                 return body;
             }() },
         { "a finish place 2^31 - 1", 221170,
             [] {
                 std::vector<uint8_t> body = friendtest::Play(2, 3, table::CT_SINGLE, { 60 });
-                friendtest::Put(body, 24, INT_MAX);
+                friendtest::PutLe32(body, 24, INT_MAX);
                 return body;
             }() },
         { "one card shown twice", 229580, shown },

@@ -10,6 +10,7 @@
 #include "game/FriendNotifyHandler.h"
 #include "game/FriendTableView.h"
 #include "table/FriendRecords.h"
+#include "tests/game/FriendBodies.h"
 #include "tests/game/ViewHostTest.h"
 
 #include <gtest/gtest.h>
@@ -23,34 +24,17 @@
 
 namespace friendtest {
 
+// The game's application with the table view and side pane the test lends
+// it, and its own connection unless the test lends one.
 class LiveTableApp : public game::FriendGameApp {
 public:
     engine::EngineObject* GetTableView() const override { return view; }
     engine::EngineObject* GetSystemPane() const override { return &pane; }
+    GameConnection* GetConnection() override { return connection ? connection : FriendGameApp::GetConnection(); }
     engine::EngineObject* view = nullptr;
+    GameConnection* connection = nullptr;
     mutable ChatPane pane;
 };
-
-// 211040: a round's start. The own hand holds the 27 ids from `firstOwnId`;
-// the banker gets his (place + 1)-th card as the one he shows.
-inline std::vector<uint8_t> StartBody(int round, int banker, int flipCard, int place, int firstOwnId)
-{
-    table::FriendTableState state;
-    table::InitTableState(&state);
-    state.header.roundCount = round;
-    state.header.banker = banker;
-    state.header.currentChair = banker;
-    state.header.baseScore = 20;
-    state.header.calledCard = flipCard;
-    state.header.calledRound = place;
-    state.header.constant20 = 20;
-    for (int i = 0; i < table::kFriendHandSize; ++i)
-        state.header.cards[i] = firstOwnId + i;
-    std::vector<uint8_t> bytes(table::FriendTableState::kWireSize);
-    state.Write(bytes);
-    bytes.resize(game::FriendGameData::kStartSize);
-    return bytes;
-}
 
 class LiveTableTest : public ViewHostTest {
 protected:
@@ -58,8 +42,7 @@ protected:
 
     void SetUp() override
     {
-        Sounds().clear();
-        host.SetMusicModule([] { return std::make_unique<engine::MusicModule>(); }, RecordingSounds());
+        RecordSounds();
         if (!StartHost("livetable"))
             GTEST_SKIP() << "no video driver";
         app.SetOwnChair(kOwn);
@@ -90,25 +73,9 @@ protected:
     {
         return static_cast<int>(std::count(Sounds().begin(), Sounds().end(), name));
     }
-    static std::vector<std::string>& Sounds()
-    {
-        static std::vector<std::string> log;
-        return log;
-    }
 
     LiveTableApp app;
     game::FriendTableView* view = nullptr;
-
-private:
-    static engine::SoundCalls RecordingSounds()
-    {
-        engine::SoundCalls calls;
-        calls.playSound = [](engine::ModuleBase&, std::string_view name, int, const engine::EngineEvent*) {
-            Sounds().emplace_back(name);
-            return 1;
-        };
-        return calls;
-    }
 };
 
 } // namespace friendtest

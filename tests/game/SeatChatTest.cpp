@@ -27,7 +27,7 @@ constexpr int kTableHeight = 860;
 std::vector<uint8_t> SeatChatBody(int chair, const std::string& text)
 {
     std::vector<uint8_t> body(48 + text.size() + 1, 0);
-    friendtest::Put(body, 12, chair);
+    friendtest::PutLe32(body, 12, chair);
     std::memcpy(body.data() + 48, text.data(), text.size());
     return body;
 }

@@ -4,6 +4,7 @@
 // and backs at every size class in one go), and the engine run frame by
 // frame with the clock moved on first.
 
+#include "engine/modules/MusicModule.h"
 #include "engine/objects/RectObject.h"
 #include "cards/CardSprite.h"
 #include "game/FriendGameApp.h"
@@ -16,21 +17,27 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace friendtest {
 
 // The side pane as far as the table view uses it: the chat lines it is
-// handed, in order.
+// handed, in order, and how many cards the view given to it had dealt when
+// each line came (-1 without a view).
 class ChatPane : public engine::RectObject {
 public:
     int OnEvent(const engine::EngineEvent& event) override
     {
-        if (event.code == 80000057 && event.param)
+        if (event.code == 80000057 && event.param) {
             lines.emplace_back(reinterpret_cast<const char*>(event.param));
+            dealtAt.push_back(view ? view->GetDealCount() : -1);
+        }
         return 1;
     }
     std::vector<std::string> lines;
+    std::vector<int> dealtAt;
+    const game::FriendTableView* view = nullptr;
 };
 
 class ViewHostTest : public ::testing::Test {
@@ -45,6 +52,19 @@ protected:
         return host.Init(std::make_unique<engine::RectObject>());
     }
     void TearDown() override { platform::SetFixedTick(std::nullopt); }
+
+    // Every sound the view asks for is kept in Sounds() from here on; before
+    // StartHost, which makes the music module.
+    void RecordSounds()
+    {
+        Sounds().clear();
+        host.SetMusicModule([] { return std::make_unique<engine::MusicModule>(); }, RecordingSounds());
+    }
+    static std::vector<std::string>& Sounds()
+    {
+        static std::vector<std::string> log;
+        return log;
+    }
 
     void Picture(const std::string& name, int w, int h, int frames = 1, uint32_t delayMs = 0)
     {
@@ -133,6 +153,16 @@ protected:
     tools::TestHost host;
 
 private:
+    static engine::SoundCalls RecordingSounds()
+    {
+        engine::SoundCalls calls;
+        calls.playSound = [](engine::ModuleBase&, std::string_view name, int, const engine::EngineEvent*) {
+            Sounds().emplace_back(name);
+            return 1;
+        };
+        return calls;
+    }
+
     uint32_t m_tick = 100000;
 };
 

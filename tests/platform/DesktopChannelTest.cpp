@@ -9,6 +9,7 @@
 #include "platform/Window.h"
 
 #include "tests/support/TestTimeouts.h"
+#include "tests/support/LeBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -197,11 +198,7 @@ private:
     std::string m_buffer;
 };
 
-void PutLe32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using testsupport::PutLe32;
 
 int ConnectRaw(const std::string& path)
 {
@@ -400,10 +397,10 @@ TEST_F(DesktopChannelTest, MalformedRecordsAreDroppedUnanswered)
         const int fd = ConnectRaw(window->SocketPath());
         ASSERT_GE(fd, 0);
         uint8_t record[DesktopChannel::kHeaderSize + 4] {};
-        PutLe32(record, c.magic);
-        PutLe32(record + 4, c.kind);
-        PutLe32(record + 8, c.target);
-        PutLe32(record + 16, c.length);
+        PutLe32(record, 0, c.magic);
+        PutLe32(record, 4, c.kind);
+        PutLe32(record, 8, c.target);
+        PutLe32(record, 16, c.length);
         ASSERT_EQ(::send(fd, record, sizeof record, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof record));
         ::shutdown(fd, SHUT_WR);
         char answer[DesktopChannel::kAnswerSize];

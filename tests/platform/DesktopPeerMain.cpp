@@ -17,6 +17,7 @@
 //       3 when it could not connect
 
 #include "platform/DesktopChannel.h"
+#include "tests/support/LeBytes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -88,11 +89,7 @@ int Copy(const DesktopChannel& channel, char** argv)
     return ok ? 0 : 1;
 }
 
-void PutLe32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using testsupport::PutLe32;
 
 int RawAs(char** argv)
 {
@@ -107,10 +104,10 @@ int RawAs(char** argv)
     if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return 3;
     uint8_t header[DesktopChannel::kHeaderSize] {};
-    PutLe32(header, DesktopChannel::kMagic);
-    PutLe32(header + 4, DesktopChannel::kKindPost);
-    PutLe32(header + 8, static_cast<uint32_t>(Number(argv[3])));
-    PutLe32(header + 12, static_cast<uint32_t>(Number(argv[4])));
+    PutLe32(header, 0, DesktopChannel::kMagic);
+    PutLe32(header, 4, DesktopChannel::kKindPost);
+    PutLe32(header, 8, static_cast<uint32_t>(Number(argv[3])));
+    PutLe32(header, 12, static_cast<uint32_t>(Number(argv[4])));
     if (::send(fd, header, sizeof header, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof header)) {
         // The listener may refuse before the record is even written.
         const int error = errno;

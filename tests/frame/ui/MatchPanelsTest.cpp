@@ -12,6 +12,7 @@
 #include "frame/core/GameConnection.h"
 #include "frame/core/WireReader.h"
 #include "frame/ui/MatchPanels.h"
+#include "tests/support/LeBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -98,10 +99,7 @@ public:
     int details = 0;
 };
 
-void PutInt(uint8_t* bytes, size_t offset, int32_t value)
-{
-    StoreLe32(bytes + offset, static_cast<uint32_t>(value));
-}
+using testsupport::PutLe32;
 
 class Match : public objectstest::HostEngine {
 protected:
@@ -131,7 +129,7 @@ protected:
         view->panels = nullptr;
         HostEngine::TearDown();
     }
-    void SecondsLeft(int seconds) { PutInt(app.GetMatchStateBlock().MutableBytes().data(), 32, seconds); }
+    void SecondsLeft(int seconds) { PutLe32(app.GetMatchStateBlock().MutableBytes(), 32, seconds); }
     int SecondsLeftNow() const { return static_cast<int>(LoadLe32(app.GetMatchStateBlock().Bytes().data() + 32)); }
     void Advance(uint32_t ms)
     {
@@ -141,11 +139,11 @@ protected:
     std::array<uint8_t, kMatchResultNoticeSize> Result(int place, int awardId, int silver, int coupons, int points)
     {
         std::array<uint8_t, kMatchResultNoticeSize> notice {};
-        PutInt(notice.data(), 20, place);
-        PutInt(notice.data(), 24, points);
-        PutInt(notice.data(), 28, coupons);
-        PutInt(notice.data(), 32, silver);
-        PutInt(notice.data(), 36, awardId);
+        PutLe32(notice, 20, place);
+        PutLe32(notice, 24, points);
+        PutLe32(notice, 28, coupons);
+        PutLe32(notice, 32, silver);
+        PutLe32(notice, 36, awardId);
         const std::string text = "冠军奖杯";
         std::copy(text.begin(), text.end(), notice.begin() + 44);
         return notice;
@@ -217,8 +215,8 @@ TEST_F(Match, TheSignUpPanelShowsTheFeeRightOfTheButton)
     const Case cases[] = { { 1, 100, "报名费100两\r\n" }, { 2, 30, "报名费30通宝\r\n" }, { 1, 0, "" } };
     for (const Case& c : cases) {
         auto bytes = app.GetMatchInfo().MutableBytes();
-        PutInt(bytes.data(), 1232, c.kind);
-        PutInt(bytes.data(), 1236, c.fee);
+        PutLe32(bytes, 1232, c.kind);
+        PutLe32(bytes, 1236, c.fee);
         MatchPanels fresh(*view, *view);
         view->panels = &fresh;
         fresh.Create();
@@ -268,8 +266,8 @@ TEST_F(Match, TablesStillPlayingTakeOneOrTwoNumbers)
     panels->Create();
     auto notice = [](int tables, int promoted) {
         std::array<uint8_t, 64> body {};
-        PutInt(body.data(), 20, tables);
-        PutInt(body.data(), 24, promoted);
+        PutLe32(body, 20, tables);
+        PutLe32(body, 24, promoted);
         return body;
     };
     auto a = notice(3, 8);

@@ -6,6 +6,7 @@
 #include "frame/ui/ReplayBlocks.h"
 #include "platform/Files.h"
 #include "platform/Gbk.h"
+#include "tests/support/LeBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -65,10 +66,7 @@ int32_t IntAt(std::span<const uint8_t> bytes, size_t offset)
     return static_cast<int32_t>(LoadLe32(bytes.data() + offset));
 }
 
-void PutInt(Bytes& bytes, size_t offset, int32_t value)
-{
-    StoreLe32(bytes.data() + offset, static_cast<uint32_t>(value));
-}
+using testsupport::PutLe32;
 
 std::string TextAt(std::span<const uint8_t> bytes, size_t offset, size_t n)
 {
@@ -165,7 +163,7 @@ Sample Record(ReplayVariant variant, bool withSnapshot = true)
 Bytes Pack(Bytes image, const ReplayLayout& layout, std::optional<uint32_t> declared = std::nullopt)
 {
     size_t bodyLength = image.size() - layout.headerSize;
-    PutInt(image, layout.bodyLength, static_cast<int32_t>(declared.value_or(static_cast<uint32_t>(bodyLength))));
+    PutLe32(image, layout.bodyLength, static_cast<int32_t>(declared.value_or(static_cast<uint32_t>(bodyLength))));
     Bytes compressed;
     EXPECT_TRUE(engine::ZlibCompress(image.data() + layout.headerSize, bodyLength, compressed));
     Bytes file(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(layout.headerSize));
@@ -387,7 +385,7 @@ struct Damage {
 Bytes WithImageInt(const Sample& s, size_t offset, int32_t value)
 {
     Bytes image = s.image;
-    PutInt(image, offset, value);
+    PutLe32(image, offset, value);
     return Pack(image, s.Layout());
 }
 
@@ -463,9 +461,9 @@ const Damage kDamages[] = {
     { "more seats than the body holds",
         [](const Sample& s) {
             Bytes image(s.image.begin(), s.image.begin() + static_cast<std::ptrdiff_t>(FirstRecordAt(s)));
-            PutInt(image, s.Layout().recordCount, 0);
-            PutInt(image, s.Layout().snapshotOffset, -1);
-            PutInt(image, s.Layout().headerSize + s.Layout().seatCountInTable, kSeats + 1);
+            PutLe32(image, s.Layout().recordCount, 0);
+            PutLe32(image, s.Layout().snapshotOffset, -1);
+            PutLe32(image, s.Layout().headerSize + s.Layout().seatCountInTable, kSeats + 1);
             return Pack(image, s.Layout());
         },
         ReplayError::BadSeatCount },
@@ -476,9 +474,9 @@ const Damage kDamages[] = {
     { "record running past the end",
         [](const Sample& s) {
             Bytes image = s.image;
-            PutInt(image, s.Layout().snapshotOffset, -1);
+            PutLe32(image, s.Layout().snapshotOffset, -1);
             image.resize(LastRecordAt(s) + 12 + 432);
-            PutInt(image, LastRecordAt(s) + 8, 433);
+            PutLe32(image, LastRecordAt(s) + 8, 433);
             return Pack(image, s.Layout());
         },
         ReplayError::BadRecord },
@@ -533,13 +531,13 @@ TEST(ReplayFileLoad, SeatBlocksOfPlayersMustSitOnChairsOfTheTable)
     ReplayFile replay(ReplayVariant::Ordinary);
     for (int32_t chair : { -1, kSeats, 1000 }) {
         Bytes image = s.image;
-        PutInt(image, SeatBlockAt(s, 1) + ReplaySeatBlock::kChair, chair);
+        PutLe32(image, SeatBlockAt(s, 1) + ReplaySeatBlock::kChair, chair);
         EXPECT_EQ(replay.Load(Pack(image, s.Layout()), Program()).error, ReplayError::BadChair) << chair;
     }
     // An empty seat's block keeps whatever its record held.
     Bytes image = s.image;
-    PutInt(image, SeatBlockAt(s, 1) + ReplaySeatBlock::kUserId, 0);
-    PutInt(image, SeatBlockAt(s, 1) + ReplaySeatBlock::kChair, -1);
+    PutLe32(image, SeatBlockAt(s, 1) + ReplaySeatBlock::kUserId, 0);
+    PutLe32(image, SeatBlockAt(s, 1) + ReplaySeatBlock::kChair, -1);
     EXPECT_TRUE(replay.Load(Pack(image, s.Layout()), Program()).Loaded());
 }
 
@@ -551,7 +549,7 @@ TEST(ReplayFileLoad, SeatCountAboveTheGamesChairsIsRefused)
     ReplayFile replay(ReplayVariant::Ordinary);
     EXPECT_TRUE(replay.Load(s.file, fourChairs).Loaded());
     Bytes image = s.image;
-    PutInt(image, s.Layout().headerSize + ReplayTableBlock::kSeatCount, 5);
+    PutLe32(image, s.Layout().headerSize + ReplayTableBlock::kSeatCount, 5);
     EXPECT_EQ(replay.Load(Pack(image, s.Layout()), fourChairs).error, ReplayError::BadSeatCount);
 }
 

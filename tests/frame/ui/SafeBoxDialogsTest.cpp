@@ -17,6 +17,7 @@
 #include "platform/IniFile.h"
 #include "tests/frame/ui/BoxView.h"
 #include "tools/testhost/TestHost.h"
+#include "tests/support/LeBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +33,7 @@ using namespace frame;
 
 namespace {
 
-void PutWord(std::span<uint8_t> out, size_t offset, int32_t value)
-{
-    for (size_t i = 0; i < 4; ++i)
-        out[offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
-}
+using testsupport::PutLe32;
 
 // ---- pure parts --------------------------------------------------------------------
 
@@ -125,8 +122,8 @@ public:
             text = "refused";
             return 0;
         }
-        PutWord(out, 0, amount);
-        PutWord(out, 4, 77);
+        PutLe32(out, 0, amount);
+        PutLe32(out, 4, 77);
         return 1;
     }
     int GameToSafeBox(std::string& text, int& value, uint32_t& code) override
@@ -148,7 +145,7 @@ public:
             text = "查询失败";
             return 0;
         }
-        PutWord(out, 4, challenge);
+        PutLe32(out, 4, challenge);
         return 1;
     }
     int SafeBoxToGame(std::string& text, int value, int response) override
