@@ -102,6 +102,10 @@ protected:
             if (std::chrono::steady_clock::now() > end) {
                 ADD_FAILURE() << "after " << limit << " ms the client still runs but the server has "
                               << m_server.Requests().size() << " of its 2 first requests";
+                // Whether the client announced its window and took the init
+                // data tells where its start stopped.
+                for (const auto& e : m_lobby->Events())
+                    ADD_FAILURE() << "the lobby saw: " << e.Describe();
                 return false;
             }
         }
