@@ -39,6 +39,9 @@ CardGameApp::~CardGameApp() { WaitForReplayFileType(); }
 
 bool CardGameApp::InitInstance()
 {
+    // Video first, while the program is still one thread: the file type is
+    // registered on a thread of its own.
+    HoldVideoForStart();
     RegisterReplayFileType();
     return CGameFrameApp::InitInstance();
 }

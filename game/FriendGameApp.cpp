@@ -59,6 +59,9 @@ FriendGameApp::~FriendGameApp()
 
 bool FriendGameApp::InitInstance()
 {
+    // Video first, while the program is still one thread: the file type is
+    // registered on a thread of its own.
+    HoldVideoForStart();
     RegisterReplayFileType();
     LoadSettings();
     ParseCommandLine();

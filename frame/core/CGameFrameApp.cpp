@@ -83,8 +83,15 @@ void CGameFrameApp::ReadCommColors()
 
 // ---- start-up ---------------------------------------------------------------
 
+void CGameFrameApp::HoldVideoForStart()
+{
+    if (!m_startVideo)
+        m_startVideo = std::make_unique<platform::SdlVideoShare>();
+}
+
 bool CGameFrameApp::InitInstance()
 {
+    HoldVideoForStart();
     net::LogInit("Game", 0xA001D);
     if (!IsStandAlone() && !ParseHallArgs(CommandLine())) {
         Fail(StartFailure::kNotFromLobby);
@@ -103,6 +110,7 @@ bool CGameFrameApp::InitInstance()
 
 int CGameFrameApp::ExitInstance()
 {
+    m_startVideo.reset();
     net::LogShutdown();
     StopCommThread();
     return platform::Application::ExitInstance();
@@ -192,8 +200,11 @@ bool CGameFrameApp::CreateMainWindow()
     const int height = screen.height - 2 * platform::kCaptionHeight;
     if (!window || !window->Create(GetTitleText(), width, height) || !window->Init(CreateMainView())) {
         Fail(StartFailure::kMainWindow);
+        m_startVideo.reset();
         return false;
     }
+    // The window holds video now.
+    m_startVideo.reset();
     window->GetWindow().Show(platform::ShowCommand::kShow);
     // The skin's icon for the window manager and the task bar; a skin
     // without one leaves the system's.

@@ -27,6 +27,7 @@ class RectObject;
 
 namespace platform {
 class DesktopRegistration;
+class SdlVideoShare;
 }
 
 namespace frame {
@@ -267,6 +268,15 @@ public:
 protected:
     bool InitInstance() override;
     int ExitInstance() override;
+    // Starts the video subsystem for the start-up, before the program starts
+    // any thread of its own (InitInstance calls it first; a game that starts
+    // a thread before InitInstance calls it before that). Video's start
+    // reaches the desktop bus, which may fork a helper: a fork taken while
+    // another thread holds a lock the child needs before its exec (the
+    // allocator's, under the sanitizers) leaves the child stuck and the
+    // start waiting on it for ever. Held until the main window holds video
+    // itself, or the start fails.
+    void HoldVideoForStart();
 
     void Fail(StartFailure failure) { m_startFailure = failure; }
 
@@ -299,4 +309,6 @@ private:
     // The main window on the desktop channel, for the lobby's records.
     std::unique_ptr<platform::DesktopRegistration> m_mainRegistration;
     bool m_matchQuitConfirmed = false;
+    // Video held from the start-up's first step to the main window.
+    std::unique_ptr<platform::SdlVideoShare> m_startVideo;
 };

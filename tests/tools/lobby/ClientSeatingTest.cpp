@@ -9,6 +9,8 @@
 #include "platform/DesktopChannel.h"
 #include "platform/HandleSpace.h"
 #include "tests/net/ProxyDaemons.h"
+#include "tests/support/FileText.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestTimeouts.h"
 #include "tools/lobby/StandInLobby.h"
 #include "tools/scripted/ScriptedServer.h"
@@ -100,6 +102,10 @@ protected:
             if (std::chrono::steady_clock::now() > end) {
                 ADD_FAILURE() << "after " << limit << " ms the client still runs but the server has "
                               << m_server.Requests().size() << " of its 2 first requests";
+                // Whether the client announced its window and took the init
+                // data tells where its start stopped.
+                for (const auto& e : m_lobby->Events())
+                    ADD_FAILURE() << "the lobby saw: " << e.Describe();
                 return false;
             }
         }
@@ -317,6 +323,27 @@ TEST_F(ClientSeatingTest, TheSeatedClientFetchesTheRoomsAdvertPageAndNotice)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(requests("advert/window/7/vk.htm"), 1);
     EXPECT_EQ(requests("notify/game/7.txt"), 1);
+}
+
+// The client starts its video before any thread of its own. The video's
+// start reaches the desktop bus, which can mean a fork (the bus's launcher,
+// or a bus reached through a program); a fork taken while another thread
+// holds a lock the child needs before its exec (the allocator's) leaves the
+// child stuck, and the client waiting on it, with its version checked and
+// its table never entered. The bus named here is a program that notes how
+// many threads the client had when it was started, and then goes.
+TEST_F(ClientSeatingTest, TheClientIsOneThreadWhenItsVideoReachesTheDesktopBus)
+{
+    const fs::path note = m_root / "bus-threads";
+    const fs::path bus = m_root / "bus.sh";
+    std::ofstream(bus) << "#!/bin/sh\nls /proc/$PPID/task | wc -l > \"" << note.string() << "\"\n";
+    fs::permissions(bus, fs::perms::owner_all);
+    const testsupport::ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", "unixexec:path=" + bus.string());
+    ASSERT_TRUE(Seat());
+    EXPECT_TRUE(Request(200110));
+    if (!fs::exists(note))
+        GTEST_SKIP() << "the video system did not reach the desktop bus";
+    EXPECT_EQ(testsupport::ReadWholeFile(note), "1\n") << "threads of the client when its bus helper was started";
 }
 
 TEST_F(ClientSeatingTest, TheClientEndsWhenTheLobbyHasGone)
