@@ -70,6 +70,56 @@ std::vector<uint8_t> ScaleIndexedNearest(const uint8_t* source, int rowLength, i
     return out;
 }
 
+bool ScaleBgraNearestPart(const uint8_t* source, int rowLength, int rows, int sourceX, int sourceY, int sourceWidth,
+    int sourceHeight, int destWidth, int destHeight, const Rect& part, uint8_t* out)
+{
+    if (!out || !ScaleArgsOk(source, rowLength, rows, sourceX, sourceY, sourceWidth, sourceHeight, destWidth, destHeight))
+        return false;
+    if (part.left < 0 || part.top < 0 || part.right > destWidth || part.bottom > destHeight || part.left >= part.right
+        || part.top >= part.bottom)
+        return false;
+    // Destination pixel (j, i) takes source column (j x stepX + 512) >> 10 and
+    // row (i x stepY + 512) >> 10, each held inside the rectangle. The columns
+    // are worked out once, so a row is a gather through the table; enlarging
+    // repeats source rows, and a repeated row is the row just made.
+    const int64_t stepX = Step(sourceWidth, destWidth, 10);
+    const int64_t stepY = Step(sourceHeight, destHeight, 10);
+    const int width = part.right - part.left;
+    std::vector<uint32_t> columns(static_cast<size_t>(width));
+    for (int j = 0; j < width; ++j)
+        columns[static_cast<size_t>(j)] = static_cast<uint32_t>(
+            sourceX + std::min<int64_t>(((part.left + j) * stepX + 512) >> 10, sourceWidth - 1));
+    const size_t destRow = static_cast<size_t>(width) * 4;
+    const size_t stride = static_cast<size_t>(rowLength) * 4;
+    const uint32_t* table = columns.data();
+    uint8_t* d = out;
+    int64_t previous = -1;
+    for (int i = part.top; i < part.bottom; ++i, d += destRow) {
+        const int64_t row = sourceY + std::min<int64_t>((i * stepY + 512) >> 10, sourceHeight - 1);
+        if (row == previous) {
+            std::memcpy(d, d - destRow, destRow);
+            continue;
+        }
+        previous = row;
+        const uint8_t* s = source + static_cast<size_t>(row) * stride;
+        int j = 0;
+        for (; j + 4 <= width; j += 4) {
+            const uint32_t a = Load(s + static_cast<size_t>(table[j]) * 4);
+            const uint32_t b = Load(s + static_cast<size_t>(table[j + 1]) * 4);
+            const uint32_t c = Load(s + static_cast<size_t>(table[j + 2]) * 4);
+            const uint32_t e = Load(s + static_cast<size_t>(table[j + 3]) * 4);
+            uint8_t* o = d + static_cast<size_t>(j) * 4;
+            Store(o, a);
+            Store(o + 4, b);
+            Store(o + 8, c);
+            Store(o + 12, e);
+        }
+        for (; j < width; ++j)
+            Store(d + static_cast<size_t>(j) * 4, Load(s + static_cast<size_t>(table[j]) * 4));
+    }
+    return true;
+}
+
 std::vector<uint8_t> ScaleBgraNearest(const uint8_t* source, int rowLength, int rows, int sourceX, int sourceY,
     int sourceWidth, int sourceHeight, int destWidth, int destHeight)
 {
@@ -77,28 +127,16 @@ std::vector<uint8_t> ScaleBgraNearest(const uint8_t* source, int rowLength, int 
         return {};
     if (sourceWidth == destWidth && sourceHeight == destHeight)
         return CopyRect(source, rowLength, sourceX, sourceY, destWidth, destHeight);
-    const int64_t stepX = Step(sourceWidth, destWidth, 10);
-    const int64_t stepY = Step(sourceHeight, destHeight, 10);
-    const size_t destRow = static_cast<size_t>(destWidth) * 4;
-    std::vector<uint8_t> out(destRow * destHeight);
-    uint8_t* d = out.data();
-    int64_t previous = -1;
-    for (int i = 0; i < destHeight; ++i, d += destRow) {
-        const int64_t row = sourceY + std::min<int64_t>((i * stepY + 512) >> 10, sourceHeight - 1);
-        if (row == previous) {
-            // Enlarging repeats source rows: the row just made is the same.
-            std::memcpy(d, d - destRow, destRow);
-            continue;
-        }
-        previous = row;
-        const uint8_t* s = source + (static_cast<size_t>(row) * rowLength + sourceX) * 4;
-        int64_t at = 512; // j * stepX + 512
-        for (int j = 0; j < destWidth; ++j, at += stepX) {
-            const int64_t col = std::min<int64_t>(at >> 10, sourceWidth - 1);
-            Store(d + static_cast<size_t>(j) * 4, Load(s + static_cast<size_t>(col) * 4));
-        }
-    }
+    std::vector<uint8_t> out(static_cast<size_t>(destWidth) * destHeight * 4);
+    ScaleBgraNearestPart(source, rowLength, rows, sourceX, sourceY, sourceWidth, sourceHeight, destWidth, destHeight,
+        Rect { 0, 0, destWidth, destHeight }, out.data());
     return out;
+}
+
+bool ScaleBgraNearestFits(const uint8_t* source, int rowLength, int rows, int sourceX, int sourceY, int sourceWidth,
+    int sourceHeight, int destWidth, int destHeight)
+{
+    return ScaleArgsOk(source, rowLength, rows, sourceX, sourceY, sourceWidth, sourceHeight, destWidth, destHeight);
 }
 
 std::vector<uint8_t> ScaleBgraBilinear(const uint8_t* source, int rowLength, int rows, int sourceX, int sourceY,
