@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <cmath>
 #include <vector>
 
@@ -110,13 +111,14 @@ void DrawScaledNearestInBands(const DrawSurface& surface, const DrawRequest& req
         return;
     const int width = part.right - part.left;
     const int bandRows = std::max(1, kBandPixels / width);
-    std::vector<uint8_t> band(static_cast<size_t>(width) * std::min(bandRows, part.bottom - part.top) * 4);
+    // Every byte of a band is written before it is drawn: no zeroing.
+    const auto band = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(width) * std::min(bandRows, part.bottom - part.top) * 4);
     for (int top = part.top; top < part.bottom; top += bandRows) {
         const int rows = std::min(bandRows, part.bottom - top);
         if (!ScaleBgraNearestPart(source, rowLength, rowCount, sourceX, sourceY, sourceWidth, sourceHeight, request.width,
-                request.height, Rect { part.left, top, part.right, top + rows }, band.data()))
+                request.height, Rect { part.left, top, part.right, top + rows }, band.get()))
             return;
-        p.source = band.data();
+        p.source = band.get();
         p.sourceX = 0;
         p.sourceY = 0;
         p.rowLength = p.sourceWidth = width;
