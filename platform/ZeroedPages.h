@@ -1,7 +1,9 @@
 #pragma once
-// A block of memory the kernel hands over zeroed: nothing is filled, and a
-// page costs its first touch only when it is written. For buffers that
-// start out all zero and are large enough for the fill to matter.
+// A block of memory the kernel hands over zeroed, its pages faulted in by
+// the one call that maps them: nothing is filled by hand, and no page
+// faults later one at a time (a frame that first draws on part of a buffer
+// would otherwise take its faults then). For buffers that start out all
+// zero and are large enough for the fill to matter.
 
 #include <cstddef>
 

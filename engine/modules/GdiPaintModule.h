@@ -19,8 +19,8 @@
 namespace engine {
 
 // A layer of 0xAARRGGBB words that starts out all zero, on memory the
-// kernel hands over zeroed: a window-sized layer is not filled, and its
-// pages are first touched when something is drawn on them.
+// kernel hands over zeroed and faulted in: a window-sized layer is not
+// filled word by word, and its pages cost no faults when drawn on later.
 class PixelLayer {
 public:
     PixelLayer() = default;
