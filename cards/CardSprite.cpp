@@ -403,14 +403,12 @@ void CardSprite::Deselect()
     Update();
 }
 
-CardArea FindTableArea(const engine::GameObject& object)
+namespace {
+
+constexpr const char* kTableViewName = "MainGame";
+
+CardArea AreaOfView(const engine::EngineObject* view)
 {
-    // The table view's rectangle, or the root view's while there is no
-    // table view.
-    auto& self = const_cast<engine::GameObject&>(object);
-    const engine::EngineObject* view = self.FindObjectByName("MainGame");
-    if (!view)
-        view = object.GetRoot();
     const auto* rectView = dynamic_cast<const engine::RectObject*>(view);
     if (!rectView)
         return {};
@@ -419,9 +417,35 @@ CardArea FindTableArea(const engine::GameObject& object)
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
+} // namespace
+
+CardArea FindTableArea(const engine::GameObject& object)
+{
+    // The table view's rectangle, or the root view's while there is no
+    // table view.
+    auto& self = const_cast<engine::GameObject&>(object);
+    const engine::EngineObject* view = self.FindObjectByName(kTableViewName);
+    return AreaOfView(view ? view : object.GetRoot());
+}
+
 CardArea CardSprite::GetTableArea() const
 {
-    return FindTableArea(*this);
+    // FindTableArea without its walk over every object for each card laid
+    // out: the view found is kept by id. Ids are never given twice, so while
+    // an object of that id is still the table view by name it is the one a
+    // new search would find first; otherwise the search is made again.
+    auto& self = const_cast<CardSprite&>(*this);
+    if (m_tableViewId != 0) {
+        const engine::EngineObject* kept = self.FindObjectById(m_tableViewId);
+        const std::string* name = kept ? kept->GetName() : nullptr;
+        if (name && *name == kTableViewName)
+            return AreaOfView(kept);
+        m_tableViewId = 0;
+    }
+    const engine::EngineObject* view = self.FindObjectByName(kTableViewName);
+    if (view)
+        m_tableViewId = view->GetId();
+    return AreaOfView(view ? view : GetRoot());
 }
 
 int CardSprite::GetChairCount() const

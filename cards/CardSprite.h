@@ -178,6 +178,8 @@ private:
     int m_x = -10000;
     int m_y = -10000;
     engine::SpriteObject* m_sprite = nullptr; // owned through the bind link
+    // The id of the table view the last look-up found, 0 before one.
+    mutable int m_tableViewId = 0;
 };
 
 } // namespace game

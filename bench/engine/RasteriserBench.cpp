@@ -180,6 +180,47 @@ void BM_InvertEmptyLayer(benchmark::State& state)
 }
 BENCHMARK(BM_InvertEmptyLayer)->Unit(benchmark::kMicrosecond);
 
+
+// Whole-buffer nearest scaling, as the client scales a canvas's buffer to a
+// new size and a picture to the window: ours (a new buffer each time, as
+// the client gets it) against pixman's SRC composite with a nearest
+// transform into a buffer of that size. Sizes: the table's halo picture
+// enlarged to the window's height, and a canvas shrunk and enlarged.
+void ScaleWhole(benchmark::State& state, int sourceSize, int destWidth, int destHeight, bool usePixman)
+{
+    std::mt19937 rng(3);
+    std::vector<uint32_t> source(static_cast<size_t>(sourceSize) * sourceSize);
+    for (uint32_t& v : source)
+        v = static_cast<uint32_t>(rng()) | 0xFF000000u;
+    std::vector<uint32_t> dest(static_cast<size_t>(destWidth) * destHeight);
+    pixman_image_t* src = nullptr;
+    pixman_image_t* dst = nullptr;
+    if (usePixman) {
+        src = pixman_image_create_bits(PIXMAN_a8r8g8b8, sourceSize, sourceSize, source.data(), sourceSize * 4);
+        dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, destWidth, destHeight, dest.data(), destWidth * 4);
+        pixman_transform_t t;
+        pixman_transform_init_scale(&t, pixman_double_to_fixed(double(sourceSize) / destWidth),
+            pixman_double_to_fixed(double(sourceSize) / destHeight));
+        pixman_image_set_transform(src, &t);
+        pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(source.data());
+    for (auto _ : state) {
+        if (usePixman) {
+            pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, destWidth, destHeight);
+        } else {
+            std::vector<uint8_t> out
+                = ScaleBgraNearest(bytes, sourceSize, sourceSize, 0, 0, sourceSize, sourceSize, destWidth, destHeight);
+            benchmark::DoNotOptimize(out.data());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(destWidth) * destHeight);
+    if (usePixman) {
+        pixman_image_unref(src);
+        pixman_image_unref(dst);
+    }
+}
 } // namespace
 
 // Unrotated alpha blend, 256 x 256.
@@ -201,4 +242,12 @@ BENCHMARK_CAPTURE(Ours, scale384_nearest, false, 0.0, 384, kNearest);
 BENCHMARK_CAPTURE(Pixman, scale384_nearest, false, 0.0, 384, PIXMAN_FILTER_NEAREST);
 BENCHMARK_CAPTURE(Ours, scale384_bilinear, false, 0.0, 384, kBilinear);
 BENCHMARK_CAPTURE(Pixman, scale384_bilinear, false, 0.0, 384, PIXMAN_FILTER_BILINEAR);
+// The halo, 512 x 512 enlarged to 1002 x 1002; a 512 x 512 canvas shrunk to
+// 301 x 201 and enlarged to 1001 x 601.
+BENCHMARK_CAPTURE(ScaleWhole, ours_up1002, 512, 1002, 1002, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ScaleWhole, pixman_up1002, 512, 1002, 1002, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ScaleWhole, ours_down301x201, 512, 301, 201, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ScaleWhole, pixman_down301x201, 512, 301, 201, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ScaleWhole, ours_up1001x601, 512, 1001, 601, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ScaleWhole, pixman_up1001x601, 512, 1001, 601, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -114,6 +114,16 @@ std::vector<uint8_t> ScaleIndexedNearest(const uint8_t* source, int rowLength, i
     int sourceWidth, int sourceHeight, int destWidth, int destHeight, uint32_t pictureFlags);
 std::vector<uint8_t> ScaleBgraNearest(const uint8_t* source, int rowLength, int rows, int sourceX, int sourceY,
     int sourceWidth, int sourceHeight, int destWidth, int destHeight);
+// Part of ScaleBgraNearest's result without making the whole of it: the
+// pixels [left, right) x [top, bottom) of the destWidth x destHeight copy,
+// rows packed into out, which holds (right - left) x (bottom - top) pixels.
+// False (out untouched) when ScaleBgraNearest would give nothing or the part
+// does not lie inside the copy.
+bool ScaleBgraNearestPart(const uint8_t* source, int rowLength, int rows, int sourceX, int sourceY, int sourceWidth,
+    int sourceHeight, int destWidth, int destHeight, const Rect& part, uint8_t* out);
+// Whether ScaleBgraNearest would give a copy for these arguments.
+bool ScaleBgraNearestFits(const uint8_t* source, int rowLength, int rows, int sourceX, int sourceY, int sourceWidth,
+    int sourceHeight, int destWidth, int destHeight);
 std::vector<uint8_t> ScaleBgraBilinear(const uint8_t* source, int rowLength, int rows, int sourceX, int sourceY,
     int sourceWidth, int sourceHeight, int destWidth, int destHeight);
 // The resampler of canvas buffers: 32-bit nearest, a plain copy when the

@@ -57,6 +57,12 @@ void GdiPaintModule::FreeLayers()
     m_screen = {};
 }
 
+PixelLayer::PixelLayer(size_t count)
+    : m_pages(count <= SIZE_MAX / 4 ? count * 4 : 0)
+    , m_count(m_pages.Data() ? count : 0)
+{
+}
+
 void GdiPaintModule::Resize(int width, int height)
 {
     if (width == m_width && height == m_height)
@@ -67,14 +73,23 @@ void GdiPaintModule::Resize(int width, int height)
     m_height = height;
     FreeLayers();
     const size_t pixels = static_cast<size_t>(width) * height;
-    m_background.assign(pixels, 0);
-    m_composition.assign(pixels, 0);
-    m_finished.assign(pixels, 0);
+    if (pixels == 0)
+        return;
+    m_background = PixelLayer(pixels);
+    m_composition = PixelLayer(pixels);
+    m_finished = PixelLayer(pixels);
+    if (m_background.empty() || m_composition.empty() || m_finished.empty()) {
+        LogPrintf("paint layers of %dx%d could not be had", width, height);
+        FreeLayers();
+        m_width = 0;
+        m_height = 0;
+        return;
+    }
     if (m_colourDepth != 32 && m_colourDepth > 0)
         m_screen.assign(pixels * static_cast<size_t>(m_colourDepth / 8), 0);
 }
 
-void GdiPaintModule::CopyDirtyRect(Rect& r, const std::vector<uint32_t>& from, std::vector<uint32_t>& to) const
+void GdiPaintModule::CopyDirtyRect(Rect& r, const PixelLayer& from, PixelLayer& to) const
 {
     r.left = std::max(r.left, 0);
     r.top = std::max(r.top, 0);
@@ -122,7 +137,7 @@ void GdiPaintModule::DrawObject(const DrawItem& item, PictureRef* picture)
         DrawSprite(item, picture);
 }
 
-DrawSurface GdiPaintModule::SurfaceOf(std::vector<uint32_t>& layer)
+DrawSurface GdiPaintModule::SurfaceOf(PixelLayer& layer)
 {
     return DrawSurface { reinterpret_cast<uint8_t*>(layer.data()), m_width, m_height, m_colourDepth / 8, kNoColourKey };
 }
@@ -202,7 +217,8 @@ void GdiPaintModule::Clear(uint32_t colour)
     const uint32_t red = colour & 0xFF;
     const uint32_t green = (colour >> 8) & 0xFF;
     const uint32_t blue = (colour >> 16) & 0xFF;
-    std::fill(m_background.begin(), m_background.end(), 0xFF000000u | (red << 16) | (green << 8) | blue);
+    std::fill(m_background.data(), m_background.data() + m_background.size(),
+        0xFF000000u | (red << 16) | (green << 8) | blue);
 }
 
 DrawSurface GdiPaintModule::GetSurface()

@@ -10,11 +10,35 @@
 #include "engine/core/RenderList.h"
 #include "engine/modules/DrawSurface.h"
 #include "engine/modules/PaintModule.h"
+#include "platform/ZeroedPages.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace engine {
+
+// A layer of 0xAARRGGBB words that starts out all zero, on memory the
+// kernel hands over zeroed and faulted in: a window-sized layer is not
+// filled word by word, and its pages cost no faults when drawn on later.
+class PixelLayer {
+public:
+    PixelLayer() = default;
+    // count words of 0; empty when the memory cannot be had.
+    explicit PixelLayer(size_t count);
+
+    uint32_t* data() { return static_cast<uint32_t*>(m_pages.Data()); }
+    const uint32_t* data() const { return static_cast<const uint32_t*>(m_pages.Data()); }
+    size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    uint32_t& operator[](size_t i) { return data()[i]; }
+    uint32_t operator[](size_t i) const { return data()[i]; }
+    std::span<const uint32_t> Words() const { return { data(), m_count }; }
+
+private:
+    platform::ZeroedPages m_pages;
+    size_t m_count = 0;
+};
 
 class GdiPaintModule : public PaintModule {
 public:
@@ -30,6 +54,7 @@ public:
     int OnMessage(int msg, MessageWord data, MessageWord extra) override;
 
     // New layers of the size, zeroed; nothing when the size is unchanged.
+    // Layers that cannot be had leave the module at 0 x 0.
     virtual void Resize(int width, int height);
     // Composes the list's dirty rectangles into the finished frame and
     // converts it; takes ownership of the list and frees it.
@@ -55,9 +80,9 @@ public:
 
     // Read access for the window layer and tests: pixels as 0xAARRGGBB
     // words, width x height.
-    const std::vector<uint32_t>& Background() const { return m_background; }
-    const std::vector<uint32_t>& Composition() const { return m_composition; }
-    const std::vector<uint32_t>& FinishedFrame() const { return m_finished; }
+    std::span<const uint32_t> Background() const { return m_background.Words(); }
+    std::span<const uint32_t> Composition() const { return m_composition.Words(); }
+    std::span<const uint32_t> FinishedFrame() const { return m_finished.Words(); }
     // The frame at the screen's depth: width x height x depth / 8 bytes.
     const uint8_t* ScreenFrame() const;
     size_t ScreenFrameBytes() const;
@@ -67,15 +92,15 @@ public:
 
 private:
     // Clamps the rectangle to the layers in place and copies its rows.
-    void CopyDirtyRect(Rect& r, const std::vector<uint32_t>& from, std::vector<uint32_t>& to) const;
+    void CopyDirtyRect(Rect& r, const PixelLayer& from, PixelLayer& to) const;
     void FreeLayers();
-    DrawSurface SurfaceOf(std::vector<uint32_t>& layer);
+    DrawSurface SurfaceOf(PixelLayer& layer);
     // The box of the pass's rectangles met by a draw's bounds (empty: none).
     Rect PassLimit(const Rect& bounds) const;
 
-    std::vector<uint32_t> m_background;
-    std::vector<uint32_t> m_composition;
-    std::vector<uint32_t> m_finished;
+    PixelLayer m_background;
+    PixelLayer m_composition;
+    PixelLayer m_finished;
     std::vector<uint8_t> m_screen; // only when the depth is not 32
     std::vector<Rect> m_invalidated;
     const std::vector<Rect>* m_passRects = nullptr; // during RenderDirty: its rectangles

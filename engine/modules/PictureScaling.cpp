@@ -30,12 +30,17 @@ bool ScaleArgsOk(const uint8_t* source, int rowLength, int rows, int sourceX, in
     return static_cast<long long>(destWidth) * destHeight <= kMaxScaledPixels;
 }
 
+// A new buffer is filled row by row with insert into reserved room, so each
+// of its bytes is written once (sizing it first would zero it all).
 std::vector<uint8_t> CopyRect(const uint8_t* source, int rowLength, int sourceX, int sourceY, int width, int height)
 {
-    std::vector<uint8_t> out(static_cast<size_t>(width) * height * 4);
-    for (int i = 0; i < height; ++i)
-        std::memcpy(out.data() + static_cast<size_t>(i) * width * 4,
-            source + (static_cast<size_t>(sourceY + i) * rowLength + sourceX) * 4, static_cast<size_t>(width) * 4);
+    std::vector<uint8_t> out;
+    out.reserve(static_cast<size_t>(width) * height * 4);
+    const size_t bytes = static_cast<size_t>(width) * 4;
+    for (int i = 0; i < height; ++i) {
+        const uint8_t* row = source + (static_cast<size_t>(sourceY + i) * rowLength + sourceX) * 4;
+        out.insert(out.end(), row, row + bytes);
+    }
     return out;
 }
 
@@ -70,6 +75,86 @@ std::vector<uint8_t> ScaleIndexedNearest(const uint8_t* source, int rowLength, i
     return out;
 }
 
+namespace {
+
+// The nearest mapping of ScaleBgraNearest for the destination columns
+// [left, right): destination pixel (j, i) takes source column
+// (j x stepX + 512) >> 10 and row (i x stepY + 512) >> 10, each held inside
+// the rectangle. The columns are worked out once, so a row is a gather
+// through the table.
+class NearestMap {
+public:
+    NearestMap(int rowLength, int sourceX, int sourceY, int sourceWidth, int sourceHeight, int destWidth, int destHeight,
+        int left, int right)
+        : m_stride(static_cast<size_t>(rowLength) * 4)
+        , m_sourceY(sourceY)
+        , m_sourceHeight(sourceHeight)
+        , m_stepY(Step(sourceHeight, destHeight, 10))
+        , m_columns(static_cast<size_t>(right - left))
+    {
+        const int64_t stepX = Step(sourceWidth, destWidth, 10);
+        for (size_t j = 0; j < m_columns.size(); ++j)
+            m_columns[j] = static_cast<uint32_t>(
+                sourceX + std::min<int64_t>(((left + static_cast<int64_t>(j)) * stepX + 512) >> 10, sourceWidth - 1));
+    }
+
+    int64_t SourceRow(int i) const { return m_sourceY + std::min<int64_t>((i * m_stepY + 512) >> 10, m_sourceHeight - 1); }
+
+    void GatherRow(const uint8_t* source, int64_t row, uint8_t* d) const
+    {
+        const uint8_t* s = source + static_cast<size_t>(row) * m_stride;
+        const uint32_t* table = m_columns.data();
+        const size_t width = m_columns.size();
+        size_t j = 0;
+        for (; j + 4 <= width; j += 4, d += 16) {
+            const uint32_t a = Load(s + static_cast<size_t>(table[j]) * 4);
+            const uint32_t b = Load(s + static_cast<size_t>(table[j + 1]) * 4);
+            const uint32_t c = Load(s + static_cast<size_t>(table[j + 2]) * 4);
+            const uint32_t e = Load(s + static_cast<size_t>(table[j + 3]) * 4);
+            Store(d, a);
+            Store(d + 4, b);
+            Store(d + 8, c);
+            Store(d + 12, e);
+        }
+        for (; j < width; ++j, d += 4)
+            Store(d, Load(s + static_cast<size_t>(table[j]) * 4));
+    }
+
+private:
+    size_t m_stride;
+    int m_sourceY;
+    int m_sourceHeight;
+    int64_t m_stepY;
+    std::vector<uint32_t> m_columns;
+};
+
+} // namespace
+
+bool ScaleBgraNearestPart(const uint8_t* source, int rowLength, int rows, int sourceX, int sourceY, int sourceWidth,
+    int sourceHeight, int destWidth, int destHeight, const Rect& part, uint8_t* out)
+{
+    if (!out || !ScaleArgsOk(source, rowLength, rows, sourceX, sourceY, sourceWidth, sourceHeight, destWidth, destHeight))
+        return false;
+    if (part.left < 0 || part.top < 0 || part.right > destWidth || part.bottom > destHeight || part.left >= part.right
+        || part.top >= part.bottom)
+        return false;
+    const NearestMap map(rowLength, sourceX, sourceY, sourceWidth, sourceHeight, destWidth, destHeight, part.left,
+        part.right);
+    const size_t destRow = static_cast<size_t>(part.right - part.left) * 4;
+    uint8_t* d = out;
+    int64_t previous = -1;
+    for (int i = part.top; i < part.bottom; ++i, d += destRow) {
+        const int64_t row = map.SourceRow(i);
+        // Enlarging repeats source rows: the row just made is the same.
+        if (row == previous)
+            std::memcpy(d, d - destRow, destRow);
+        else
+            map.GatherRow(source, row, d);
+        previous = row;
+    }
+    return true;
+}
+
 std::vector<uint8_t> ScaleBgraNearest(const uint8_t* source, int rowLength, int rows, int sourceX, int sourceY,
     int sourceWidth, int sourceHeight, int destWidth, int destHeight)
 {
@@ -77,28 +162,27 @@ std::vector<uint8_t> ScaleBgraNearest(const uint8_t* source, int rowLength, int 
         return {};
     if (sourceWidth == destWidth && sourceHeight == destHeight)
         return CopyRect(source, rowLength, sourceX, sourceY, destWidth, destHeight);
-    const int64_t stepX = Step(sourceWidth, destWidth, 10);
-    const int64_t stepY = Step(sourceHeight, destHeight, 10);
+    // Rows are made in a row of scratch and appended (see CopyRect).
+    const NearestMap map(rowLength, sourceX, sourceY, sourceWidth, sourceHeight, destWidth, destHeight, 0, destWidth);
     const size_t destRow = static_cast<size_t>(destWidth) * 4;
-    std::vector<uint8_t> out(destRow * destHeight);
-    uint8_t* d = out.data();
+    std::vector<uint8_t> row(destRow);
+    std::vector<uint8_t> out;
+    out.reserve(destRow * destHeight);
     int64_t previous = -1;
-    for (int i = 0; i < destHeight; ++i, d += destRow) {
-        const int64_t row = sourceY + std::min<int64_t>((i * stepY + 512) >> 10, sourceHeight - 1);
-        if (row == previous) {
-            // Enlarging repeats source rows: the row just made is the same.
-            std::memcpy(d, d - destRow, destRow);
-            continue;
-        }
-        previous = row;
-        const uint8_t* s = source + (static_cast<size_t>(row) * rowLength + sourceX) * 4;
-        int64_t at = 512; // j * stepX + 512
-        for (int j = 0; j < destWidth; ++j, at += stepX) {
-            const int64_t col = std::min<int64_t>(at >> 10, sourceWidth - 1);
-            Store(d + static_cast<size_t>(j) * 4, Load(s + static_cast<size_t>(col) * 4));
-        }
+    for (int i = 0; i < destHeight; ++i) {
+        const int64_t at = map.SourceRow(i);
+        if (at != previous)
+            map.GatherRow(source, at, row.data());
+        previous = at;
+        out.insert(out.end(), row.begin(), row.end());
     }
     return out;
+}
+
+bool ScaleBgraNearestFits(const uint8_t* source, int rowLength, int rows, int sourceX, int sourceY, int sourceWidth,
+    int sourceHeight, int destWidth, int destHeight)
+{
+    return ScaleArgsOk(source, rowLength, rows, sourceX, sourceY, sourceWidth, sourceHeight, destWidth, destHeight);
 }
 
 std::vector<uint8_t> ScaleBgraBilinear(const uint8_t* source, int rowLength, int rows, int sourceX, int sourceY,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <cmath>
 #include <vector>
 
@@ -42,6 +43,90 @@ void EnsureRadius(DrawRequest& request)
 {
     if (request.radius < 1)
         request.radius = RotationRadius(request.width, request.height);
+}
+
+// The destination pixels a draw may touch: the surface, cut to the request's
+// clip rectangle and its limit; false when nothing is left.
+bool ClipOfRequest(const DrawSurface& surface, const DrawRequest& request, Rect& clip)
+{
+    if (request.flags & DrawFlags::kClip) {
+        clip = ClipToRequestRect(surface, request);
+        if (IsRectEmpty(clip))
+            return false;
+    } else {
+        clip = Rect { 0, 0, surface.width, surface.height };
+    }
+    if (!IsRectEmpty(request.limit)) {
+        // Each pixel's value depends only on its own position, so a draw cut
+        // short gives the pixels it still covers exactly as a whole one.
+        const Rect whole = clip;
+        IntersectRect(clip, whole, request.limit);
+        if (IsRectEmpty(clip))
+            return false;
+    }
+    return true;
+}
+
+// An unrotated draw of 32-bit pixels whose place (destLeft, destTop) is set.
+void BlitBgraUnrotated(const BlitParams& p, const DrawRequest& request, uint32_t pictureFlags)
+{
+    if (pictureFlags & kPictureAlpha)
+        ((request.flags & DrawFlags::kMask) ? BlitBgraMasked : BlitBgra)(p);
+    else if ((pictureFlags & kPictureColourKey) || p.opacity < 1.0)
+        BlitBgraKeyed(p);
+    else
+        CopyBgraRows(p);
+}
+
+// Pixels scaled for a draw are made this many at a time at most.
+constexpr int kBandPixels = 16384;
+
+// An unrotated, nearest-scaled draw of 32-bit pixels: only the part of the
+// scaled picture that lands inside the clip is made, a band of rows at a
+// time, and each band is drawn where its rows go. The blitters give each
+// pixel from its own source and destination alone, so the pixels are those
+// of the whole scaled copy drawn at once, without the copy (a picture
+// scaled to the window would otherwise be megabytes of new memory a draw).
+void DrawScaledNearestInBands(const DrawSurface& surface, const DrawRequest& request, BlitParams p, const Rect& box,
+    uint32_t pictureFlags)
+{
+    const uint8_t* source = p.source;
+    const int rowLength = p.rowLength;
+    const int rowCount = p.rowCount;
+    const int sourceX = p.sourceX;
+    const int sourceY = p.sourceY;
+    const int sourceWidth = p.sourceWidth;
+    const int sourceHeight = p.sourceHeight;
+    if (!ScaleBgraNearestFits(source, rowLength, rowCount, sourceX, sourceY, sourceWidth, sourceHeight, request.width,
+            request.height))
+        return;
+    if (!ClipOfRequest(surface, request, p.clip))
+        return;
+    // The scaled picture's own coordinates of the clip.
+    const Rect part { static_cast<int>(std::clamp<long long>(static_cast<long long>(p.clip.left) - box.left, 0, request.width)),
+        static_cast<int>(std::clamp<long long>(static_cast<long long>(p.clip.top) - box.top, 0, request.height)),
+        static_cast<int>(std::clamp<long long>(static_cast<long long>(p.clip.right) - box.left, 0, request.width)),
+        static_cast<int>(std::clamp<long long>(static_cast<long long>(p.clip.bottom) - box.top, 0, request.height)) };
+    if (part.left >= part.right || part.top >= part.bottom)
+        return;
+    const int width = part.right - part.left;
+    const int bandRows = std::max(1, kBandPixels / width);
+    // Every byte of a band is written before it is drawn: no zeroing.
+    const auto band = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(width) * std::min(bandRows, part.bottom - part.top) * 4);
+    for (int top = part.top; top < part.bottom; top += bandRows) {
+        const int rows = std::min(bandRows, part.bottom - top);
+        if (!ScaleBgraNearestPart(source, rowLength, rowCount, sourceX, sourceY, sourceWidth, sourceHeight, request.width,
+                request.height, Rect { part.left, top, part.right, top + rows }, band.get()))
+            return;
+        p.source = band.get();
+        p.sourceX = 0;
+        p.sourceY = 0;
+        p.rowLength = p.sourceWidth = width;
+        p.rowCount = p.sourceHeight = rows;
+        p.destLeft = static_cast<int>(static_cast<long long>(box.left) + part.left);
+        p.destTop = static_cast<int>(static_cast<long long>(box.top) + top);
+        BlitBgraUnrotated(p, request, pictureFlags);
+    }
 }
 
 } // namespace
@@ -132,8 +217,14 @@ void DrawPicture(const DrawSurface& surface, DrawRequest& request, const Picture
         EnsureRadius(request);
 
     // Scale to the request's size when it differs from the size asked for.
+    const bool scaling = request.width != askedWidth || request.height != askedHeight;
+    if (scaling && !indexed && !(request.flags & DrawFlags::kBilinear) && !rotated
+        && !((request.flags & DrawFlags::kInvert) && (picture.flags & kPictureColourKey))) {
+        DrawScaledNearestInBands(surface, request, p, box, picture.flags);
+        return;
+    }
     std::vector<uint8_t> scaled;
-    if (request.width != askedWidth || request.height != askedHeight) {
+    if (scaling) {
         if (indexed)
             scaled = ScaleIndexedNearest(p.source, p.rowLength, p.rowCount, sourceX, sourceY, sourceWidth, sourceHeight,
                 request.width, request.height, picture.flags);
@@ -152,21 +243,8 @@ void DrawPicture(const DrawSurface& surface, DrawRequest& request, const Picture
         p.rowCount = p.sourceHeight = request.height;
     }
 
-    if (request.flags & DrawFlags::kClip) {
-        p.clip = ClipToRequestRect(surface, request);
-        if (IsRectEmpty(p.clip))
-            return;
-    } else {
-        p.clip = Rect { 0, 0, surface.width, surface.height };
-    }
-    if (!IsRectEmpty(request.limit)) {
-        // Each pixel's value depends only on its own position, so a draw cut
-        // short gives the pixels it still covers exactly as a whole one.
-        const Rect whole = p.clip;
-        IntersectRect(p.clip, whole, request.limit);
-        if (IsRectEmpty(p.clip))
-            return;
-    }
+    if (!ClipOfRequest(surface, request, p.clip))
+        return;
 
     const bool precise = request.flags & DrawFlags::kPrecise;
     const bool masked = request.flags & DrawFlags::kMask;
@@ -207,21 +285,12 @@ void DrawPicture(const DrawSurface& surface, DrawRequest& request, const Picture
         }
         return;
     }
-    if (alphaPlane) {
-        if (!rotated)
-            (masked ? BlitBgraMasked : BlitBgra)(p);
-        else
-            (precise ? RotatePreciseBgra : RotateBgra)(p);
-        return;
-    }
-    if (!rotated) {
-        if ((picture.flags & kPictureColourKey) || opacity < 1.0)
-            BlitBgraKeyed(p);
-        else
-            CopyBgraRows(p);
-    } else {
+    if (!rotated)
+        BlitBgraUnrotated(p, request, picture.flags);
+    else if (alphaPlane)
+        (precise ? RotatePreciseBgra : RotateBgra)(p);
+    else
         (precise ? RotatePreciseBgra : RotateBgraOpaque)(p);
-    }
 }
 
 } // namespace engine

@@ -11,6 +11,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #include <jpeglib.h>
 
@@ -188,7 +189,7 @@ std::optional<platform::ScreenBitmap> BackBufferOf(engine::COrbitVaneWnd* window
     const auto* paint = dynamic_cast<const engine::GdiPaintModule*>(window->GetCore().FindModule(engine::MODULE_PAINT));
     if (paint == nullptr)
         return std::nullopt;
-    const std::vector<uint32_t>& frame = paint->FinishedFrame();
+    const std::span<const uint32_t> frame = paint->FinishedFrame();
     const int width = paint->GetWidth();
     const int height = paint->GetHeight();
     if (width <= 0 || height <= 0 || frame.size() < static_cast<size_t>(width) * static_cast<size_t>(height))

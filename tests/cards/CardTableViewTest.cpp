@@ -263,6 +263,45 @@ TEST_F(CardTableHost, FannedHandsLieAtTheSeatsOfTheirChairs)
     }
 }
 
+TEST_F(CardTableHost, HandsFollowTheTableViewAsItMovesAndLosesItsName)
+{
+    // The own hand's one card, laid out again after each change: in the
+    // table view where it is now, in the root view while no object is the
+    // table view by name, and in the table view again once it is.
+    Make();
+    game::CardSprite* card = view->GetCard(0);
+    card->cardId = 0;
+    card->ownerChair = 2;
+    card->seat = view->ChairToView(2);
+    card->order = 0;
+    card->count = 1;
+    card->faceUp = 1;
+    card->selected = 0;
+    card->state = game::kCardInHand;
+    auto expected = [&](int left, int top, int width, int height) {
+        const int ch = static_cast<int>(card->GetSprite()->GetHeight());
+        return Placed { left + width / 2, top + (height - ch / 2 - 48) };
+    };
+    const std::string name = *view->GetName();
+    view->SetRect({ 10, 20, 1210, 820 });
+    card->Update();
+    EXPECT_EQ(At(card), expected(10, 20, 1200, 800));
+    view->SetRect({ 100, 60, 1300, 900 });
+    card->Update();
+    EXPECT_EQ(At(card), expected(100, 60, 1200, 840));
+    view->SetName("SomethingElse");
+    card->Update();
+    const auto* root = dynamic_cast<const engine::RectObject*>(card->GetRoot());
+    engine::Rect whole {}; // the root view's, or none
+    if (root)
+        root->GetRect(&whole);
+    EXPECT_EQ(At(card), expected(whole.left, whole.top, whole.right - whole.left, whole.bottom - whole.top));
+    view->SetName(name);
+    view->SetRect({ 30, 40, 1230, 940 });
+    card->Update();
+    EXPECT_EQ(At(card), expected(30, 40, 1200, 900));
+}
+
 TEST_F(CardTableHost, StartButtonMovesAsideForTheCharacterFigure)
 {
     Make();

@@ -159,7 +159,8 @@ void ShowTurn(game::CardTableView& view, ShotState& state)
 
 bool SaveCrop(const engine::GdiPaintModule& paint, const std::string& path, int width, int height)
 {
-    std::vector<uint32_t> pixels = paint.FinishedFrame();
+    const std::span<const uint32_t> frame = paint.FinishedFrame();
+    std::vector<uint32_t> pixels(frame.begin(), frame.end());
     for (uint32_t& p : pixels)
         p |= 0xff000000u;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32,

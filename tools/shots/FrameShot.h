@@ -183,7 +183,8 @@ inline bool PumpUntilActionsEnd(const char* program, TestHost& host, uint32_t li
 
 inline bool SaveFramePng(const engine::GdiPaintModule& paint, const char* path)
 {
-    std::vector<uint32_t> pixels = paint.FinishedFrame();
+    const std::span<const uint32_t> frame = paint.FinishedFrame();
+    std::vector<uint32_t> pixels(frame.begin(), frame.end());
     for (uint32_t& p : pixels)
         p |= 0xff000000u; // the frame is shown opaque
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), paint.GetWidth(), paint.GetHeight(), 32,

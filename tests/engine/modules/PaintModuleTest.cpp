@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <memory>
 #include <new>
 #include <vector>
@@ -19,6 +20,8 @@
 namespace {
 
 using namespace engine;
+
+std::vector<uint32_t> LayerWords(std::span<const uint32_t> layer) { return { layer.begin(), layer.end() }; }
 
 // A card-like picture: opaque with transparent corners, colours from a seed.
 std::unique_ptr<PictureData> Card(int w, int h, uint32_t seed)
@@ -136,7 +139,7 @@ TEST_F(PaintFixture, OnlyDirtyRectanglesChangeAndTheyMatchAFullRecompose)
         { At(96, 70, 30, 40, 90.0), &ra }, // crossed by two dirty rectangles
     };
     core.SendModuleMessage(MODULE_PAINT, MODMSG_PAINT_RENDER, ToWord(List({ Rect { 0, 0, W, H } }, before).release()), 0);
-    const std::vector<uint32_t> first = paint->FinishedFrame();
+    const std::vector<uint32_t> first = LayerWords(paint->FinishedFrame());
     EXPECT_NE(first[static_cast<size_t>(40) * W + 40], 0xFF604020u); // the card is there
     EXPECT_EQ(first[0], 0xFF604020u);
 
@@ -147,13 +150,13 @@ TEST_F(PaintFixture, OnlyDirtyRectanglesChangeAndTheyMatchAFullRecompose)
     after[2].g = At(100, 80, 16, 28, 45.0, 0.5);
     const std::vector<Rect> dirty = { Rect { 25, 20, 56, 61 }, Rect { 55, 50, 86, 91 }, Rect { 84, 60, 200, 200 } };
     core.SendModuleMessage(MODULE_PAINT, MODMSG_PAINT_RENDER, ToWord(List(dirty, after).release()), 0);
-    const std::vector<uint32_t> second = paint->FinishedFrame();
+    const std::vector<uint32_t> second = LayerWords(paint->FinishedFrame());
     const std::vector<Rect> clamped = { Rect { 25, 20, 56, 61 }, Rect { 55, 50, 86, 91 }, Rect { 84, 60, W, H } };
     EXPECT_EQ(paint->LastInvalidated(), clamped);
 
     // The full recompose of the new scene.
     core.SendModuleMessage(MODULE_PAINT, MODMSG_PAINT_RENDER, ToWord(List({ Rect { 0, 0, W, H } }, after).release()), 0);
-    const std::vector<uint32_t> full = paint->FinishedFrame();
+    const std::vector<uint32_t> full = LayerWords(paint->FinishedFrame());
 
     size_t inside = 0;
     for (int y = 0; y < H; ++y)
@@ -182,8 +185,8 @@ TEST_F(PaintFixture, ResizeDiscardsLayersOnlyOnAChange)
     paint->Resize(8, 4);
     EXPECT_EQ(paint->Background()[0], 0xFFFF0000u);
     paint->Resize(4, 8);
-    EXPECT_EQ(paint->Background(), std::vector<uint32_t>(32, 0));
-    EXPECT_EQ(paint->FinishedFrame(), std::vector<uint32_t>(32, 0));
+    EXPECT_EQ(LayerWords(paint->Background()), std::vector<uint32_t>(32, 0));
+    EXPECT_EQ(LayerWords(paint->FinishedFrame()), std::vector<uint32_t>(32, 0));
     // A rectangle entirely outside becomes empty.
     core.SendModuleMessage(MODULE_PAINT, MODMSG_PAINT_RENDER, ToWord(List({ Rect { 10, 10, 20, 20 } }, {}).release()), 0);
     EXPECT_EQ(paint->LastInvalidated(), (std::vector<Rect> { Rect { 4, 8, 4, 8 } }));
@@ -374,7 +377,7 @@ TEST(PaintModuleWithObjects, RenderPassUpdatesOnlyWhatMoved)
         cards.push_back(raw);
     }
     objects->RedrawAll();
-    const std::vector<uint32_t> first = paint->FinishedFrame();
+    const std::vector<uint32_t> first = LayerWords(paint->FinishedFrame());
 
     cards[2]->MoveBy(15, 25);
     cards[2]->Invalidate();
@@ -382,13 +385,13 @@ TEST(PaintModuleWithObjects, RenderPassUpdatesOnlyWhatMoved)
     cards[5]->Invalidate();
     tick.Advance(50);
     core.RunFrame();
-    const std::vector<uint32_t> second = paint->FinishedFrame();
+    const std::vector<uint32_t> second = LayerWords(paint->FinishedFrame());
     const std::vector<Rect> dirty = paint->LastInvalidated();
     ASSERT_FALSE(dirty.empty());
     EXPECT_NE(second, first);
 
     objects->RedrawAll();
-    const std::vector<uint32_t> full = paint->FinishedFrame();
+    const std::vector<uint32_t> full = LayerWords(paint->FinishedFrame());
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             bool dirtyPixel = false;

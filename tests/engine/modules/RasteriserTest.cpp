@@ -809,6 +809,149 @@ TEST(Rasteriser, ScalingSteps)
     EXPECT_EQ(same[16], 14);
 }
 
+// The nearest scaler as it was first written, pixel by pixel with the column
+// worked out for each one: what the faster scaler and the banded draw are
+// held to.
+std::vector<uint8_t> ReferenceNearest(const std::vector<uint8_t>& source, int rowLength, int sourceX, int sourceY,
+    int sourceWidth, int sourceHeight, int destWidth, int destHeight)
+{
+    auto step = [](int from, int to) -> int64_t { return from < 2 || to < 2 ? 0 : (int64_t(from - 1) << 10) / (to - 1); };
+    const int64_t stepX = step(sourceWidth, destWidth);
+    const int64_t stepY = step(sourceHeight, destHeight);
+    std::vector<uint8_t> out(static_cast<size_t>(destWidth) * destHeight * 4);
+    for (int i = 0; i < destHeight; ++i) {
+        const int64_t row = sourceY + std::min<int64_t>((i * stepY + 512) >> 10, sourceHeight - 1);
+        for (int j = 0; j < destWidth; ++j) {
+            const int64_t col = sourceX + std::min<int64_t>((j * stepX + 512) >> 10, sourceWidth - 1);
+            std::memcpy(out.data() + (static_cast<size_t>(i) * destWidth + j) * 4,
+                source.data() + (static_cast<size_t>(row) * rowLength + col) * 4, 4);
+        }
+    }
+    return out;
+}
+
+std::vector<uint32_t> RandomWords(size_t count, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<uint32_t> out(count);
+    for (uint32_t& v : out)
+        v = static_cast<uint32_t>(rng());
+    return out;
+}
+
+TEST(Rasteriser, NearestScalingGivesTheReferencePixels)
+{
+    // A source rectangle inside a larger picture, scaled to edge sizes, odd
+    // widths, up and down; the whole copy and parts of it.
+    const int rowLength = 41;
+    const int rows = 23;
+    const std::vector<uint8_t> source = PixelBytes(RandomWords(static_cast<size_t>(rowLength) * rows, 11));
+    struct Case {
+        int x, y, w, h, dw, dh;
+    };
+    const Case cases[] = { { 0, 0, 1, 1, 1, 1 }, { 3, 2, 1, 1, 7, 5 }, { 0, 0, 41, 23, 1, 1 }, { 5, 4, 13, 9, 13, 9 },
+        { 5, 4, 13, 9, 27, 19 }, { 0, 0, 41, 23, 17, 11 }, { 1, 1, 39, 21, 211, 3 }, { 2, 0, 7, 23, 3, 97 },
+        { 0, 0, 41, 23, 40, 22 }, { 0, 0, 41, 23, 82, 46 }, { 4, 6, 33, 1, 65, 2 }, { 0, 0, 2, 2, 1023, 1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.x << "," << c.y << " to " << c.dw << "x" << c.dh);
+        const std::vector<uint8_t> expected = ReferenceNearest(source, rowLength, c.x, c.y, c.w, c.h, c.dw, c.dh);
+        EXPECT_EQ(ScaleBgraNearest(source.data(), rowLength, rows, c.x, c.y, c.w, c.h, c.dw, c.dh), expected);
+        EXPECT_EQ(ResampleNearest(source.data(), rowLength, rows, c.x, c.y, c.w, c.h, c.dw, c.dh), expected);
+        const Rect parts[] = { { 0, 0, c.dw, c.dh }, { c.dw / 2, c.dh / 3, c.dw, c.dh }, { c.dw - 1, c.dh - 1, c.dw, c.dh },
+            { 0, c.dh / 2, (c.dw + 1) / 2, (c.dh + 1) / 2 + c.dh / 2 } };
+        for (const Rect& part : parts) {
+            if (part.left >= part.right || part.top >= part.bottom)
+                continue;
+            const int pw = part.right - part.left;
+            std::vector<uint8_t> got(static_cast<size_t>(pw) * (part.bottom - part.top) * 4, 0xEE);
+            ASSERT_TRUE(ScaleBgraNearestPart(source.data(), rowLength, rows, c.x, c.y, c.w, c.h, c.dw, c.dh, part, got.data()));
+            for (int i = part.top; i < part.bottom; ++i)
+                ASSERT_EQ(0, std::memcmp(got.data() + static_cast<size_t>(i - part.top) * pw * 4,
+                                 expected.data() + (static_cast<size_t>(i) * c.dw + part.left) * 4, static_cast<size_t>(pw) * 4))
+                    << "part row " << i;
+        }
+    }
+    // A part outside the copy, or a copy that would not be made, gives nothing.
+    std::vector<uint8_t> out(64, 0xEE);
+    EXPECT_FALSE(ScaleBgraNearestPart(source.data(), rowLength, rows, 0, 0, 4, 4, 4, 4, Rect { 0, 0, 5, 1 }, out.data()));
+    EXPECT_FALSE(ScaleBgraNearestPart(source.data(), rowLength, rows, 0, 0, 4, 4, 4, 4, Rect { 2, 0, 2, 1 }, out.data()));
+    EXPECT_FALSE(ScaleBgraNearestPart(source.data(), rowLength, rows, 40, 0, 4, 4, 4, 4, Rect { 0, 0, 1, 1 }, out.data()));
+    EXPECT_EQ(out, std::vector<uint8_t>(64, 0xEE));
+}
+
+TEST(Rasteriser, ScaledDrawMatchesItsWholeScaledCopyDrawnAtOnce)
+{
+    // A scaled, unrotated draw of 32-bit pixels, against the reference copy
+    // of the request's size drawn unscaled: every kind of 32-bit picture,
+    // faded and masked, cut by the surface, a clip and a pass's limit, and
+    // scaled far enough for the draw to be made in several bands.
+    const int pw = 37;
+    const int ph = 29;
+    std::vector<uint32_t> pixels = RandomWords(static_cast<size_t>(pw) * ph, 5);
+    for (size_t i = 0; i < pixels.size(); i += 7)
+        pixels[i] &= 0x00FFFFFF; // some transparent pixels
+    for (size_t i = 3; i < pixels.size(); i += 5)
+        pixels[i] |= 0xFF000000; // and some opaque ones
+    for (size_t i = 2; i < pixels.size(); i += 11)
+        pixels[i] = 0xFF00FF; // the colour key
+    struct Kind {
+        uint32_t pictureFlags;
+        uint32_t drawFlags;
+        double opacity;
+        uint32_t matte;
+    };
+    const Kind kinds[] = { { kPictureAlpha, 0, 1.0, kNoMatte }, { kPictureAlpha, 0, 0.5, kNoMatte },
+        { kPictureAlpha, DrawFlags::kMask, 1.0, kNoMatte }, { kPictureAlpha, 0, 1.0, 0x80203040 },
+        { kPictureColourKey, 0, 1.0, kNoMatte }, { kPictureColourKey, 0, 0.25, kNoMatte }, { 0, 0, 1.0, kNoMatte },
+        { 0, 0, 0.75, kNoMatte } };
+    struct Place {
+        int cx, cy, w, h;
+        Rect limit;
+        bool clip;
+    };
+    const Place places[] = { { 150, 100, 1, 1, {}, false }, { 150, 100, 37, 29, {}, false }, { 151, 99, 75, 57, {}, false },
+        { 150, 100, 17, 13, {}, false }, { 10, 190, 301, 411, {}, false }, { 150, 100, 299, 199, { 40, 30, 41, 190 }, false },
+        { 120, 80, 233, 151, { 0, 0, 300, 100 }, false }, { 160, 90, 281, 5, {}, true }, { -20, -30, 61, 83, {}, false },
+        { 150, 100, 600, 400, {}, true } };
+    int compared = 0;
+    for (const Kind& kind : kinds)
+        for (const Place& place : places) {
+            SCOPED_TRACE(testing::Message() << "flags " << kind.pictureFlags << "/" << kind.drawFlags << " opacity "
+                                            << kind.opacity << " to " << place.w << "x" << place.h << " at " << place.cx
+                                            << "," << place.cy);
+            PictureData picture = Bgra(pw, ph, pixels, kind.pictureFlags);
+            picture.colourKey = 0xFF00FF;
+            DrawRequest request;
+            request.centreX = place.cx;
+            request.centreY = place.cy;
+            request.width = place.w;
+            request.height = place.h;
+            request.flags = kind.drawFlags | (place.clip ? DrawFlags::kClip : 0);
+            request.objectX = place.cx;
+            request.objectY = place.cy;
+            request.clip = Rect { 30, 20, 250, 170 };
+            request.limit = place.limit;
+            const std::vector<uint32_t> under = RandomWords(300 * 200, 9);
+            Surface drawn(300, 200, 0);
+            drawn.words = under;
+            DrawRequest scaledRequest = request;
+            DrawPicture(drawn.Draw(), scaledRequest, picture, 0, 0, pw, ph, kind.opacity, kind.matte);
+
+            std::vector<uint8_t> copy = ReferenceNearest(picture.pixels, pw, 0, 0, pw, ph, place.w, place.h);
+            PictureData whole = picture;
+            whole.frameWidth = static_cast<uint16_t>(place.w);
+            whole.frameHeight = static_cast<uint16_t>(place.h);
+            whole.pixels = copy;
+            Surface expected(300, 200, 0);
+            expected.words = under;
+            DrawRequest wholeRequest = request;
+            DrawPicture(expected.Draw(), wholeRequest, whole, 0, 0, place.w, place.h, kind.opacity, kind.matte);
+            ASSERT_EQ(drawn.words, expected.words);
+            compared += drawn.words != under;
+        }
+    EXPECT_GT(compared, 60); // the draws did change the surface
+}
+
 TEST(Rasteriser, BilinearScalingAtTheEdges)
 {
     // 3 x 3 source scaled to 5 x 5: step 0x8000. Border pixels are nearest,
