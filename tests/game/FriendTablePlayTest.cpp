@@ -135,6 +135,8 @@ protected:
         return n;
     }
 
+    int ZeroSecondsOfView() const { return view->GetZeroTicks(); }
+
     TestApp app;
     PlayView* view = nullptr;
 };
@@ -472,6 +474,35 @@ TEST_F(FriendPlayHost, ClockAtZeroMovesOnceThenTellsTheTableEverySecondAfterItsW
     view->messages.clear();
     view->OnClockTick();
     EXPECT_TRUE(view->messages.empty());
+}
+
+// The own turn's clock runs out as the engine's time passes: the player's
+// move is made once, and the table hears the turn is overdue every second
+// once the own chair's wait at 0 is over (shorter while chair 0 is away).
+TEST_F(FriendPlayHost, AnOwnTurnRunningOutMovesOnceThenTellsTheTableAfterTheChairsWait)
+{
+    for (const bool offline : { false, true }) {
+        SCOPED_TRACE(offline);
+        StartRound(2);
+        view->GetChairBoard(0)->SetOffline(offline ? 1 : 0);
+        game::FriendNotifyHandler(app).Dispatch(223100, Pass(2, kOwn, false).data(), 36);
+        ASSERT_EQ(view->GetTurnClock()->GetValue(), 20);
+        view->messages.clear();
+        view->playedForMe = 0;
+        const int wait = offline ? 4 : 6;
+        int zero = 0;
+        for (int frame = 0; zero < 10 && frame < 2000; ++frame) {
+            Frame(30);
+            zero = ZeroSecondsOfView();
+            ASSERT_EQ(view->playedForMe, zero > 0 ? 1 : 0) << zero;
+            ASSERT_EQ(view->messages.size(), static_cast<size_t>(std::max(0, zero - wait))) << zero;
+        }
+        EXPECT_EQ(zero, 10);
+        EXPECT_EQ(view->GetTurnClock()->GetValue(), 0);
+        for (int kind : view->messages)
+            EXPECT_EQ(kind, game::kTableMsgTimeout);
+        view->StopTurnClock();
+    }
 }
 
 TEST_F(FriendPlayHost, TurnsForChairsOutsideTheTableAreRefused)
