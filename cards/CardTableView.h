@@ -338,6 +338,8 @@ protected:
     virtual std::unique_ptr<CardPlayerBoard> MakePlayerBoard(int position, CardArea table) const;
     // The hand logic with this layer's rules; the game gives its own.
     virtual std::unique_ptr<CardHand> MakeHand(CardHandHost& host) const;
+    // The game's rule for the turn clock at 0, kept by the game's view.
+    void SetTurnClockRule(const TurnClockRule& rule) { m_turnClock.SetRule(rule); }
     // The clock's second ticks start again; the clock shown is untouched.
     void RestartClockTicks();
     // The card connection of the running application, null without one.

@@ -4,7 +4,7 @@
 
 namespace game {
 
-ClockStep TurnClockTick(int shown, int& zeroSeconds, bool autoPlayOn, bool seated)
+ClockStep TurnClockTick(int shown, int& zeroSeconds, bool autoPlayOn, bool seated, const TurnClockRule& rule)
 {
     ClockStep step;
     if (shown >= 1) {
@@ -17,7 +17,7 @@ ClockStep TurnClockTick(int shown, int& zeroSeconds, bool autoPlayOn, bool seate
         return step;
     step.playForMe = zeroSeconds == 0;
     ++zeroSeconds;
-    step.sendTimeoutNotice = zeroSeconds % 10 == 3;
+    step.sendTimeoutNotice = rule.IsOverdue(zeroSeconds);
     return step;
 }
 
@@ -29,6 +29,8 @@ TurnClock::TurnClock(CardTableLinks& links, int tickCode)
 
 void TurnClock::Start()
 {
+    if (m_rule->ZeroSecondsPerStart())
+        m_zeroSeconds = 0;
     RestartTicks();
     if (m_digits) {
         m_digits->Show();
@@ -112,7 +114,7 @@ ClockStep TurnClock::Tick(bool autoPlayOn, bool seated)
 {
     if (!m_digits)
         return {};
-    const ClockStep step = TurnClockTick(m_digits->GetValue(), m_zeroSeconds, autoPlayOn, seated);
+    const ClockStep step = TurnClockTick(m_digits->GetValue(), m_zeroSeconds, autoPlayOn, seated, *m_rule);
     if (step.countDown) {
         m_digits->AddValue(-1);
         m_digits->Refresh();

@@ -68,6 +68,7 @@ void Place(engine::EngineObject* object, int x, int y)
 FriendTableView::FriendTableView()
     : m_marquee(*this)
 {
+    SetTurnClockRule(m_clockRule);
 }
 
 FriendTableView::~FriendTableView() = default;

@@ -36,6 +36,7 @@
 #include "cards/CardTableView.h"
 #include "game/ClockWatchdog.h"
 #include "game/DealSequence.h"
+#include "game/FriendClockRule.h"
 #include "game/FriendReveal.h"
 #include "game/FriendTableCalls.h"
 #include "game/ObjectShown.h"
@@ -290,6 +291,7 @@ private:
     BonusFireworks m_fireworks { *this, EVT_FIREWORKS_ENDED };
     ReadyCountdown m_readyCountdown { *this, EVT_READY_COUNTDOWN };
     ClockWatchdog m_clockWatchdog { *this, EVT_CLOCK_WATCHDOG };
+    FriendClockRule m_clockRule { *this };
     AwardMarquee m_marquee;
 
     // ---- the view's own objects -------------------------------------------------------
@@ -328,14 +330,13 @@ public:
     void ToggleSortByCount() override;
     // Every card hidden with the clock stopped, and the plays forgotten.
     void ResetCards() override;
-    // No last play, no bombs or jokers listed, no seconds at 0.
+    // No last play, no bombs or jokers listed.
     void ClearPlayRecords();
     // The bombs and jokers of a chair's play, or of its hand left at the
     // round's end (values held 4 times or more, every joker), added to the
     // chair's list in the table state.
     void RecordPlayBonusCards(int chair, const table::PlayRecord& play);
     void RecordBonusCards(int chair);
-    int GetZeroTicks() const { return m_zeroTicks; }
     int GetWatchdogTicks() const { return m_clockWatchdog.Ticks(); }
     uint64_t GetWatchdogAction() const { return m_clockWatchdog.Action(); }
     // The voices of a play and of a pass (FriendTableVoices.cpp).
@@ -347,9 +348,6 @@ private:
     void RestoreLastPlay(const table::FriendTableState& state);
     bool IsHeldBy(int chair, const table::PlayRecord& play) const;
     void CountPlayedCards(int chair, const table::PlayRecord& play);
-    int OwnZeroTickLimit() const;
-
-    int m_zeroTicks = 0;
 
     // ---- ready countdown, rewards, automatic play and seat events ----------
     // (ReadyCountdown, BonusFireworks, AwardMarquee; FriendTableReady.cpp)
@@ -407,11 +405,6 @@ private:
     void SetBonusCount(int chair, int count);
     void ShowFireworks(int chair);
 };
-
-// Seconds at 0 the own clock waits before it tells the table the turn is
-// overdue, every second after: later chairs wait longer, so the first
-// seated player speaks first (one second less while chair 0 is offline).
-int ZeroTickLimit(int ownChair, bool chairZeroOffline);
 
 // Adds bomb cards after those at the front of the chair's 28-id list and
 // jokers from its back, as long as the list has room; a chair outside the

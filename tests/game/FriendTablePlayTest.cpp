@@ -135,7 +135,7 @@ protected:
         return n;
     }
 
-    int ZeroSecondsOfView() const { return view->GetZeroTicks(); }
+    int ZeroSecondsOfView() const { return view->GetClockZeroSeconds(); }
 
     TestApp app;
     PlayView* view = nullptr;
@@ -465,7 +465,7 @@ TEST_F(FriendPlayHost, ClockAtZeroMovesOnceThenTellsTheTableEverySecondAfterItsW
             EXPECT_EQ(view->messages.size(), static_cast<size_t>(std::max(0, tick - wait))) << tick;
         }
         EXPECT_EQ(view->playedForMe, 1);
-        EXPECT_EQ(view->GetZeroTicks(), 10);
+        EXPECT_EQ(view->GetClockZeroSeconds(), 10);
         for (int kind : view->messages)
             EXPECT_EQ(kind, game::kTableMsgTimeout);
     }
