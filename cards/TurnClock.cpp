@@ -22,8 +22,7 @@ ClockStep TurnClockTick(int shown, int& zeroSeconds, bool autoPlayOn, bool seate
 }
 
 TurnClock::TurnClock(CardTableLinks& links, int tickCode)
-    : m_links(links)
-    , m_tickCode(tickCode)
+    : m_ticks(links, tickCode)
 {
 }
 
@@ -49,16 +48,12 @@ void TurnClock::Stop()
 
 void TurnClock::RestartTicks()
 {
-    if (m_action)
-        m_links.CancelViewAction(m_action);
-    m_action = m_links.RepeatViewEvent(m_tickCode, kTickMs);
+    m_ticks.Repeat(kTickMs);
 }
 
 void TurnClock::StopTicks()
 {
-    if (m_action)
-        m_links.CancelViewAction(m_action);
-    m_action = 0;
+    m_ticks.Cancel();
 }
 
 void TurnClock::ResetRound()

@@ -7,6 +7,7 @@
 
 #include "cards/CardSprite.h"
 #include "cards/CardTableLinks.h"
+#include "cards/ViewTimer.h"
 
 #include <array>
 #include <cstdint>
@@ -74,7 +75,7 @@ public:
     // A new round: no chair has seconds and no ticks run.
     void ResetRound();
     // The running ticks' action, 0 while none run.
-    uint64_t Action() const { return m_action; }
+    uint64_t Action() const { return m_ticks.Action(); }
 
     // The digits show these seconds; negative seconds keep the number.
     void ShowSeconds(int seconds);
@@ -94,10 +95,8 @@ public:
     int ZeroSeconds() const { return m_zeroSeconds; }
 
 private:
-    CardTableLinks& m_links;
-    int m_tickCode;
+    ViewTimer m_ticks;
     engine::ImageNumber* m_digits = nullptr;
-    uint64_t m_action = 0;
     int m_zeroSeconds = 0;
     TurnClockRule m_cardRule;
     const TurnClockRule* m_rule = &m_cardRule;
