@@ -44,7 +44,6 @@ constexpr uint32_t kNotifyGameEnd = 211080;
 constexpr uint32_t kNotifyMatchRoundStart = 211150;
 constexpr uint32_t kNotifyMatchRoundInfo = 211160;
 
-
 } // namespace
 
 void CardTableView::AddChatLine(const std::string& text) const
@@ -471,11 +470,6 @@ void CardTableView::ShowGameInfoBox()
     m_infoBox.ShowGame(state ? std::optional<int>(state->GetTableWord40()) : std::nullopt);
 }
 
-void CardTableView::RevealInfoBox(engine::CanvasObject& box)
-{
-    m_infoBox.Reveal(box);
-}
-
 void CardTableView::ShowMatchInfoBox()
 {
     m_infoBox.ShowMatch(MatchLines());
@@ -496,22 +490,7 @@ std::optional<MatchInfoLines> CardTableView::MatchLines() const
     return MatchInfoLines { match.KindText(), match.Description(), state->GetTableWord32(), state->GetTableWord40() };
 }
 
-engine::CanvasObject* CardTableView::MakeInfoBox(int width, int height)
-{
-    return m_infoBox.Make(width, height);
-}
-
-engine::EngineObject* CardTableView::GetInfoBox() const
-{
-    return m_infoBox.Canvas();
-}
-
 // ---- turns and the clock ------------------------------------------------------------------------
-
-int CardTableView::GetSeatSeconds(int chair) const
-{
-    return m_turnClock.SeatSeconds(chair);
-}
 
 void CardTableView::SetTurn(int chair, int seconds)
 {
@@ -600,11 +579,6 @@ void CardTableView::ShowPlayButtons(int flag)
     if (app && (app->IsReplayMode() || app->IsRoomOptionB08()))
         return;
     m_buttons.ShowOptions(IsLookerOn(), flag != 0);
-}
-
-void CardTableView::RestartClockTicks()
-{
-    m_turnClock.RestartTicks();
 }
 
 uint64_t CardTableView::RepeatViewEvent(int code, uint32_t intervalMs)

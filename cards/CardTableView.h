@@ -95,26 +95,15 @@ public:
     // - the waiting animation (WaitSoloAnimation).
     CardHand& Hand();
     const CardHand& Hand() const;
-    int GetSortMode() const { return Hand().GetSortMode(); }
-    engine::ImageButton* GetButton(Button which) const { return m_buttons.Get(which); }
-    engine::ImageNumber* GetTurnClock() const { return m_turnClock.Digits(); }
-    // The chair's turn seconds as SetTurn last gave them (0 outside).
-    int GetSeatSeconds(int chair) const;
-    int GetClockZeroSeconds() const { return m_turnClock.ZeroSeconds(); }
-    uint64_t GetClockAction() const { return m_turnClock.Action(); }
-    bool IsAutoPlayOn() const { return m_autoPlay.IsOn(); }
-    void SetAutoPlayOn(bool on) { m_autoPlay.Set(on); }
-    const AutoPlayCooldown& GetAutoPlayCooldown() const { return m_autoPlay.Cooldown(); }
-    // The own turn's automatic-play seconds count from 0 again.
-    void RestartAutoPlayPace() { m_autoPlay.RestartPace(); }
-    engine::EngineObject* GetInfoBox() const;
-    // The information box, made on first use with the given size.
-    engine::CanvasObject* MakeInfoBox(int width, int height);
-    // The game's result panel (the game makes it and hands it over).
-    engine::EngineObject* GetResultPanel() const { return m_resultPanel.Panel(); }
-    void SetResultPanel(engine::EngineObject* panel) { m_resultPanel.SetPanel(panel); }
-    engine::CanvasObject* GetCharacterCanvas() const { return m_resultPanel.Figure(); }
-    engine::SpriteObject* GetWaitSolo() const { return m_waitSolo.Sprite(); }
+    // Each part to read; what it tells is in its own header.
+    const TableButtons& GetButtons() const { return m_buttons; }
+    const TurnClock& GetClock() const { return m_turnClock; }
+    const AutoPlaySwitch& GetAutoPlay() const { return m_autoPlay; }
+    const TableInfoBox& GetTableInfoBox() const { return m_infoBox; }
+    // The game's result panel (the game makes it and hands it over) and the
+    // character figure beside it.
+    const ResultPanelSlot& GetResultSlot() const { return m_resultPanel; }
+    const WaitSoloAnimation& GetWaitSoloAnimation() const { return m_waitSolo; }
     // The waiting animation, made on first use.
     engine::SpriteObject* MakeWaitSolo();
 
@@ -308,9 +297,6 @@ public:
     // that start at `titled`; the others start at `plain`. Lines are 20
     // pixels apart.
     void DrawMatchInfo(engine::CanvasObject& box, CardPoint titled, CardPoint plain) const;
-    // Shows the box where it stands: faded in at a table, at once in a
-    // replay.
-    void RevealInfoBox(engine::CanvasObject& box);
 
     // ---- the result panel ----------------------------------------------------
     virtual void CloseResultPanel();
@@ -338,10 +324,11 @@ protected:
     virtual std::unique_ptr<CardPlayerBoard> MakePlayerBoard(int position, CardArea table) const;
     // The hand logic with this layer's rules; the game gives its own.
     virtual std::unique_ptr<CardHand> MakeHand(CardHandHost& host) const;
-    // The game's rule for the turn clock at 0, kept by the game's view.
-    void SetTurnClockRule(const TurnClockRule& rule) { m_turnClock.SetRule(rule); }
-    // The clock's second ticks start again; the clock shown is untouched.
-    void RestartClockTicks();
+    // The parts, for the game's view to work through.
+    TurnClock& ClockPart() { return m_turnClock; }
+    AutoPlaySwitch& AutoPlayPart() { return m_autoPlay; }
+    TableInfoBox& InfoBoxPart() { return m_infoBox; }
+    ResultPanelSlot& ResultSlotPart() { return m_resultPanel; }
     // The card connection of the running application, null without one.
     virtual CardGameConnection* GetCardConnection() const;
     // Which notifications a replay keeps, for an ordinary table and for a

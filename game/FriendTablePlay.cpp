@@ -305,8 +305,8 @@ void FriendTableView::StopClockWatchdog()
 void FriendTableView::OnClockWatchdogTick()
 {
     m_clockWatchdog.Tick([this] {
-        if (GetClockAction() != 0)
-            RestartClockTicks();
+        if (GetClock().Action() != 0)
+            ClockPart().RestartTicks();
     });
 }
 
@@ -316,7 +316,7 @@ void FriendTableView::OnClockTick()
     // The card layer's clock holds the seconds and, with the game's rule,
     // decides what its running out asks for; the clock in use mirrors it
     // and only a clock the player sees counts.
-    const engine::ImageNumber* shown = m_clockInUse ? m_clockInUse : GetTurnClock();
+    const engine::ImageNumber* shown = m_clockInUse ? m_clockInUse : GetClock().Digits();
     if (!shown || !shown->IsShown())
         return;
     CardTableView::OnClockTick();

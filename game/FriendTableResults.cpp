@@ -38,7 +38,7 @@ void FriendTableView::ShowRoundHeader()
 {
     StopReadyCountdown();
     if (IsLookerOn()) {
-        SetShown(GetResultPanel(), false);
+        SetShown(GetResultSlot().Panel(), false);
         m_bonusFrames.Hide();
     }
     for (int position = 0; position < kGameSeats; ++position)
@@ -220,7 +220,7 @@ void FriendTableView::CreateResultPanel()
     m_resultBox.CreateResultPanel(IsSilverRoom(), app && app->IsMatchMode() ? EVT_CLOSE_RESULT : EVT_CONTINUE_GAME,
         [this](std::string_view picture, int code) { return CreateImageButton(picture, code, "", true); });
     if (m_resultBox.Panel())
-        SetResultPanel(m_resultBox.Panel());
+        ResultSlotPart().SetPanel(m_resultBox.Panel());
 }
 
 void FriendTableView::ShowResultBox()
@@ -259,7 +259,7 @@ void FriendTableView::OnCheckResultClicked()
 
 void FriendTableView::CloseResultPanel()
 {
-    SetShown(GetResultPanel(), false);
+    SetShown(GetResultSlot().Panel(), false);
     m_bonusFrames.Hide();
     const CardGameApp* app = GetApp();
     if (app && app->IsInGame())

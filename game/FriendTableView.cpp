@@ -68,7 +68,7 @@ void Place(engine::EngineObject* object, int x, int y)
 FriendTableView::FriendTableView()
     : m_marquee(*this)
 {
-    SetTurnClockRule(m_clockRule);
+    ClockPart().SetRule(m_clockRule);
 }
 
 FriendTableView::~FriendTableView() = default;
@@ -94,13 +94,13 @@ int FriendTableView::OnCreate()
         SetShown(m_gameButtons[kBonusViewButton], false);
     }
     if (IsLookerOn())
-        SetShown(GetButton(kStartButton), false);
+        SetShown(GetButtons().Get(kStartButton), false);
     CreateReplayRecorder();
     m_marquee.Create(800, 21, 14, 400);
     engine::PictureDesc slogan;
     LookupPicture(&slogan, "slogan", 0);
     m_slogan = CreateSprite(slogan);
-    if (engine::ImageButton* start = GetButton(kStartButton); m_slogan && start) {
+    if (engine::ImageButton* start = GetButtons().Get(kStartButton); m_slogan && start) {
         m_slogan->MoveTo(start->GetX(), start->GetY() + start->GetHeight() + 10);
         start->AddChild(m_slogan, kSloganLink);
     }
@@ -126,7 +126,7 @@ void FriendTableView::CreateClock()
 void FriendTableView::ChooseClock()
 {
     const bool wide = ViewArea().width > kWideTable && m_bigClock;
-    m_clockInUse = wide ? m_bigClock : GetTurnClock();
+    m_clockInUse = wide ? m_bigClock : GetClock().Digits();
 }
 
 void FriendTableView::CreateScorePens()
@@ -174,7 +174,7 @@ bool FriendTableView::GetBoardClockPosition(int position, bool noLastPlay, CardP
     if (!CardTableView::GetBoardClockPosition(position, noLastPlay, out))
         return false;
     // Beside the own board the clock stands in the row of the play buttons.
-    if (const engine::ImageButton* pass = GetButton(kPassButton); position == 0 && pass)
+    if (const engine::ImageButton* pass = GetButtons().Get(kPassButton); position == 0 && pass)
         out.y = static_cast<int>(pass->GetY());
     return true;
 }
@@ -391,13 +391,13 @@ void FriendTableView::OnRectChanged()
     PlaceGameButton(kCardCounterButton, a.left + a.width - 197, a.top + a.height - 17);
     // A looker-on's ask-to-view button, in the corner a player's
     // automatic-play button takes, stands 45 pixels in.
-    Place(GetButton(kAskViewButton), a.left + 45, a.top + a.height - 20);
-    engine::ImageButton* hint = GetButton(kHintButton);
+    Place(GetButtons().Get(kAskViewButton), a.left + 45, a.top + a.height - 20);
+    engine::ImageButton* hint = GetButtons().Get(kHintButton);
     if (GetPassHint() && hint)
         Place(GetPassHint(), static_cast<int>(hint->GetX()), static_cast<int>(hint->GetY()) + 28);
     Place(m_turnScore, a.width - 5, a.top + 30);
     // The information box stands in the table's top-left corner.
-    if (engine::EngineObject* box = GetInfoBox())
+    if (engine::EngineObject* box = GetTableInfoBox().Canvas())
         Place(box, a.left + static_cast<int>(box->GetWidth()) / 2, a.top + static_cast<int>(box->GetHeight()) / 2);
     if (m_cardCounter)
         m_cardCounter->PlaceAll();
@@ -412,7 +412,7 @@ void FriendTableView::PlaceWaitSolo()
     // The waiting animation stands where the result panel shows, at the
     // table's centre, from its first showing on.
     const Area a = ViewArea();
-    Place(GetWaitSolo(), a.left + a.width / 2, a.top + a.height / 2);
+    Place(GetWaitSoloAnimation().Sprite(), a.left + a.width / 2, a.top + a.height / 2);
 }
 
 void FriendTableView::PlaceGameButton(GameButton which, int x, int y)
@@ -422,18 +422,18 @@ void FriendTableView::PlaceGameButton(GameButton which, int x, int y)
 
 void FriendTableView::PlacePlayButtons(const Area& a)
 {
-    engine::ImageButton* pass = GetButton(kPassButton);
+    engine::ImageButton* pass = GetButtons().Get(kPassButton);
     if (!pass)
         return;
     const int y = static_cast<int>(pass->GetY());
     const int cx = a.left + a.width / 2;
-    Place(GetButton(kHintButton), cx, y);
-    Place(GetButton(kThrowButton), GetLastPlayChair() != -1 ? cx + 80 : cx, y);
+    Place(GetButtons().Get(kHintButton), cx, y);
+    Place(GetButtons().Get(kThrowButton), GetLastPlayChair() != -1 ? cx + 80 : cx, y);
 }
 
 void FriendTableView::PlaceClockInUse(const Area& a)
 {
-    engine::ImageNumber* small = GetTurnClock();
+    engine::ImageNumber* small = GetClock().Digits();
     engine::ImageNumber* old = m_clockInUse;
     if (old) {
         if (small && small != old)
@@ -449,9 +449,9 @@ void FriendTableView::PlaceClockInUse(const Area& a)
     (void)a;
     if (!m_clockInUse)
         return;
-    const engine::ImageButton* start = GetButton(kStartButton);
+    const engine::ImageButton* start = GetButtons().Get(kStartButton);
     const FriendGameData* data = GetGameData();
-    if (IsReadyCountdownRunning() && start && data && !data->IsChairReady(MyChair())) {
+    if (m_readyCountdown.IsRunning() && start && data && !data->IsChairReady(MyChair())) {
         Place(m_clockInUse, static_cast<int>(start->GetX()), static_cast<int>(start->GetY()) - 45);
         return;
     }
@@ -534,7 +534,7 @@ void FriendTableView::ClearGroups()
 
 void FriendTableView::SortOwnHand()
 {
-    SortHand(GetSortMode());
+    SortHand(Hand().GetSortMode());
 }
 
 // ---- access ----------------------------------------------------------------------------------
@@ -706,11 +706,11 @@ void FriendTableView::LayoutDealtCards(int chair)
 void FriendTableView::OnDealFinished()
 {
     // The banker's turn starts a second later (BeginPlay), not here.
-    if (engine::ImageButton* start = GetButton(kStartButton)) {
+    if (engine::ImageButton* start = GetButtons().Get(kStartButton)) {
         start->Hide();
         start->Invalidate();
     }
-    if (!ShowReplayHands() && IsAutoPlayOn())
+    if (!ShowReplayHands() && GetAutoPlay().IsOn())
         if (FriendPlayerBoard* own = GetGameBoard(0))
             own->SetAutoPlay(1);
     SetTeamMark(Banker());
@@ -719,7 +719,7 @@ void FriendTableView::OnDealFinished()
     PlayTableSound("Snd_Start");
     // Seconds counted on automatic play in the last round's turns, when no
     // start click came between, must not shorten the first move of this one.
-    RestartAutoPlayPace();
+    AutoPlayPart().RestartPace();
     if (m_cardCounter) {
         m_cardCounter->Reset();
         for (int id = 0; id < kGameCards; ++id)
@@ -764,7 +764,7 @@ void FriendTableView::SyncClockInUse()
 {
     // The card layer runs its turn clock; a wide table shows the big one
     // in its place with its number.
-    engine::ImageNumber* small = GetTurnClock();
+    engine::ImageNumber* small = GetClock().Digits();
     if (!small || !m_bigClock || m_clockInUse != m_bigClock)
         return;
     m_bigClock->SetValue(small->GetValue());
@@ -846,7 +846,7 @@ void FriendTableView::DrawInfoNumber(engine::CanvasObject& canvas, int x, int y,
 
 void FriendTableView::ShowGameInfoBox()
 {
-    engine::CanvasObject* box = MakeInfoBox(kInfoBoxWidth, kInfoBoxHeight);
+    engine::CanvasObject* box = InfoBoxPart().Make(kInfoBoxWidth, kInfoBoxHeight);
     if (!box)
         return;
     box->Clear();
@@ -886,14 +886,14 @@ void FriendTableView::ShowGameInfoBox()
 
 void FriendTableView::ShowMatchInfoBox()
 {
-    engine::CanvasObject* box = MakeInfoBox(kMatchInfoBoxSize, kMatchInfoBoxSize);
+    engine::CanvasObject* box = InfoBoxPart().Make(kMatchInfoBoxSize, kMatchInfoBoxSize);
     if (!box)
         return;
     box->Clear();
     DrawMatchInfo(*box, { 20, 40 }, { 0, 15 });
     const Area a = ViewArea();
     box->MoveTo(a.left + kMatchInfoBoxSize / 2, a.top + kMatchInfoBoxSize / 2);
-    RevealInfoBox(*box);
+    InfoBoxPart().Reveal(*box);
 }
 
 // ---- rebuilding a running round --------------------------------------------------------------
@@ -925,7 +925,7 @@ void FriendTableView::OnRoundStart()
         for (int position = 0; position < kGameSeats; ++position)
             if (FriendPlayerBoard* board = GetGameBoard(position))
                 board->HideCharacterFigure();
-    if (engine::ImageButton* start = GetButton(kStartButton)) {
+    if (engine::ImageButton* start = GetButtons().Get(kStartButton)) {
         start->Hide();
         start->Invalidate();
     }

@@ -185,7 +185,6 @@ public:
     // ---- access ----------------------------------------------------------------------
     FriendGameData* GetGameData() const;
     FriendCardSprite* GetGameCard(int index) const;
-    FriendCardSprite* GetFlipCard() const { return m_reveal.FlipCard(); }
     FriendPlayerBoard* GetGameBoard(int position) const;
     FriendPlayerBoard* GetGameChairBoard(int chair) const;
     engine::ImageButton* GetGameButton(GameButton which) const { return m_gameButtons[which]; }
@@ -193,14 +192,15 @@ public:
     engine::ImageNumber* GetClockInUse() const { return m_clockInUse; }
     engine::SpriteObject* GetSlogan() const { return m_slogan; }
     CardCounterPanel* GetCardCounter() const { return m_cardCounter; }
-    engine::CanvasObject* GetBonusFrame(int chair) const { return m_bonusFrames.Frame(chair); }
-    engine::ImageButton* GetResultOkButton() const { return m_resultBox.OkButton(); }
-    engine::ImageButton* GetResultContinueButton() const { return m_resultBox.ContinueButton(); }
     AwardMarquee& GetMarquee() { return m_marquee; }
-    int GetDealCount() const { return m_deal.Count(); }
-    int GetDealChair() const { return m_deal.Chair(); }
-    int GetDealStartChair() const { return m_deal.FirstChair(); }
-    uint64_t GetDealAction() const { return m_deal.Action(); }
+    // Each part to read; what it tells is in its own header.
+    const DealSequence& GetDeal() const { return m_deal; }
+    const FriendReveal& GetReveal() const { return m_reveal; }
+    const ResultBox& GetResultBox() const { return m_resultBox; }
+    const BonusFrames& GetBonusFrames() const { return m_bonusFrames; }
+    const BonusFireworks& GetBonusFireworks() const { return m_fireworks; }
+    const ReadyCountdown& GetReadyCountdown() const { return m_readyCountdown; }
+    const ClockWatchdog& GetWatchdog() const { return m_clockWatchdog; }
 
     // ---- sounds and voices (the view's own), chat at the seats (SeatChat) ----------
     // Effects mute, background music on or off, from the player's settings.
@@ -337,8 +337,6 @@ public:
     // chair's list in the table state.
     void RecordPlayBonusCards(int chair, const table::PlayRecord& play);
     void RecordBonusCards(int chair);
-    int GetWatchdogTicks() const { return m_clockWatchdog.Ticks(); }
-    uint64_t GetWatchdogAction() const { return m_clockWatchdog.Action(); }
     // The voices of a play and of a pass (FriendTableVoices.cpp).
     virtual void PlayPlayVoice(int chair, const table::PlayRecord& play);
     virtual void PlayPassVoice(int chair);
@@ -357,13 +355,8 @@ public:
     // 0x80). Starting replaces a running countdown.
     virtual void StartReadyCountdown(int seconds);
     virtual void StopReadyCountdown();
-    virtual bool IsReadyCountdownRunning() const { return m_readyCountdown.IsRunning(); }
-    int GetReadySeconds() const { return m_readyCountdown.Seconds(); }
     // Every other chair pressed start and the own one did not.
     bool AllOthersReady() const;
-    // Set: the start button keeps a running countdown's clock instead of
-    // starting a new one.
-    void SetStartOnClose(bool on) { m_readyCountdown.SetStartOnClose(on); }
 
     void RefreshBoards() override;
     void OnPlayerEnter(engine::MessageWord record) override;
@@ -388,9 +381,10 @@ public:
     // Registers the text's QR code as the picture "QRCode_Image.bmp";
     // nothing when the text cannot be encoded.
     void BuildQrCodePicture(const std::string& text) override;
-    engine::SpriteObject* GetFireworks() const { return m_fireworks.Sprite(); }
 
 protected:
+    // The countdown, for the result box's close to keep it running.
+    ReadyCountdown& ReadyCountdownPart() { return m_readyCountdown; }
     virtual void OnReadyCountdownTick();
     virtual void OnFireworksEnded();
     // The countdown ran out: the main window closes as the player would

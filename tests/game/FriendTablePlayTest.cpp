@@ -135,7 +135,7 @@ protected:
         return n;
     }
 
-    int ZeroSecondsOfView() const { return view->GetClockZeroSeconds(); }
+    int ZeroSecondsOfView() const { return view->GetClock().ZeroSeconds(); }
 
     TestApp app;
     PlayView* view = nullptr;
@@ -253,8 +253,8 @@ TEST_F(FriendPlayHost, ANewRoundAndAClearedTableForgetThePlays)
     view->ResetCards();
     state = app.data.GetTableState();
     EXPECT_EQ(state.bombListed[2], 0);
-    EXPECT_EQ(view->GetWatchdogAction(), 0u);
-    EXPECT_FALSE(view->GetTurnClock()->IsShown());
+    EXPECT_EQ(view->GetWatchdog().Action(), 0u);
+    EXPECT_FALSE(view->GetClock().Digits()->IsShown());
     EXPECT_FALSE(view->GetBigClock()->IsShown());
 }
 
@@ -262,8 +262,8 @@ TEST_F(FriendPlayHost, ThrowButtonTakesTheHintsPlaceOnlyWhenLeading)
 {
     app.BeginGame();
     StartRound(2);
-    const engine::ImageButton* hint = view->GetButton(game::CardTableView::kHintButton);
-    const engine::ImageButton* thrown = view->GetButton(game::CardTableView::kThrowButton);
+    const engine::ImageButton* hint = view->GetButtons().Get(game::CardTableView::kHintButton);
+    const engine::ImageButton* thrown = view->GetButtons().Get(game::CardTableView::kThrowButton);
     ASSERT_NE(hint, nullptr);
     ASSERT_NE(thrown, nullptr);
     // Chair 2 plays and our turn follows: throw beside the hint.
@@ -344,7 +344,7 @@ TEST_F(FriendPlayHost, NothingToBeatAPairWithThreeCardsLeftPassesAfterASecond)
     for (int id = 30; id < 54; ++id)
         played.push_back(id);
     StartRound(2, played);
-    const engine::ImageButton* pass = view->GetButton(game::CardTableView::kPassButton);
+    const engine::ImageButton* pass = view->GetButtons().Get(game::CardTableView::kPassButton);
     ASSERT_NE(pass, nullptr);
     const std::vector<uint8_t> aces = Play(2, kOwn, table::CT_PAIR, Cards("Aa Ab"));
     view->OnCardsThrown(cardtest::Read<game::ThrownPlay>(aces));
@@ -399,14 +399,14 @@ TEST_F(FriendPlayHost, WatchdogRestartsALostClockAfterTwoSecondsWithoutATick)
     StartRound(0);
     view->SetTurn(0, 20);
     view->StartTurnClock();
-    engine::ImageNumber* clock = view->GetTurnClock();
+    engine::ImageNumber* clock = view->GetClock().Digits();
     ASSERT_NE(clock, nullptr);
-    ASSERT_NE(view->GetWatchdogAction(), 0u);
-    const uint64_t ticking = view->GetClockAction();
+    ASSERT_NE(view->GetWatchdog().Action(), 0u);
+    const uint64_t ticking = view->GetClock().Action();
     Run(3000);
     // A clock that ticks is left alone.
-    EXPECT_EQ(view->GetClockAction(), ticking);
-    EXPECT_LE(view->GetWatchdogTicks(), 1);
+    EXPECT_EQ(view->GetClock().Action(), ticking);
+    EXPECT_LE(view->GetWatchdog().Ticks(), 1);
     // The wide table shows the big clock, and keeps showing it.
     ASSERT_EQ(view->GetClockInUse(), view->GetBigClock());
     EXPECT_TRUE(view->GetBigClock()->IsShown());
@@ -418,18 +418,18 @@ TEST_F(FriendPlayHost, WatchdogRestartsALostClockAfterTwoSecondsWithoutATick)
     // again and counts down.
     view->CancelAction(ticking);
     Run(3500);
-    EXPECT_NE(view->GetClockAction(), ticking);
+    EXPECT_NE(view->GetClock().Action(), ticking);
     EXPECT_LT(clock->GetValue(), shown);
 
     // Without the watchdog a lost clock stands still.
     const int standing = clock->GetValue();
     view->StopClockWatchdog();
-    view->CancelAction(view->GetClockAction());
+    view->CancelAction(view->GetClock().Action());
     Run(4000);
     EXPECT_EQ(clock->GetValue(), standing);
 
     view->StopTurnClock();
-    EXPECT_EQ(view->GetWatchdogAction(), 0u);
+    EXPECT_EQ(view->GetWatchdog().Action(), 0u);
     EXPECT_FALSE(clock->IsShown());
     EXPECT_FALSE(view->GetBigClock()->IsShown());
 }
@@ -457,7 +457,7 @@ TEST_F(FriendPlayHost, ClockAtZeroMovesOnceThenTellsTheTableEverySecondAfterItsW
         view->messages.clear();
         view->playedForMe = 0;
         view->OnClockTick(); // 1 -> 0
-        EXPECT_EQ(view->GetTurnClock()->GetValue(), 0);
+        EXPECT_EQ(view->GetClock().Digits()->GetValue(), 0);
         // Own chair 1 waits 6 seconds at 0, 4 while chair 0 is offline.
         const int wait = offline ? 4 : 6;
         for (int tick = 1; tick <= 10; ++tick) {
@@ -465,7 +465,7 @@ TEST_F(FriendPlayHost, ClockAtZeroMovesOnceThenTellsTheTableEverySecondAfterItsW
             EXPECT_EQ(view->messages.size(), static_cast<size_t>(std::max(0, tick - wait))) << tick;
         }
         EXPECT_EQ(view->playedForMe, 1);
-        EXPECT_EQ(view->GetClockZeroSeconds(), 10);
+        EXPECT_EQ(view->GetClock().ZeroSeconds(), 10);
         for (int kind : view->messages)
             EXPECT_EQ(kind, game::kTableMsgTimeout);
     }
@@ -486,7 +486,7 @@ TEST_F(FriendPlayHost, AnOwnTurnRunningOutMovesOnceThenTellsTheTableAfterTheChai
         StartRound(2);
         view->GetChairBoard(0)->SetOffline(offline ? 1 : 0);
         game::FriendNotifyHandler(app).Dispatch(223100, Pass(2, kOwn, false).data(), 36);
-        ASSERT_EQ(view->GetTurnClock()->GetValue(), 20);
+        ASSERT_EQ(view->GetClock().Digits()->GetValue(), 20);
         view->messages.clear();
         view->playedForMe = 0;
         const int wait = offline ? 4 : 6;
@@ -498,7 +498,7 @@ TEST_F(FriendPlayHost, AnOwnTurnRunningOutMovesOnceThenTellsTheTableAfterTheChai
             ASSERT_EQ(view->messages.size(), static_cast<size_t>(std::max(0, zero - wait))) << zero;
         }
         EXPECT_EQ(zero, 10);
-        EXPECT_EQ(view->GetTurnClock()->GetValue(), 0);
+        EXPECT_EQ(view->GetClock().Digits()->GetValue(), 0);
         for (int kind : view->messages)
             EXPECT_EQ(kind, game::kTableMsgTimeout);
         view->StopTurnClock();

@@ -273,8 +273,8 @@ int main(int argc, char** argv)
         if (game::FriendPlayerBoard* board = view->GetGameChairBoard(chair))
             board->UpdatePlayer(chair);
     // The players pressed start: the button is gone when the round begins.
-    view->GetButton(game::CardTableView::kStartButton)->Hide();
-    view->GetButton(game::CardTableView::kStartButton)->Invalidate();
+    view->GetButtons().Get(game::CardTableView::kStartButton)->Hide();
+    view->GetButtons().Get(game::CardTableView::kStartButton)->Invalidate();
 
     bool ok = true;
     auto save = [&](const char* suffix) {
@@ -289,7 +289,7 @@ int main(int argc, char** argv)
     };
 
     view->ShowRoundHeader();
-    for (int i = 0; i < 400 && view->GetDealCount() < 70; ++i)
+    for (int i = 0; i < 400 && view->GetDeal().Count() < 70; ++i)
         tools::PumpFor(10);
     if (!save("-deal"))
         return 1;
@@ -310,8 +310,8 @@ int main(int argc, char** argv)
 
     // The box closed, everyone started again: the second round.
     view->CloseResultPanel();
-    view->GetButton(game::CardTableView::kStartButton)->Hide();
-    view->GetButton(game::CardTableView::kStartButton)->Invalidate();
+    view->GetButtons().Get(game::CardTableView::kStartButton)->Hide();
+    view->GetButtons().Get(game::CardTableView::kStartButton)->Invalidate();
     SetSecondRound(app.data);
     view->ShowRoundHeader();
     for (int i = 0; i < 600 && view->IsDealing(); ++i)
