@@ -587,9 +587,9 @@ uint64_t CardTableView::RepeatViewEvent(int code, uint32_t intervalMs)
     return RepeatEvent(intervalMs, -1, &event);
 }
 
-uint64_t CardTableView::DelayViewEvent(int code, uint32_t delayMs)
+uint64_t CardTableView::DelayViewEvent(int code, uint32_t delayMs, int param)
 {
-    const engine::EngineEvent event(GetId(), code, 0, 0);
+    const engine::EngineEvent event(GetId(), code, param, 0);
     return Delay(delayMs, &event);
 }
 
@@ -601,6 +601,44 @@ void CardTableView::CancelViewAction(uint64_t action)
 uint32_t CardTableView::ViewTime()
 {
     return GetTime();
+}
+
+engine::CanvasObject* CardTableView::MakeCanvas(int width, int height)
+{
+    return CreateCanvas(width, height, engine::kTransparentKey);
+}
+
+void CardTableView::LookupPicture(engine::PictureDesc& out, std::string_view name, int frame)
+{
+    GameObject::LookupPicture(&out, name, frame);
+}
+
+engine::SpriteObject* CardTableView::MakeSprite(const engine::PictureDesc& picture)
+{
+    return CreateSprite(picture);
+}
+
+void CardTableView::DecodeAhead(std::initializer_list<std::string_view> names)
+{
+    DecodePicturesAhead(names);
+}
+
+int CardTableView::ViewProperty(int id)
+{
+    return GetIntProperty(id);
+}
+
+uint64_t CardTableView::PlayViewFrames(engine::SpriteObject& sprite, int mode, int value, int endCode, int param)
+{
+    if (endCode == 0)
+        return PlayFrames(&sprite, mode, value, 0, 0, nullptr);
+    const engine::EngineEvent ended(GetId(), endCode, param, 0);
+    return PlayFrames(&sprite, mode, value, 0, 0, &ended);
+}
+
+void CardTableView::CancelActionsOn(const engine::EngineObject& object)
+{
+    CancelActionsOf(object.GetId());
 }
 
 void CardTableView::StartTurnClock()
@@ -810,7 +848,7 @@ engine::EngineObject* CardTableView::ShowViewCardsRequestBox(int requester)
                                   : CharacterPicture(*this, player->Figure(), 1);
     const engine::EngineEvent allow(GetId(), EVT_ANSWER_VIEW_CARDS, requester, 1);
     const engine::EngineEvent refuse(GetId(), EVT_ANSWER_VIEW_CARDS, requester, 0);
-    const Area a = ViewArea();
+    const CardArea a = TableArea();
     frame::ViewCardsRequestBox* box = frame::OpenViewCardsRequestBox(*this, player->Name(), head, allow, refuse,
         a.left + a.width / 2, a.top + a.height / 2);
     if (box && main)

@@ -71,7 +71,7 @@ inline constexpr double kTableDigitDepth = 10500.0;
 inline constexpr double kBackgroundPatternDepth = -999990.0;
 inline constexpr int kToolTipWidth = 120;
 
-class CardTableView : public frame::GameTableView, public virtual CardTableCalls, protected CardTableLinks {
+class CardTableView : public frame::GameTableView, public virtual CardTableCalls, protected CardTableHost {
 public:
     // The buttons are the button bar's; the view names them as its own.
     using Button = TableButtons::Button;
@@ -308,6 +308,8 @@ public:
     virtual void HideWaitSolo();
 
     // ==== access =============================================================
+    // The engine's look-up beside the one the view lends its parts.
+    using frame::GameTableView::LookupPicture;
     CardGameApp* GetApp() const;
     CardSprite* GetCard(int index) const;
     int GetCreatedCardCount() const { return m_cardCount; }
@@ -363,14 +365,21 @@ protected:
     // Where a board stands; the board layer fills it.
     void SetBoard(int position, engine::EngineObject* board);
 
+    // What the view lends its parts and the game's (CardTableLinks.h).
+    uint64_t RepeatViewEvent(int code, uint32_t intervalMs) override;
+    uint64_t DelayViewEvent(int code, uint32_t delayMs, int param) override;
+    void CancelViewAction(uint64_t action) override;
+    uint32_t ViewTime() override;
+    engine::CanvasObject* MakeCanvas(int width, int height) override;
+    void LookupPicture(engine::PictureDesc& out, std::string_view name, int frame) override;
+    engine::SpriteObject* MakeSprite(const engine::PictureDesc& picture) override;
+    void DecodeAhead(std::initializer_list<std::string_view> names) override;
+    int ViewProperty(int id) override;
+    CardArea TableArea() const override;
+    uint64_t PlayViewFrames(engine::SpriteObject& sprite, int mode, int value, int endCode, int param) override;
+    void CancelActionsOn(const engine::EngineObject& object) override;
+
 private:
-    struct Area {
-        int left;
-        int top;
-        int width;
-        int height;
-    };
-    Area ViewArea() const;
     class HandLink;
     class DrawingLink;
     // The match lines of the information box; none without a match seat of
@@ -386,12 +395,8 @@ private:
     void OnTablePress(const engine::EngineEvent& event);
     void ShowCharacter(engine::MessageWord figure);
     void MoveResultPanel(const engine::EngineEvent& event);
-    void PlacePlayButtons(const Area& a);
+    void PlacePlayButtons(const CardArea& a);
     void PlaceTurnClock();
-    uint64_t RepeatViewEvent(int code, uint32_t intervalMs) override;
-    uint64_t DelayViewEvent(int code, uint32_t delayMs) override;
-    void CancelViewAction(uint64_t action) override;
-    uint32_t ViewTime() override;
 
     std::array<CardSprite*, CardSprite::kCardIds> m_cards {};
     std::array<engine::EngineObject*, kMaxBoards> m_boards {};

@@ -11,7 +11,7 @@ void ViewTimer::Repeat(uint32_t intervalMs)
 void ViewTimer::Once(uint32_t delayMs)
 {
     Cancel();
-    m_action = m_links.DelayViewEvent(m_code, delayMs);
+    m_action = m_links.DelayViewEvent(m_code, delayMs, 0);
 }
 
 bool ViewTimer::Cancel()

@@ -11,6 +11,7 @@
 // HideBonusFrames.
 
 #include "cards/CardSprite.h"
+#include "cards/ViewTimer.h"
 
 #include <array>
 #include <cstdint>
@@ -22,7 +23,6 @@ struct FriendTableState;
 namespace engine {
 class CanvasObject;
 class ImageButton;
-class RectObject;
 } // namespace engine
 
 namespace game {
@@ -39,7 +39,7 @@ public:
 
     // The hide of frames the button showed arrives as the view's event
     // `hideCode`.
-    BonusFrames(engine::RectObject& view, int hideCode);
+    BonusFrames(CardTableHost& host, int hideCode);
     BonusFrames(const BonusFrames&) = delete;
     BonusFrames& operator=(const BonusFrames&) = delete;
 
@@ -76,11 +76,10 @@ public:
 private:
     void DrawBonusFrame(int chair, const table::FriendTableState& state, int position);
 
-    engine::RectObject& m_view;
-    int m_hideCode;
+    CardTableHost& m_host;
     std::array<engine::CanvasObject*, kSeats> m_frames {}; // not owned: the object module owns them
     engine::ImageButton* m_button = nullptr;               // not owned
-    uint64_t m_hideAction = 0;
+    ViewTimer m_hideTimer;
 };
 
 } // namespace game

@@ -258,7 +258,7 @@ void FriendTableView::ShowPlayButtons(int flag)
 void FriendTableView::OnMyTurn()
 {
     CardTableView::OnMyTurn();
-    PlacePlayButtons(ViewArea());
+    PlacePlayButtons(TableArea());
 }
 
 void FriendTableView::OnSelectionChecked(bool throwable)

@@ -125,7 +125,7 @@ void FriendTableView::CreateClock()
 
 void FriendTableView::ChooseClock()
 {
-    const bool wide = ViewArea().width > kWideTable && m_bigClock;
+    const bool wide = TableArea().width > kWideTable && m_bigClock;
     m_clockInUse = wide ? m_bigClock : GetClock().Digits();
 }
 
@@ -355,17 +355,10 @@ bool FriendTableView::ShowReplayHands()
 
 // ---- layout ------------------------------------------------------------------------------
 
-FriendTableView::Area FriendTableView::ViewArea() const
-{
-    engine::Rect r;
-    GetRect(&r);
-    return { r.left, r.top, r.right - r.left, r.bottom - r.top };
-}
-
 void FriendTableView::LoadCardBackSizes()
 {
     CardTableView::LoadCardBackSizes();
-    const int sizeClass = FriendSizeClassForWidth(ViewArea().width);
+    const int sizeClass = FriendSizeClassForWidth(TableArea().width);
     engine::PictureDesc big;
     LookupPicture(&big, CardPictureName(false, FriendBigSizePart(sizeClass)), 0);
     SetIntProperty(kPropBigCardWidth, big.width);
@@ -378,7 +371,7 @@ void FriendTableView::LoadCardBackSizes()
 
 void FriendTableView::OnRectChanged()
 {
-    const Area a = ViewArea();
+    const CardArea a = TableArea();
     const bool framesShown = m_bonusFrames.AnyShown();
     CardTableView::OnRectChanged();
     if (framesShown)
@@ -411,7 +404,7 @@ void FriendTableView::PlaceWaitSolo()
 {
     // The waiting animation stands where the result panel shows, at the
     // table's centre, from its first showing on.
-    const Area a = ViewArea();
+    const CardArea a = TableArea();
     Place(GetWaitSoloAnimation().Sprite(), a.left + a.width / 2, a.top + a.height / 2);
 }
 
@@ -420,7 +413,7 @@ void FriendTableView::PlaceGameButton(GameButton which, int x, int y)
     Place(m_gameButtons[which], x, y);
 }
 
-void FriendTableView::PlacePlayButtons(const Area& a)
+void FriendTableView::PlacePlayButtons(const CardArea& a)
 {
     engine::ImageButton* pass = GetButtons().Get(kPassButton);
     if (!pass)
@@ -431,7 +424,7 @@ void FriendTableView::PlacePlayButtons(const Area& a)
     Place(GetButtons().Get(kThrowButton), GetLastPlayChair() != -1 ? cx + 80 : cx, y);
 }
 
-void FriendTableView::PlaceClockInUse(const Area& a)
+void FriendTableView::PlaceClockInUse(const CardArea& a)
 {
     engine::ImageNumber* small = GetClock().Digits();
     engine::ImageNumber* old = m_clockInUse;
@@ -470,7 +463,7 @@ void FriendTableView::ToggleCardCounter()
         SetShown(m_cardCounter, false);
         return;
     }
-    const Area a = ViewArea();
+    const CardArea a = TableArea();
     const engine::ImageButton* button = m_gameButtons[kCardCounterButton];
     const int buttonHeight = button ? static_cast<int>(button->GetHeight()) : 0;
     const int w = static_cast<int>(m_cardCounter->GetWidth());
@@ -781,7 +774,7 @@ void FriendTableView::SyncClockInUse()
 
 void FriendTableView::PlaceFlipCard()
 {
-    const Area a = ViewArea();
+    const CardArea a = TableArea();
     m_reveal.ShowFlipCard({ a.left, a.top, a.width, a.height }, ChairToView(Banker()));
 }
 
@@ -877,7 +870,7 @@ void FriendTableView::ShowGameInfoBox()
         if (const int flip = FlipCard(); flip != -1)
             blit("牌角", ((flip % 54) + 54) % 54, 78, y + 22);
     }
-    const Area a = ViewArea();
+    const CardArea a = TableArea();
     box->MoveTo(a.left + kInfoBoxWidth / 2, a.top + kInfoBoxHeight / 2);
     box->SetOpacity(1.0);
     box->Show();
@@ -891,7 +884,7 @@ void FriendTableView::ShowMatchInfoBox()
         return;
     box->Clear();
     DrawMatchInfo(*box, { 20, 40 }, { 0, 15 });
-    const Area a = ViewArea();
+    const CardArea a = TableArea();
     box->MoveTo(a.left + kMatchInfoBoxSize / 2, a.top + kMatchInfoBoxSize / 2);
     InfoBoxPart().Reveal(*box);
 }

@@ -247,13 +247,6 @@ protected:
     virtual void ShowSeatEmoticon(int chair, std::string_view code);
 
 private:
-    struct Area {
-        int left;
-        int top;
-        int width;
-        int height;
-    };
-    Area ViewArea() const;
     int MyChair() const;
     std::string ChairName(int chair) const;
     // The game data's table state; null while the view has no game data.
@@ -268,8 +261,8 @@ private:
     void ShowDealingOnBoards(bool dealing);
     void SyncClockInUse();
     void PlaceGameButton(GameButton which, int x, int y);
-    void PlaceClockInUse(const Area& a);
-    void PlacePlayButtons(const Area& a);
+    void PlaceClockInUse(const CardArea& a);
+    void PlacePlayButtons(const CardArea& a);
     void SetTeamMark(int chair);
     void DrawInfoNumber(engine::CanvasObject& canvas, int x, int y, int value, std::string_view unit);
     void CreateResultPanel();

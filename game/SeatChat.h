@@ -20,11 +20,12 @@
 namespace engine {
 class CanvasObject;
 class EngineObject;
-class RectObject;
 class SpriteObject;
 } // namespace engine
 
 namespace game {
+
+class CardTableHost;
 
 // The text of a chat line without its '<' … '>' markup (pairs nested
 // counted); false when nothing remains to show as text (empty, or a "#"
@@ -42,7 +43,7 @@ public:
         int emoticonEnded;
     };
 
-    SeatChat(engine::RectObject& view, Events events);
+    SeatChat(CardTableHost& host, Events events);
     SeatChat(const SeatChat&) = delete;
     SeatChat& operator=(const SeatChat&) = delete;
 
@@ -89,7 +90,7 @@ private:
     Seat& At(int position) { return m_seats[static_cast<size_t>(position)]; }
     const Seat& At(int position) const { return m_seats[static_cast<size_t>(position)]; }
 
-    engine::RectObject& m_view;
+    CardTableHost& m_host;
     Events m_events;
     std::array<Seat, kSeats> m_seats {};
 };
