@@ -50,7 +50,7 @@ CardPoint BonusFrames::BonusFramePosition(int position) const
     }
 }
 
-void BonusFrames::DrawBonusFrame(int chair, const table::FriendTableState& state, int position)
+void BonusFrames::DrawBonusFrame(int chair, const table::FriendTableState& state, CardPoint at)
 {
     engine::CanvasObject* frame = Frame(chair);
     if (!frame)
@@ -94,25 +94,23 @@ void BonusFrames::DrawBonusFrame(int chair, const table::FriendTableState& state
                 corner(id, 14 * (i + 1) + 5, y);
         }
     }
-    const CardPoint at = BonusFramePosition(position);
     frame->MoveTo(at.x, at.y);
     SetShown(frame, true);
 }
 
-void BonusFrames::ShowAll(const table::FriendTableState* state, const Seats& seats)
+void BonusFrames::ShowAll(const table::FriendTableState* state, const Places& places)
 {
-    CreateBonusFrames();
     if (!state)
         return;
     for (int chair = 0; chair < kSeats; ++chair)
-        DrawBonusFrame(chair, *state, seats[static_cast<size_t>(chair)]);
+        DrawBonusFrame(chair, *state, places[static_cast<size_t>(chair)]);
 }
 
-void BonusFrames::ShowBonusFrames(const table::FriendTableState* state, const Seats& seats)
+void BonusFrames::ShowBonusFrames(const table::FriendTableState* state, const Places& places)
 {
     if (m_button && !m_button->IsInputEnabled())
         return;
-    ShowAll(state, seats);
+    ShowAll(state, places);
     if (m_button) {
         m_button->SetInputEnabled(false);
         m_button->Invalidate();

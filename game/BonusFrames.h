@@ -34,8 +34,8 @@ public:
     static constexpr int kWidth = 160;
     static constexpr int kHeight = 170;
 
-    // The screen seat of each chair.
-    using Seats = std::array<int, kSeats>;
+    // Where each chair's frame stands.
+    using Places = std::array<CardPoint, kSeats>;
 
     // The hide of frames the button showed arrives as the view's event
     // `hideCode`.
@@ -54,12 +54,12 @@ public:
     void DecodePicturesAhead();
     // Where the frame of a screen seat stands.
     CardPoint BonusFramePosition(int position) const;
-    // The frames made; with a table state, every chair's frame drawn from
-    // it and shown at its seat.
-    void ShowAll(const table::FriendTableState* state, const Seats& seats);
+    // With a table state, every chair's frame (made before) drawn from it
+    // and shown at its place.
+    void ShowAll(const table::FriendTableState* state, const Places& places);
     // The bonus view button: every frame for five seconds, the button off
     // meanwhile; nothing while it is off.
-    void ShowBonusFrames(const table::FriendTableState* state, const Seats& seats);
+    void ShowBonusFrames(const table::FriendTableState* state, const Places& places);
     // The frames cleared and hidden, the button on again.
     void HideBonusFrames();
     // The frames hidden as they are (the round's end taken off the table).
@@ -74,7 +74,7 @@ public:
     }
 
 private:
-    void DrawBonusFrame(int chair, const table::FriendTableState& state, int position);
+    void DrawBonusFrame(int chair, const table::FriendTableState& state, CardPoint at);
 
     CardTableHost& m_host;
     std::array<engine::CanvasObject*, kSeats> m_frames {}; // not owned: the object module owns them

@@ -253,8 +253,11 @@ void FriendTableView::ShowResultBox()
 void FriendTableView::OnCheckResultClicked()
 {
     CreateResultPanel();
+    // The card layer's slot shows or hides the panel; a panel shown again
+    // offers to continue only between rounds, to a seated player.
     const CardGameApp* app = GetApp();
-    m_resultBox.Toggle(app && !app->IsInGame() && !IsLookerOn());
+    if (ResultSlotPart().Toggle())
+        m_resultBox.PlaceResultButtons(app && !app->IsInGame() && !IsLookerOn());
 }
 
 void FriendTableView::CloseResultPanel()
@@ -279,12 +282,12 @@ void FriendTableView::CloseResultPanel()
 
 // ---- bonus frames (the bonus frames part) ----------------------------------------------------
 
-BonusFrames::Seats FriendTableView::BonusFrameSeats() const
+BonusFrames::Places FriendTableView::BonusFramePlaces() const
 {
-    BonusFrames::Seats seats {};
+    BonusFrames::Places places {};
     for (int chair = 0; chair < kGameSeats; ++chair)
-        seats[static_cast<size_t>(chair)] = ChairToView(chair);
-    return seats;
+        places[static_cast<size_t>(chair)] = BonusFramePosition(ChairToView(chair));
+    return places;
 }
 
 void FriendTableView::CreateBonusFrames()
@@ -303,12 +306,14 @@ void FriendTableView::ShowBonusFramesAtEnd()
     // the hands count with those played.
     for (int chair = 0; chair < kGameSeats; ++chair)
         RecordBonusCards(chair);
-    m_bonusFrames.ShowAll(TableState(), BonusFrameSeats());
+    CreateBonusFrames();
+    m_bonusFrames.ShowAll(TableState(), BonusFramePlaces());
 }
 
 void FriendTableView::ShowBonusFrames()
 {
-    m_bonusFrames.ShowBonusFrames(TableState(), BonusFrameSeats());
+    CreateBonusFrames();
+    m_bonusFrames.ShowBonusFrames(TableState(), BonusFramePlaces());
 }
 
 void FriendTableView::HideBonusFrames()

@@ -260,7 +260,9 @@ void FriendTableView::OnTableArranged()
     CardTableView::OnTableArranged();
     if (m_cardCounter)
         m_cardCounter->RefreshMenuNames();
-    m_seatChat.PlaceSeatChats();
+    const CardArea a = TableArea();
+    for (int position = 0; position < SeatChat::kSeats; ++position)
+        PlaceSeatChat(position, a.width, a.height);
 }
 
 void FriendTableView::OnRefresh()
@@ -375,7 +377,7 @@ void FriendTableView::OnRectChanged()
     const bool framesShown = m_bonusFrames.AnyShown();
     CardTableView::OnRectChanged();
     if (framesShown)
-        m_bonusFrames.ShowAll(TableState(), BonusFrameSeats());
+        m_bonusFrames.ShowAll(TableState(), BonusFramePlaces());
     Place(m_settingsPanel, a.left + a.width / 2, a.top + a.height / 2);
     PlacePlayButtons(a);
     PlaceClockInUse(a);

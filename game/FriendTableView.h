@@ -268,8 +268,8 @@ private:
     void CreateResultPanel();
     void ShowChairCards(int chair, const std::vector<int>& ids);
     void CreateBonusFrames();
-    // The screen seat of each chair, where its bonus frame stands.
-    BonusFrames::Seats BonusFrameSeats() const;
+    // Where each chair's bonus frame stands, by its screen seat.
+    BonusFrames::Places BonusFramePlaces() const;
     void PlayResultSound();
     void RestoreReplayTable();
     bool ShowReplayHands();

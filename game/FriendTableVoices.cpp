@@ -187,11 +187,17 @@ const engine::EngineObject* FriendTableView::BoardPlate(int position) const
 void FriendTableView::ShowChatLine(const SeatChatLine& chat)
 {
     const int position = ChairToView(chat.chair);
-    m_seatChat.ShowChatLine(position, chat.text, BoardPlate(position));
+    if (m_seatChat.TakeLine(position, chat.text))
+        ShowSeatText(position);
+    else
+        ShowSeatEmoticonAt(position, chat.text);
 }
 
 void FriendTableView::ShowSeatText(int position)
 {
+    CreateSeatChat(position);
+    const CardArea a = TableArea();
+    PlaceSeatChat(position, a.width, a.height);
     m_seatChat.ShowSeatText(position);
 }
 

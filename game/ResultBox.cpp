@@ -112,18 +112,6 @@ void ResultBox::ShowResultPanel(bool centred)
     SetShown(m_continue, m_continueShown);
 }
 
-void ResultBox::Toggle(bool withContinue)
-{
-    if (!m_panel)
-        return;
-    if (m_panel->IsShown()) {
-        SetShown(m_panel, false);
-        return;
-    }
-    PlaceResultButtons(withContinue);
-    ShowResultPanel(false);
-}
-
 void ResultBox::Blit(std::string_view name, int frame, int x, int y, int width, int height)
 {
     engine::PictureDesc picture;

@@ -68,9 +68,6 @@ public:
     // The panel shown (in the table's middle when asked); the continue
     // button keeps what the buttons' placement gave it.
     void ShowResultPanel(bool centred);
-    // The result button: a shown panel hides, a hidden one shows with the
-    // buttons so placed.
-    void Toggle(bool withContinue);
 
 private:
     void Centre();

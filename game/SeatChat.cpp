@@ -78,21 +78,19 @@ const std::string& SeatChat::Text(int position) const
 
 // ---- text ---------------------------------------------------------------------------------------
 
-void SeatChat::ShowChatLine(int position, std::string_view text, const engine::EngineObject* plate)
+bool SeatChat::TakeLine(int position, std::string_view text)
 {
-    if (!IsSeat(position))
-        return;
     std::string plain;
-    if (!StripMarkup(text, plain)) {
-        ShowSeatEmoticonAt(position, text, plate);
-        return;
-    }
+    if (!IsSeat(position) || !StripMarkup(text, plain))
+        return false;
     At(position).line = std::string(CutAtCharacter(plain, kSeatTextBytes));
-    ShowSeatText(position);
+    return true;
 }
 
 void SeatChat::CreateSeatChat(int position)
 {
+    if (!IsSeat(position))
+        return;
     Seat& seat = At(position);
     if (seat.bubble)
         return;
@@ -116,6 +114,8 @@ void SeatChat::CreateSeatChat(int position)
 
 void SeatChat::PlaceSeatChat(int position, int width, int height)
 {
+    if (!IsSeat(position))
+        return;
     const Seat& seat = At(position);
     if (!seat.bubble || !seat.text)
         return;
@@ -154,23 +154,13 @@ void SeatChat::PlaceSeatChat(int position, int width, int height)
     seat.text->MoveTo((2 * l + 185) / 2, (2 * t + 81) / 2);
 }
 
-void SeatChat::PlaceSeatChats()
-{
-    const CardArea area = m_host.TableArea();
-    for (int position = 0; position < kSeats; ++position)
-        PlaceSeatChat(position, area.width, area.height);
-}
-
 void SeatChat::ShowSeatText(int position)
 {
     if (!IsSeat(position))
         return;
-    CreateSeatChat(position);
     Seat& seat = At(position);
     if (!seat.bubble || !seat.text)
         return;
-    const CardArea area = m_host.TableArea();
-    PlaceSeatChat(position, area.width, area.height);
     seat.text->Clear();
     seat.text->DrawText(10, 5, seat.line);
     seat.bubble->Show();

@@ -47,19 +47,18 @@ public:
     SeatChat(const SeatChat&) = delete;
     SeatChat& operator=(const SeatChat&) = delete;
 
-    // A chat line at a screen seat: its plain text (at most 63 bytes, whole
-    // characters) in the seat's bubble, or else the emoticon its code names.
-    // plate: the seat's board, which the emoticon stands beside.
-    void ShowChatLine(int position, std::string_view text, const engine::EngineObject* plate);
-    // The seat's line in its bubble for three seconds.
+    // A chat line at a screen seat: true when plain text remains (at most
+    // 63 bytes, whole characters), which becomes the seat's line; false for
+    // an emoticon code and outside the seats.
+    bool TakeLine(int position, std::string_view text);
+    // The seat's line in its bubble (made and placed before) for three
+    // seconds.
     void ShowSeatText(int position);
     // The bubble and its text canvas of a seat, made once.
     void CreateSeatChat(int position);
     // The seat's bubble and text in a table of the size, toward its middle
     // from the seat.
     void PlaceSeatChat(int position, int width, int height);
-    // Every seat's, at the table's layout.
-    void PlaceSeatChats();
     // The emoticon of a code ("#" and the picture's name) at a screen seat;
     // an unknown code shows nothing.
     void ShowSeatEmoticonAt(int position, std::string_view text, const engine::EngineObject* plate);
