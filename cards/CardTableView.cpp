@@ -65,9 +65,9 @@ private:
 // What the drawn parts ask of the view: its canvases and pictures, for the
 // information box its fading, its rectangle and the program's mode, and
 // for the waiting animation its sprite and frames.
-class CardTableView::DrawingLink : public InfoBoxHost, public WaitSoloHost {
+class CardTableView::InfoBoxLink : public InfoBoxHost {
 public:
-    explicit DrawingLink(CardTableView& view)
+    explicit InfoBoxLink(CardTableView& view)
         : m_view(view)
     {
     }
@@ -94,24 +94,16 @@ public:
         const CardGameApp* app = m_view.GetApp();
         return app && app->IsReplayMode();
     }
-    engine::SpriteObject* MakeSprite() override
-    {
-        engine::PictureDesc desc;
-        m_view.LookupPicture(&desc, "waitsolo", 0);
-        return m_view.CreateSprite(desc);
-    }
-    void LoopFrames(engine::SpriteObject& sprite) override { m_view.PlayFrames(&sprite, 0, -1, 0, 0, nullptr); }
-    void StopFrames(engine::SpriteObject& sprite) override { m_view.CancelActionsOf(sprite.GetId()); }
 
 private:
     CardTableView& m_view;
 };
 
 CardTableView::CardTableView()
-    : m_drawingLink(std::make_unique<DrawingLink>(*this))
-    , m_infoBox(*m_drawingLink)
-    , m_resultPanel(*m_drawingLink)
-    , m_waitSolo(*m_drawingLink)
+    : m_infoBoxLink(std::make_unique<InfoBoxLink>(*this))
+    , m_infoBox(*m_infoBoxLink)
+    , m_resultPanel(*this)
+    , m_waitSolo(*this)
 {
 }
 

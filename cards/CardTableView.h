@@ -381,7 +381,7 @@ protected:
 
 private:
     class HandLink;
-    class DrawingLink;
+    class InfoBoxLink;
     // The match lines of the information box; none without a match seat of
     // our own.
     std::optional<MatchInfoLines> MatchLines() const;
@@ -416,7 +416,7 @@ private:
     std::unique_ptr<CardHand> m_hand; // made on first use (MakeHand)
     TurnClock m_turnClock { *this, EVT_CLOCK_TICK };
     AutoPlaySwitch m_autoPlay { *this };
-    std::unique_ptr<DrawingLink> m_drawingLink;
+    std::unique_ptr<InfoBoxLink> m_infoBoxLink;
     TableInfoBox m_infoBox;
     ResultPanelSlot m_resultPanel;
     WaitSoloAnimation m_waitSolo;

@@ -432,11 +432,6 @@ void FriendTableView::ShowFireworks(int chair)
     m_fireworks.ShowAt(x, y);
 }
 
-void FriendTableView::OnFireworksEnded()
-{
-    m_fireworks.OnEnded();
-}
-
 void FriendTableView::OnWinStreakAward(const WinStreakAward& award)
 {
     m_marquee.Push(AwardLine(award.name,

@@ -236,13 +236,13 @@ int FriendTableView::OnEvent(const engine::EngineEvent& event)
         m_deal.PlayFired();
         BeginPlay();
         break;
-    case EVT_SEAT_CHAT_ENDED: OnSeatChatEnded(param); break;
+    case EVT_SEAT_CHAT_ENDED: m_seatChat.OnTextEnded(param); break;
     case EVT_DEAL_END:
         m_deal.EndFired();
         EndDeal();
         break;
-    case EVT_FIREWORKS_ENDED: OnFireworksEnded(); break;
-    case EVT_SEAT_EMOTICON_ENDED: OnSeatEmoticonEnded(param); break;
+    case EVT_FIREWORKS_ENDED: m_fireworks.OnEnded(); break;
+    case EVT_SEAT_EMOTICON_ENDED: m_seatChat.OnEmoticonEnded(param); break;
     case EVT_CLOCK_WATCHDOG: OnClockWatchdogTick(); break;
     case EVT_ARRANGE_SELECTED: ArrangeSelected(); break;
     case EVT_RESTORE_ARRANGEMENT: RestoreArrangement(); break;

@@ -24,7 +24,7 @@
 // replay's table, and the round's flow that ties the parts together.
 //
 // The plays and turns, the voices and seat chat, and the ready countdown
-// and rewards keep hooks here (OnClockWatchdogTick, OnSeatChatEnded, …)
+// and rewards keep hooks here (OnClockWatchdogTick, OnReadyCountdownTick, …)
 // that the layers above may fill.
 //
 // User-interface thread only; the engine owns every child object.
@@ -242,8 +242,6 @@ protected:
 
     // Hooks of the plays, voices, countdown and rewards.
     virtual void OnClockWatchdogTick();
-    virtual void OnSeatChatEnded(int position);
-    virtual void OnSeatEmoticonEnded(int position);
     virtual void ShowSeatEmoticon(int chair, std::string_view code);
 
 private:
@@ -379,7 +377,6 @@ protected:
     // The countdown, for the result box's close to keep it running.
     ReadyCountdown& ReadyCountdownPart() { return m_readyCountdown; }
     virtual void OnReadyCountdownTick();
-    virtual void OnFireworksEnded();
     // The countdown ran out: the main window closes as the player would
     // close it.
     virtual void CloseForNotReady();

@@ -211,11 +211,6 @@ void FriendTableView::PlaceSeatChat(int position, int width, int height)
     m_seatChat.PlaceSeatChat(position, width, height);
 }
 
-void FriendTableView::OnSeatChatEnded(int position)
-{
-    m_seatChat.OnTextEnded(position);
-}
-
 void FriendTableView::ShowSeatEmoticon(int chair, std::string_view code)
 {
     if (chair >= 0 && chair < kGameSeats)
@@ -225,11 +220,6 @@ void FriendTableView::ShowSeatEmoticon(int chair, std::string_view code)
 void FriendTableView::ShowSeatEmoticonAt(int position, std::string_view text)
 {
     m_seatChat.ShowSeatEmoticonAt(position, text, BoardPlate(position));
-}
-
-void FriendTableView::OnSeatEmoticonEnded(int position)
-{
-    m_seatChat.OnEmoticonEnded(position);
 }
 
 CardPoint FriendTableView::EmoticonPosition(int position) const
