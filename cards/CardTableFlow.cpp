@@ -581,66 +581,6 @@ void CardTableView::ShowPlayButtons(int flag)
     m_buttons.ShowOptions(IsLookerOn(), flag != 0);
 }
 
-uint64_t CardTableView::RepeatViewEvent(int code, uint32_t intervalMs)
-{
-    const engine::EngineEvent event(GetId(), code, 0, 0);
-    return RepeatEvent(intervalMs, -1, &event);
-}
-
-uint64_t CardTableView::DelayViewEvent(int code, uint32_t delayMs, int param)
-{
-    const engine::EngineEvent event(GetId(), code, param, 0);
-    return Delay(delayMs, &event);
-}
-
-void CardTableView::CancelViewAction(uint64_t action)
-{
-    CancelAction(action);
-}
-
-uint32_t CardTableView::ViewTime()
-{
-    return GetTime();
-}
-
-engine::CanvasObject* CardTableView::MakeCanvas(int width, int height)
-{
-    return CreateCanvas(width, height, engine::kTransparentKey);
-}
-
-void CardTableView::LookupPicture(engine::PictureDesc& out, std::string_view name, int frame)
-{
-    GameObject::LookupPicture(&out, name, frame);
-}
-
-engine::SpriteObject* CardTableView::MakeSprite(const engine::PictureDesc& picture)
-{
-    return CreateSprite(picture);
-}
-
-void CardTableView::DecodeAhead(std::initializer_list<std::string_view> names)
-{
-    DecodePicturesAhead(names);
-}
-
-int CardTableView::ViewProperty(int id)
-{
-    return GetIntProperty(id);
-}
-
-uint64_t CardTableView::PlayViewFrames(engine::SpriteObject& sprite, int mode, int value, int endCode, int param)
-{
-    if (endCode == 0)
-        return PlayFrames(&sprite, mode, value, 0, 0, nullptr);
-    const engine::EngineEvent ended(GetId(), endCode, param, 0);
-    return PlayFrames(&sprite, mode, value, 0, 0, &ended);
-}
-
-void CardTableView::CancelActionsOn(const engine::EngineObject& object)
-{
-    CancelActionsOf(object.GetId());
-}
-
 void CardTableView::StartTurnClock()
 {
     m_turnClock.Start();

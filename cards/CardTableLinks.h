@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -68,6 +69,12 @@ public:
     virtual uint64_t PlayViewFrames(engine::SpriteObject& sprite, int mode, int value, int endCode, int param) = 0;
     // Every action on the object ends.
     virtual void CancelActionsOn(const engine::EngineObject& object) = 0;
+    // The object's input of this kind (engine::EVT_...) comes to the view
+    // as its event `code` with `param`.
+    virtual void ForwardInput(engine::EngineObject& object, int kind, int code, int param) = 0;
+    // The skin's picture of a character figure at a size (frame/ui's
+    // CharacterPicture); empty when there is none.
+    virtual std::string FigurePicture(int figure, int size) = 0;
 };
 
 } // namespace game

@@ -102,8 +102,8 @@ private:
 CardTableView::CardTableView()
     : m_infoBoxLink(std::make_unique<InfoBoxLink>(*this))
     , m_infoBox(*m_infoBoxLink)
-    , m_resultPanel(*this)
-    , m_waitSolo(*this)
+    , m_resultPanel(m_tableHost)
+    , m_waitSolo(m_tableHost)
 {
 }
 
@@ -547,9 +547,7 @@ int CardTableView::PrevViewPos(int position) const
 
 CardArea CardTableView::TableArea() const
 {
-    engine::Rect r;
-    GetRect(&r);
-    return { r.left, r.top, r.right - r.left, r.bottom - r.top };
+    return m_tableHost.TableArea();
 }
 
 int CardTableView::PictureHeight(std::string_view name)

@@ -25,6 +25,7 @@
 #include "cards/CardTableCalls.h"
 #include "cards/CardTableEvents.h"
 #include "cards/CardTableLinks.h"
+#include "cards/ObjectTableHost.h"
 #include "cards/ResultPanelSlot.h"
 #include "cards/TableButtons.h"
 #include "cards/TableInfoBox.h"
@@ -71,7 +72,7 @@ inline constexpr double kTableDigitDepth = 10500.0;
 inline constexpr double kBackgroundPatternDepth = -999990.0;
 inline constexpr int kToolTipWidth = 120;
 
-class CardTableView : public frame::GameTableView, public virtual CardTableCalls, protected CardTableHost {
+class CardTableView : public frame::GameTableView, public virtual CardTableCalls {
 public:
     // The buttons are the button bar's; the view names them as its own.
     using Button = TableButtons::Button;
@@ -308,8 +309,6 @@ public:
     virtual void HideWaitSolo();
 
     // ==== access =============================================================
-    // The engine's look-up beside the one the view lends its parts.
-    using frame::GameTableView::LookupPicture;
     CardGameApp* GetApp() const;
     CardSprite* GetCard(int index) const;
     int GetCreatedCardCount() const { return m_cardCount; }
@@ -365,19 +364,10 @@ protected:
     // Where a board stands; the board layer fills it.
     void SetBoard(int position, engine::EngineObject* board);
 
-    // What the view lends its parts and the game's (CardTableLinks.h).
-    uint64_t RepeatViewEvent(int code, uint32_t intervalMs) override;
-    uint64_t DelayViewEvent(int code, uint32_t delayMs, int param) override;
-    void CancelViewAction(uint64_t action) override;
-    uint32_t ViewTime() override;
-    engine::CanvasObject* MakeCanvas(int width, int height) override;
-    void LookupPicture(engine::PictureDesc& out, std::string_view name, int frame) override;
-    engine::SpriteObject* MakeSprite(const engine::PictureDesc& picture) override;
-    void DecodeAhead(std::initializer_list<std::string_view> names) override;
-    int ViewProperty(int id) override;
-    CardArea TableArea() const override;
-    uint64_t PlayViewFrames(engine::SpriteObject& sprite, int mode, int value, int endCode, int param) override;
-    void CancelActionsOn(const engine::EngineObject& object) override;
+    // What the view lends its parts and the game's: one host for all.
+    CardTableHost& TableHost() { return m_tableHost; }
+    // The view's rectangle.
+    CardArea TableArea() const;
 
 private:
     class HandLink;
@@ -410,12 +400,13 @@ private:
     int m_lastPlayChair = -1;
     table::PlayRecord m_lastPlay;
 
-    // ---- the parts, and the links the view lends them ----------------------
+    // ---- the parts, and the host the view lends them ---------------------
+    ObjectTableHost m_tableHost { *this };
     TableButtons m_buttons;
     std::unique_ptr<HandLink> m_handLink;
     std::unique_ptr<CardHand> m_hand; // made on first use (MakeHand)
-    TurnClock m_turnClock { *this, EVT_CLOCK_TICK };
-    AutoPlaySwitch m_autoPlay { *this };
+    TurnClock m_turnClock { m_tableHost, EVT_CLOCK_TICK };
+    AutoPlaySwitch m_autoPlay { m_tableHost };
     std::unique_ptr<InfoBoxLink> m_infoBoxLink;
     TableInfoBox m_infoBox;
     ResultPanelSlot m_resultPanel;

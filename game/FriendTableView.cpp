@@ -66,7 +66,7 @@ void Place(engine::EngineObject* object, int x, int y)
 } // namespace
 
 FriendTableView::FriendTableView()
-    : m_marquee(*this)
+    : m_marquee(TableHost())
 {
     ClockPart().SetRule(m_clockRule);
 }

@@ -274,14 +274,14 @@ private:
 
     // ---- the view's parts (see the list above) ----------------------------------------
     std::array<FriendCardSprite*, kGameCards> m_gameCards {};
-    DealSequence m_deal { *this, kGameCards, kGameSeats, { EVT_DEAL_STEP, EVT_DEAL_END, EVT_BEGIN_PLAY } };
+    DealSequence m_deal { TableHost(), kGameCards, kGameSeats, { EVT_DEAL_STEP, EVT_DEAL_END, EVT_BEGIN_PLAY } };
     FriendReveal m_reveal { m_gameCards };
-    SeatChat m_seatChat { *this, { EVT_SEAT_CHAT_ENDED, EVT_SEAT_EMOTICON_ENDED } };
-    ResultBox m_resultBox { *this };
-    BonusFrames m_bonusFrames { *this, EVT_HIDE_BONUS_FRAMES };
-    BonusFireworks m_fireworks { *this, EVT_FIREWORKS_ENDED };
-    ReadyCountdown m_readyCountdown { *this, EVT_READY_COUNTDOWN };
-    ClockWatchdog m_clockWatchdog { *this, EVT_CLOCK_WATCHDOG };
+    SeatChat m_seatChat { TableHost(), { EVT_SEAT_CHAT_ENDED, EVT_SEAT_EMOTICON_ENDED } };
+    ResultBox m_resultBox { TableHost() };
+    BonusFrames m_bonusFrames { TableHost(), EVT_HIDE_BONUS_FRAMES };
+    BonusFireworks m_fireworks { TableHost(), EVT_FIREWORKS_ENDED };
+    ReadyCountdown m_readyCountdown { TableHost(), EVT_READY_COUNTDOWN };
+    ClockWatchdog m_clockWatchdog { TableHost(), EVT_CLOCK_WATCHDOG };
     FriendClockRule m_clockRule { *this };
     AwardMarquee m_marquee;
 

@@ -19,7 +19,6 @@
 namespace engine {
 class CanvasObject;
 class ImageButton;
-class RectObject;
 } // namespace engine
 
 namespace table {
@@ -27,6 +26,8 @@ struct FriendResultInfo;
 } // namespace table
 
 namespace game {
+
+class CardTableHost;
 
 class ResultBox {
 public:
@@ -44,7 +45,7 @@ public:
     // A button of the view with this picture that sends the view's event.
     using MakeButton = std::function<engine::ImageButton*(std::string_view picture, int code)>;
 
-    explicit ResultBox(engine::RectObject& view);
+    explicit ResultBox(CardTableHost& host);
     ResultBox(const ResultBox&) = delete;
     ResultBox& operator=(const ResultBox&) = delete;
 
@@ -77,7 +78,7 @@ private:
     void DrawDigits(std::string_view sheet, int x, int y, const std::string& text);
     void Blit(std::string_view name, int frame, int x, int y, int width = 0, int height = 0);
 
-    engine::RectObject& m_view;
+    CardTableHost& m_host;
     engine::CanvasObject* m_panel = nullptr; // not owned: the object module owns the box's objects
     engine::ImageButton* m_ok = nullptr;
     engine::ImageButton* m_continue = nullptr;

@@ -41,6 +41,8 @@ public:
     CardArea TableArea() const override { return area; }
     uint64_t PlayViewFrames(engine::SpriteObject&, int, int, int, int) override { return ++lastId; }
     void CancelActionsOn(const engine::EngineObject&) override { }
+    void ForwardInput(engine::EngineObject&, int, int, int) override { }
+    std::string FigurePicture(int, int) override { return {}; }
 
     // The events of the timers started, in order.
     std::vector<int> Codes() const
