@@ -12,7 +12,9 @@
 
 namespace game::testing {
 
-class FakeTableHost : public CardTableHost {
+// The views' host interface, named in full: the card tests have a fixture
+// of the same name.
+class FakeTableHost : public ::game::CardTableHost {
 public:
     struct Timer {
         int code;
