@@ -42,7 +42,6 @@ constexpr uint32_t kNotifyGameEnd = 211080;
 constexpr uint32_t kNotifyMatchRoundStart = 211150;
 constexpr uint32_t kNotifyMatchRoundInfo = 211160;
 
-
 } // namespace
 
 void CardTableView::AddChatLine(const std::string& text) const
@@ -469,11 +468,6 @@ void CardTableView::ShowGameInfoBox()
     m_infoBox.ShowGame(state ? std::optional<int>(state->GetTableWord40()) : std::nullopt);
 }
 
-void CardTableView::RevealInfoBox(engine::CanvasObject& box)
-{
-    m_infoBox.Reveal(box);
-}
-
 void CardTableView::ShowMatchInfoBox()
 {
     m_infoBox.ShowMatch(MatchLines());
@@ -494,22 +488,7 @@ std::optional<MatchInfoLines> CardTableView::MatchLines() const
     return MatchInfoLines { match.KindText(), match.Description(), state->GetTableWord32(), state->GetTableWord40() };
 }
 
-engine::CanvasObject* CardTableView::MakeInfoBox(int width, int height)
-{
-    return m_infoBox.Make(width, height);
-}
-
-engine::EngineObject* CardTableView::GetInfoBox() const
-{
-    return m_infoBox.Canvas();
-}
-
 // ---- turns and the clock ------------------------------------------------------------------------
-
-int CardTableView::GetSeatSeconds(int chair) const
-{
-    return m_turnClock.SeatSeconds(chair);
-}
 
 void CardTableView::SetTurn(int chair, int seconds)
 {
@@ -598,33 +577,6 @@ void CardTableView::ShowPlayButtons(int flag)
     if (app && (app->IsReplayMode() || app->IsRoomOptionB08()))
         return;
     m_buttons.ShowOptions(IsLookerOn(), flag != 0);
-}
-
-void CardTableView::RestartClockTicks()
-{
-    m_turnClock.RestartTicks();
-}
-
-uint64_t CardTableView::RepeatViewEvent(int code, uint32_t intervalMs)
-{
-    const engine::EngineEvent event(GetId(), code, 0, 0);
-    return RepeatEvent(intervalMs, -1, &event);
-}
-
-uint64_t CardTableView::DelayViewEvent(int code, uint32_t delayMs)
-{
-    const engine::EngineEvent event(GetId(), code, 0, 0);
-    return Delay(delayMs, &event);
-}
-
-void CardTableView::CancelViewAction(uint64_t action)
-{
-    CancelAction(action);
-}
-
-uint32_t CardTableView::ViewTime()
-{
-    return GetTime();
 }
 
 void CardTableView::StartTurnClock()
@@ -834,7 +786,7 @@ engine::EngineObject* CardTableView::ShowViewCardsRequestBox(int requester)
                                   : CharacterPicture(*this, player->Figure(), 1);
     const engine::EngineEvent allow(GetId(), EVT_ANSWER_VIEW_CARDS, requester, 1);
     const engine::EngineEvent refuse(GetId(), EVT_ANSWER_VIEW_CARDS, requester, 0);
-    const Area a = ViewArea();
+    const CardArea a = TableArea();
     frame::ViewCardsRequestBox* box = frame::OpenViewCardsRequestBox(*this, player->Name(), head, allow, refuse,
         a.left + a.width / 2, a.top + a.height / 2);
     if (box && main)

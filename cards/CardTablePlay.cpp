@@ -203,7 +203,7 @@ void CardTableView::OnCardsThrown(const ThrownPlay& thrown)
 {
     const int chair = thrown.chair;
     table::PlayRecord play = thrown.play;
-    OrderPlayForDisplay(play, GetSortMode());
+    OrderPlayForDisplay(play, Hand().GetSortMode());
     SetLastPlay(chair, play);
     HidePlayButtons();
     PlayThrowSound(play.type, play.count);
@@ -228,7 +228,7 @@ void CardTableView::OnCardsThrown(const ThrownPlay& thrown)
     }
     LayoutSeatCards(chair);
     if (chair == OwnChair())
-        SortHand(GetSortMode());
+        SortHand(Hand().GetSortMode());
     SetTurn(thrown.nextChair, thrown.seconds);
     OnMyTurn();
 }

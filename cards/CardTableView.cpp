@@ -65,9 +65,9 @@ private:
 // What the drawn parts ask of the view: its canvases and pictures, for the
 // information box its fading, its rectangle and the program's mode, and
 // for the waiting animation its sprite and frames.
-class CardTableView::DrawingLink : public InfoBoxHost, public WaitSoloHost {
+class CardTableView::InfoBoxLink : public InfoBoxHost {
 public:
-    explicit DrawingLink(CardTableView& view)
+    explicit InfoBoxLink(CardTableView& view)
         : m_view(view)
     {
     }
@@ -82,8 +82,7 @@ public:
     void FadeIn(engine::CanvasObject& box) override { m_view.FadeOpacity(&box, 0.1, 1.0, 0, nullptr); }
     CardArea TableArea() const override
     {
-        const Area a = m_view.ViewArea();
-        return { a.left, a.top, a.width, a.height };
+        return m_view.TableArea();
     }
     bool IsMatchMode() const override
     {
@@ -95,24 +94,16 @@ public:
         const CardGameApp* app = m_view.GetApp();
         return app && app->IsReplayMode();
     }
-    engine::SpriteObject* MakeSprite() override
-    {
-        engine::PictureDesc desc;
-        m_view.LookupPicture(&desc, "waitsolo", 0);
-        return m_view.CreateSprite(desc);
-    }
-    void LoopFrames(engine::SpriteObject& sprite) override { m_view.PlayFrames(&sprite, 0, -1, 0, 0, nullptr); }
-    void StopFrames(engine::SpriteObject& sprite) override { m_view.CancelActionsOf(sprite.GetId()); }
 
 private:
     CardTableView& m_view;
 };
 
 CardTableView::CardTableView()
-    : m_drawingLink(std::make_unique<DrawingLink>(*this))
-    , m_infoBox(*m_drawingLink)
-    , m_resultPanel(*m_drawingLink)
-    , m_waitSolo(*m_drawingLink)
+    : m_infoBoxLink(std::make_unique<InfoBoxLink>(*this))
+    , m_infoBox(*m_infoBoxLink)
+    , m_resultPanel(m_tableHost)
+    , m_waitSolo(m_tableHost)
 {
 }
 
@@ -185,16 +176,16 @@ void CardTableView::CreatePlayerBoard(int /*chair*/, int position)
 {
     if (position < 0 || position >= kMaxBoards || GetBoard(position))
         return;
-    const Area a = ViewArea();
+    const CardArea a = TableArea();
     SetBoard(position, RegisterObject(MakePlayerBoard(position, { a.left, a.top, a.width, a.height })));
 }
 
 void CardTableView::LayoutPlayerBoards()
 {
-    const Area a = ViewArea();
+    const CardArea a = TableArea();
     for (int position = 0; position < m_boardCount; ++position)
         if (CardPlayerBoard* board = GetPlayerBoard(position)) {
-            board->SetTableArea({ a.left, a.top, a.width, a.height });
+            board->SetTableArea(a);
             board->PlaceBoard();
         }
 }
@@ -455,7 +446,7 @@ void CardTableView::OnTablePress(const engine::EngineEvent& event)
     const auto* input = event.DataAs<const engine::InputState>();
     if (!m_autoPlay.IsOn() || !input || input->hoveredId != 0)
         return;
-    const Area a = ViewArea();
+    const CardArea a = TableArea();
     if (input->x >= a.left && input->x < a.left + a.width && input->y >= a.top && input->y < a.top + a.height)
         OnAutoPlayClicked();
 }
@@ -480,7 +471,7 @@ void CardTableView::OnRefresh()
     if (!app || !app->IsReplayMode() || !recorder)
         return;
     OpenReplayFile(recorder, app->GetReplayPath());
-    const Area a = ViewArea();
+    const CardArea a = TableArea();
     recorder->MoveTo(a.left + a.width / 2, a.top + a.height / 2);
     recorder->Invalidate();
 }
@@ -554,11 +545,9 @@ int CardTableView::PrevViewPos(int position) const
 
 // ---- layout ------------------------------------------------------------------------------
 
-CardTableView::Area CardTableView::ViewArea() const
+CardArea CardTableView::TableArea() const
 {
-    engine::Rect r;
-    GetRect(&r);
-    return { r.left, r.top, r.right - r.left, r.bottom - r.top };
+    return m_tableHost.TableArea();
 }
 
 int CardTableView::PictureHeight(std::string_view name)
@@ -586,7 +575,7 @@ void CardTableView::LoadCardBackSizes()
 
 void CardTableView::OnRectChanged()
 {
-    const Area a = ViewArea();
+    const CardArea a = TableArea();
     LoadCardBackSizes();
     if (m_backgroundPattern) {
         m_backgroundPattern->MoveTo(a.left + a.width / 2, a.top + a.height / 2);
@@ -611,7 +600,7 @@ void CardTableView::OnRectChanged()
 }
 
 // The play row stands above the own hand and board.
-void CardTableView::PlacePlayButtons(const Area& a)
+void CardTableView::PlacePlayButtons(const CardArea& a)
 {
     if (m_cardCount > 0)
         SetIntProperty(kPropBigCardHeight, m_cards[0]->GetCardHeight());
@@ -636,7 +625,7 @@ bool CardTableView::IsCharacterShown(int position) const
 
 void CardTableView::PlaceStartButton()
 {
-    const Area a = ViewArea();
+    const CardArea a = TableArea();
     if (!IsCharacterShown(0))
         m_buttons.Place(kStartButton, a.left + a.width / 2, a.top + 3 * a.height / 4);
     else
@@ -647,7 +636,7 @@ void CardTableView::PlaceWaitSolo()
 {
     if (!m_waitSolo.Sprite())
         return;
-    const Area a = ViewArea();
+    const CardArea a = TableArea();
     std::optional<int> figureBoardHeight;
     if (IsCharacterShown(0))
         figureBoardHeight = PictureHeight("PlayerBoardSmall");

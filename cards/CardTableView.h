@@ -25,6 +25,7 @@
 #include "cards/CardTableCalls.h"
 #include "cards/CardTableEvents.h"
 #include "cards/CardTableLinks.h"
+#include "cards/ObjectTableHost.h"
 #include "cards/ResultPanelSlot.h"
 #include "cards/TableButtons.h"
 #include "cards/TableInfoBox.h"
@@ -71,7 +72,7 @@ inline constexpr double kTableDigitDepth = 10500.0;
 inline constexpr double kBackgroundPatternDepth = -999990.0;
 inline constexpr int kToolTipWidth = 120;
 
-class CardTableView : public frame::GameTableView, public virtual CardTableCalls, protected CardTableLinks {
+class CardTableView : public frame::GameTableView, public virtual CardTableCalls {
 public:
     // The buttons are the button bar's; the view names them as its own.
     using Button = TableButtons::Button;
@@ -95,26 +96,15 @@ public:
     // - the waiting animation (WaitSoloAnimation).
     CardHand& Hand();
     const CardHand& Hand() const;
-    int GetSortMode() const { return Hand().GetSortMode(); }
-    engine::ImageButton* GetButton(Button which) const { return m_buttons.Get(which); }
-    engine::ImageNumber* GetTurnClock() const { return m_turnClock.Digits(); }
-    // The chair's turn seconds as SetTurn last gave them (0 outside).
-    int GetSeatSeconds(int chair) const;
-    int GetClockZeroSeconds() const { return m_turnClock.ZeroSeconds(); }
-    uint64_t GetClockAction() const { return m_turnClock.Action(); }
-    bool IsAutoPlayOn() const { return m_autoPlay.IsOn(); }
-    void SetAutoPlayOn(bool on) { m_autoPlay.Set(on); }
-    const AutoPlayCooldown& GetAutoPlayCooldown() const { return m_autoPlay.Cooldown(); }
-    // The own turn's automatic-play seconds count from 0 again.
-    void RestartAutoPlayPace() { m_autoPlay.RestartPace(); }
-    engine::EngineObject* GetInfoBox() const;
-    // The information box, made on first use with the given size.
-    engine::CanvasObject* MakeInfoBox(int width, int height);
-    // The game's result panel (the game makes it and hands it over).
-    engine::EngineObject* GetResultPanel() const { return m_resultPanel.Panel(); }
-    void SetResultPanel(engine::EngineObject* panel) { m_resultPanel.SetPanel(panel); }
-    engine::CanvasObject* GetCharacterCanvas() const { return m_resultPanel.Figure(); }
-    engine::SpriteObject* GetWaitSolo() const { return m_waitSolo.Sprite(); }
+    // Each part to read; what it tells is in its own header.
+    const TableButtons& GetButtons() const { return m_buttons; }
+    const TurnClock& GetClock() const { return m_turnClock; }
+    const AutoPlaySwitch& GetAutoPlay() const { return m_autoPlay; }
+    const TableInfoBox& GetTableInfoBox() const { return m_infoBox; }
+    // The game's result panel (the game makes it and hands it over) and the
+    // character figure beside it.
+    const ResultPanelSlot& GetResultSlot() const { return m_resultPanel; }
+    const WaitSoloAnimation& GetWaitSoloAnimation() const { return m_waitSolo; }
     // The waiting animation, made on first use.
     engine::SpriteObject* MakeWaitSolo();
 
@@ -308,9 +298,6 @@ public:
     // that start at `titled`; the others start at `plain`. Lines are 20
     // pixels apart.
     void DrawMatchInfo(engine::CanvasObject& box, CardPoint titled, CardPoint plain) const;
-    // Shows the box where it stands: faded in at a table, at once in a
-    // replay.
-    void RevealInfoBox(engine::CanvasObject& box);
 
     // ---- the result panel ----------------------------------------------------
     virtual void CloseResultPanel();
@@ -338,8 +325,11 @@ protected:
     virtual std::unique_ptr<CardPlayerBoard> MakePlayerBoard(int position, CardArea table) const;
     // The hand logic with this layer's rules; the game gives its own.
     virtual std::unique_ptr<CardHand> MakeHand(CardHandHost& host) const;
-    // The clock's second ticks start again; the clock shown is untouched.
-    void RestartClockTicks();
+    // The parts, for the game's view to work through.
+    TurnClock& ClockPart() { return m_turnClock; }
+    AutoPlaySwitch& AutoPlayPart() { return m_autoPlay; }
+    TableInfoBox& InfoBoxPart() { return m_infoBox; }
+    ResultPanelSlot& ResultSlotPart() { return m_resultPanel; }
     // The card connection of the running application, null without one.
     virtual CardGameConnection* GetCardConnection() const;
     // Which notifications a replay keeps, for an ordinary table and for a
@@ -374,16 +364,14 @@ protected:
     // Where a board stands; the board layer fills it.
     void SetBoard(int position, engine::EngineObject* board);
 
+    // What the view lends its parts and the game's: one host for all.
+    CardTableHost& TableHost() { return m_tableHost; }
+    // The view's rectangle.
+    CardArea TableArea() const;
+
 private:
-    struct Area {
-        int left;
-        int top;
-        int width;
-        int height;
-    };
-    Area ViewArea() const;
     class HandLink;
-    class DrawingLink;
+    class InfoBoxLink;
     // The match lines of the information box; none without a match seat of
     // our own.
     std::optional<MatchInfoLines> MatchLines() const;
@@ -397,12 +385,8 @@ private:
     void OnTablePress(const engine::EngineEvent& event);
     void ShowCharacter(engine::MessageWord figure);
     void MoveResultPanel(const engine::EngineEvent& event);
-    void PlacePlayButtons(const Area& a);
+    void PlacePlayButtons(const CardArea& a);
     void PlaceTurnClock();
-    uint64_t RepeatViewEvent(int code, uint32_t intervalMs) override;
-    uint64_t DelayViewEvent(int code, uint32_t delayMs) override;
-    void CancelViewAction(uint64_t action) override;
-    uint32_t ViewTime() override;
 
     std::array<CardSprite*, CardSprite::kCardIds> m_cards {};
     std::array<engine::EngineObject*, kMaxBoards> m_boards {};
@@ -416,13 +400,14 @@ private:
     int m_lastPlayChair = -1;
     table::PlayRecord m_lastPlay;
 
-    // ---- the parts, and the links the view lends them ----------------------
+    // ---- the parts, and the host the view lends them ---------------------
+    ObjectTableHost m_tableHost { *this };
     TableButtons m_buttons;
     std::unique_ptr<HandLink> m_handLink;
     std::unique_ptr<CardHand> m_hand; // made on first use (MakeHand)
-    TurnClock m_turnClock { *this, EVT_CLOCK_TICK };
-    AutoPlaySwitch m_autoPlay { *this };
-    std::unique_ptr<DrawingLink> m_drawingLink;
+    TurnClock m_turnClock { m_tableHost, EVT_CLOCK_TICK };
+    AutoPlaySwitch m_autoPlay { m_tableHost };
+    std::unique_ptr<InfoBoxLink> m_infoBoxLink;
     TableInfoBox m_infoBox;
     ResultPanelSlot m_resultPanel;
     WaitSoloAnimation m_waitSolo;

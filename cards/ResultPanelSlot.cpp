@@ -22,15 +22,17 @@ void ResultPanelSlot::Centre(CardArea a)
         m_panel->MoveTo(a.left + a.width / 2, a.top + a.height / 2);
 }
 
-void ResultPanelSlot::Toggle()
+bool ResultPanelSlot::Toggle()
 {
     if (!m_panel)
-        return;
-    if (m_panel->IsShown())
-        m_panel->Hide();
-    else
+        return false;
+    const bool show = !m_panel->IsShown();
+    if (show)
         m_panel->Show();
+    else
+        m_panel->Hide();
     m_panel->Invalidate();
+    return show;
 }
 
 void ResultPanelSlot::Hide()

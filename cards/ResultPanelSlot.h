@@ -37,8 +37,9 @@ public:
 
     // The panel stands in the table's middle.
     void Centre(CardArea table);
-    // The results button shows a hidden panel and hides a shown one.
-    void Toggle();
+    // The results button shows a hidden panel and hides a shown one; true
+    // when the panel shows now (the game then lays out what is on it).
+    bool Toggle();
     void Hide();
     // The player drags the panel by this much.
     void Drag(int dx, int dy);

@@ -4,7 +4,7 @@
 
 namespace game {
 
-ClockStep TurnClockTick(int shown, int& zeroSeconds, bool autoPlayOn, bool seated)
+ClockStep TurnClockTick(int shown, int& zeroSeconds, bool autoPlayOn, bool seated, const TurnClockRule& rule)
 {
     ClockStep step;
     if (shown >= 1) {
@@ -17,18 +17,19 @@ ClockStep TurnClockTick(int shown, int& zeroSeconds, bool autoPlayOn, bool seate
         return step;
     step.playForMe = zeroSeconds == 0;
     ++zeroSeconds;
-    step.sendTimeoutNotice = zeroSeconds % 10 == 3;
+    step.sendTimeoutNotice = rule.IsOverdue(zeroSeconds);
     return step;
 }
 
 TurnClock::TurnClock(CardTableLinks& links, int tickCode)
-    : m_links(links)
-    , m_tickCode(tickCode)
+    : m_ticks(links, tickCode)
 {
 }
 
 void TurnClock::Start()
 {
+    if (m_rule->ZeroSecondsPerStart())
+        m_zeroSeconds = 0;
     RestartTicks();
     if (m_digits) {
         m_digits->Show();
@@ -47,16 +48,12 @@ void TurnClock::Stop()
 
 void TurnClock::RestartTicks()
 {
-    if (m_action)
-        m_links.CancelViewAction(m_action);
-    m_action = m_links.RepeatViewEvent(m_tickCode, kTickMs);
+    m_ticks.Repeat(kTickMs);
 }
 
 void TurnClock::StopTicks()
 {
-    if (m_action)
-        m_links.CancelViewAction(m_action);
-    m_action = 0;
+    m_ticks.Cancel();
 }
 
 void TurnClock::ResetRound()
@@ -112,7 +109,7 @@ ClockStep TurnClock::Tick(bool autoPlayOn, bool seated)
 {
     if (!m_digits)
         return {};
-    const ClockStep step = TurnClockTick(m_digits->GetValue(), m_zeroSeconds, autoPlayOn, seated);
+    const ClockStep step = TurnClockTick(m_digits->GetValue(), m_zeroSeconds, autoPlayOn, seated, *m_rule);
     if (step.countDown) {
         m_digits->AddValue(-1);
         m_digits->Refresh();

@@ -7,6 +7,7 @@
 
 #include "cards/CardSprite.h"
 #include "cards/CardTableLinks.h"
+#include "cards/ViewTimer.h"
 
 #include <array>
 #include <cstdint>
@@ -25,10 +26,25 @@ struct ClockStep {
     bool sendTimeoutNotice = false; // tell the table the turn is overdue
 };
 
+// What a game decides about a turn clock that ran out. The card layer's
+// rule tells the table on the 3rd, 13th, 23rd ... second at 0 and counts
+// the seconds at 0 on across a restart of the clock; a game that decides
+// otherwise gives the clock its own rule.
+class TurnClockRule {
+public:
+    virtual ~TurnClockRule() = default;
+    // Whether the `zeroSeconds`-th second at 0 tells the table the turn is
+    // overdue.
+    virtual bool IsOverdue(int zeroSeconds) const { return zeroSeconds % 10 == 3; }
+    // Whether the seconds at 0 count from none again when the clock starts.
+    virtual bool ZeroSecondsPerStart() const { return false; }
+};
+
 // The turn clock shows `shown` seconds; zeroSeconds counts the seconds spent
-// at 0 (kept by the caller, reset while the clock runs). The overdue notice
-// goes out on the 3rd, 13th, 23rd ... second at 0.
-ClockStep TurnClockTick(int shown, int& zeroSeconds, bool autoPlayOn, bool seated);
+// at 0 (kept by the caller, reset while the clock runs). The player's move
+// is made on the first second at 0; the rule says when the table hears of it.
+ClockStep TurnClockTick(int shown, int& zeroSeconds, bool autoPlayOn, bool seated,
+    const TurnClockRule& rule = TurnClockRule());
 
 class TurnClock {
 public:
@@ -39,12 +55,17 @@ public:
     TurnClock(const TurnClock&) = delete;
     TurnClock& operator=(const TurnClock&) = delete;
 
+    // The game's rule for the clock at 0 (the card layer's without); the
+    // rule outlives the clock's ticks.
+    void SetRule(const TurnClockRule& rule) { m_rule = &rule; }
+
     // The digits the view made (they belong to the object module); every
     // operation on them does nothing without.
     void SetDigits(engine::ImageNumber* digits) { m_digits = digits; }
     engine::ImageNumber* Digits() const { return m_digits; }
 
-    // The ticks run (again, from now) and the digits show.
+    // The ticks run (again, from now) and the digits show; the seconds at 0
+    // count anew when the rule says so.
     void Start();
     // The ticks end and the digits hide.
     void Stop();
@@ -54,7 +75,7 @@ public:
     // A new round: no chair has seconds and no ticks run.
     void ResetRound();
     // The running ticks' action, 0 while none run.
-    uint64_t Action() const { return m_action; }
+    uint64_t Action() const { return m_ticks.Action(); }
 
     // The digits show these seconds; negative seconds keep the number.
     void ShowSeconds(int seconds);
@@ -74,11 +95,11 @@ public:
     int ZeroSeconds() const { return m_zeroSeconds; }
 
 private:
-    CardTableLinks& m_links;
-    int m_tickCode;
+    ViewTimer m_ticks;
     engine::ImageNumber* m_digits = nullptr;
-    uint64_t m_action = 0;
     int m_zeroSeconds = 0;
+    TurnClockRule m_cardRule;
+    const TurnClockRule* m_rule = &m_cardRule;
     std::array<int, kMaxBoards> m_seatSeconds {};
 };
 

@@ -1,5 +1,6 @@
 #include "cards/WaitSoloAnimation.h"
 
+#include "engine/core/PictureData.h"
 #include "engine/objects/SpriteObject.h"
 
 namespace game {
@@ -14,7 +15,9 @@ constexpr int kFigureHeight = 270;
 engine::SpriteObject* WaitSoloAnimation::Make()
 {
     if (!m_sprite) {
-        m_sprite = m_host.MakeSprite();
+        engine::PictureDesc picture;
+        m_host.LookupPicture(picture, "waitsolo", 0);
+        m_sprite = m_host.MakeSprite(picture);
         if (m_sprite)
             m_sprite->Hide();
     }
@@ -40,7 +43,7 @@ void WaitSoloAnimation::Show()
     if (!m_sprite)
         return;
     m_sprite->SetZ(kDepth);
-    m_host.LoopFrames(*m_sprite);
+    m_host.PlayViewFrames(*m_sprite, 0, -1, 0, 0);
     m_sprite->Show();
     m_sprite->Invalidate();
 }
@@ -49,7 +52,7 @@ void WaitSoloAnimation::Hide()
 {
     if (!m_sprite)
         return;
-    m_host.StopFrames(*m_sprite);
+    m_host.CancelActionsOn(*m_sprite);
     m_sprite->Hide();
     m_sprite->Invalidate();
 }

@@ -7,6 +7,7 @@
 // when.
 
 #include "cards/CardSprite.h"
+#include "cards/CardTableLinks.h"
 
 #include <optional>
 
@@ -16,23 +17,13 @@ class SpriteObject;
 
 namespace game {
 
-// What the waiting animation asks of the view that owns it.
-class WaitSoloHost {
-public:
-    virtual ~WaitSoloHost() = default;
-    // The sprite of the picture "waitsolo" registered under the view; null
-    // when none could be made.
-    virtual engine::SpriteObject* MakeSprite() = 0;
-    // The sprite's frames run in a loop until stopped.
-    virtual void LoopFrames(engine::SpriteObject& sprite) = 0;
-    virtual void StopFrames(engine::SpriteObject& sprite) = 0;
-};
-
 class WaitSoloAnimation {
 public:
     static constexpr double kDepth = 52000.0;
 
-    explicit WaitSoloAnimation(WaitSoloHost& host)
+    // The sprite of the picture "waitsolo" is made through the view's host,
+    // which runs its frames in a loop until stopped.
+    explicit WaitSoloAnimation(CardTableHost& host)
         : m_host(host)
     {
     }
@@ -53,7 +44,7 @@ public:
     void Hide();
 
 private:
-    WaitSoloHost& m_host;
+    CardTableHost& m_host;
     engine::SpriteObject* m_sprite = nullptr; // not owned
 };
 

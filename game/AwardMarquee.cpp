@@ -1,8 +1,7 @@
 #include "game/AwardMarquee.h"
 
-#include "engine/core/EngineEvent.h"
 #include "engine/objects/CanvasObject.h"
-#include "engine/objects/RectObject.h"
+#include "engine/core/PictureData.h"
 #include "platform/Gbk.h"
 
 namespace game {
@@ -33,22 +32,21 @@ int MarqueeTextWidth(std::string_view text, int fontSize)
     return wide * fontSize + narrow * (fontSize / 2);
 }
 
-AwardMarquee::AwardMarquee(engine::RectObject& view)
-    : m_view(view)
+AwardMarquee::AwardMarquee(CardTableHost& host)
+    : m_host(host)
+    , m_tick(host, EVT_MARQUEE_TICK)
 {
 }
 
 AwardMarquee::~AwardMarquee()
 {
-    if (m_tick)
-        m_view.CancelAction(m_tick);
+    m_tick.Cancel();
 }
 
 engine::Rect AwardMarquee::ViewRect() const
 {
-    engine::Rect rect;
-    m_view.GetRect(&rect);
-    return rect;
+    const CardArea a = m_host.TableArea();
+    return { a.left, a.top, a.left + a.width, a.top + a.height };
 }
 
 void AwardMarquee::UpdateBounds()
@@ -67,8 +65,8 @@ void AwardMarquee::Create(int width, int height, int fontSize, int fontWeight)
     if (m_line)
         return;
     const engine::Rect r = ViewRect();
-    m_anchor = m_view.CreateCanvas(1, 1, engine::kTransparentKey);
-    m_line = m_view.CreateCanvas(width, height, engine::kTransparentKey);
+    m_anchor = m_host.MakeCanvas(1, 1);
+    m_line = m_host.MakeCanvas(width, height);
     if (!m_anchor || !m_line)
         return;
     m_anchor->Clear();
@@ -97,7 +95,7 @@ void AwardMarquee::Next()
     m_queue.pop_front();
     if (m_boardHeight < 0) {
         engine::PictureDesc board;
-        m_view.LookupPicture(&board, kBoardPicture, 0);
+        m_host.LookupPicture(board, kBoardPicture, 0);
         m_boardHeight = board.record ? board.height : 0;
     }
     const engine::Rect r = ViewRect();
@@ -107,10 +105,8 @@ void AwardMarquee::Next()
     m_line->Invalidate();
     // The tick runs only while a line scrolls: an empty marquee costs the
     // idle table nothing.
-    if (!m_tick) {
-        const engine::EngineEvent tick(m_view.GetId(), EVT_MARQUEE_TICK, engine::ToWord(m_line));
-        m_tick = m_view.RepeatEvent(kMarqueeTickMs, -1, &tick);
-    }
+    if (!m_tick.IsRunning())
+        m_tick.Repeat(kMarqueeTickMs);
 }
 
 int AwardMarquee::DrawLine(const MarqueeLine& line, int x0)
@@ -123,7 +119,7 @@ int AwardMarquee::DrawLine(const MarqueeLine& line, int x0)
     m_line->SetFont(m_fontSize, m_fontWeight, "宋体");
     m_line->SetTextSpacing(0, 7);
     engine::PictureDesc horn;
-    m_view.LookupPicture(&horn, kHornPicture, 0);
+    m_host.LookupPicture(horn, kHornPicture, 0);
     m_line->BlitPicture(horn, 0, 0, -1, -1, 0.0, 1.0);
     int x = x0 + kTextIndent;
     for (const MarqueeSegment& segment : line) {
@@ -159,10 +155,8 @@ void AwardMarquee::Step()
     m_line->Invalidate();
     if (m_line->IsShown())
         return;
-    if (m_queue.empty() && m_tick) {
-        m_view.CancelAction(m_tick);
-        m_tick = 0;
-    }
+    if (m_queue.empty())
+        m_tick.Cancel();
     Next();
 }
 

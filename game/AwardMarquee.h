@@ -7,6 +7,7 @@
 // OnResize when its rectangle changes; the marquee needs nothing else of
 // the view.
 
+#include "cards/ViewTimer.h"
 #include "engine/core/ObjectGeometry.h"
 
 #include <cstdint>
@@ -17,7 +18,6 @@
 
 namespace engine {
 class CanvasObject;
-class RectObject;
 } // namespace engine
 
 namespace game {
@@ -38,7 +38,7 @@ int MarqueeTextWidth(std::string_view text, int fontSize);
 
 class AwardMarquee {
 public:
-    explicit AwardMarquee(engine::RectObject& view);
+    explicit AwardMarquee(CardTableHost& host);
     virtual ~AwardMarquee();
     AwardMarquee(const AwardMarquee&) = delete;
     AwardMarquee& operator=(const AwardMarquee&) = delete;
@@ -64,10 +64,10 @@ private:
     engine::Rect ViewRect() const;
     void UpdateBounds();
 
-    engine::RectObject& m_view;
+    CardTableHost& m_host;
     engine::CanvasObject* m_anchor = nullptr; // not owned: the object module owns the canvases
     engine::CanvasObject* m_line = nullptr;
-    uint64_t m_tick = 0;
+    ViewTimer m_tick;
     std::deque<MarqueeLine> m_queue;
     MarqueeLine m_current;
     int m_width = 0;

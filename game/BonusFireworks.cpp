@@ -1,8 +1,7 @@
 #include "game/BonusFireworks.h"
 
-#include "engine/core/EngineEvent.h"
-#include "engine/objects/RectObject.h"
 #include "engine/objects/SpriteObject.h"
+#include "cards/CardTableLinks.h"
 #include "game/ObjectShown.h"
 
 namespace game {
@@ -14,8 +13,8 @@ constexpr double kDepth = 52000.0;
 
 } // namespace
 
-BonusFireworks::BonusFireworks(engine::RectObject& view, int endedCode)
-    : m_view(view)
+BonusFireworks::BonusFireworks(CardTableHost& host, int endedCode)
+    : m_host(host)
     , m_endedCode(endedCode)
 {
 }
@@ -25,8 +24,8 @@ void BonusFireworks::Create()
     if (m_sprite)
         return;
     engine::PictureDesc picture;
-    m_view.LookupPicture(&picture, kPicture, 0);
-    m_sprite = m_view.CreateSprite(picture);
+    m_host.LookupPicture(picture, kPicture, 0);
+    m_sprite = m_host.MakeSprite(picture);
     if (m_sprite) {
         m_sprite->SetZ(kDepth);
         m_sprite->Hide();
@@ -37,13 +36,12 @@ void BonusFireworks::ShowAt(double x, double y)
 {
     if (!m_sprite)
         return;
-    m_view.CancelActionsOf(m_sprite->GetId());
+    m_host.CancelActionsOn(*m_sprite);
     m_sprite->MoveTo(x, y);
     SetShown(m_sprite, true);
     if (const int frames = m_sprite->GetFrameCount(); frames > 0) {
         m_sprite->SetFrame(0);
-        const engine::EngineEvent done(m_view.GetId(), m_endedCode, 0, 0);
-        m_view.PlayFrames(m_sprite, 1, frames, 0, 0, &done);
+        m_host.PlayViewFrames(*m_sprite, 1, frames, m_endedCode, 0);
     }
 }
 
@@ -51,7 +49,7 @@ void BonusFireworks::OnEnded()
 {
     if (!m_sprite)
         return;
-    m_view.CancelActionsOf(m_sprite->GetId());
+    m_host.CancelActionsOn(*m_sprite);
     SetShown(m_sprite, false);
 }
 

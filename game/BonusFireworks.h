@@ -8,16 +8,17 @@
 // OnEnded.
 
 namespace engine {
-class RectObject;
 class SpriteObject;
 } // namespace engine
 
 namespace game {
 
+class CardTableHost;
+
 class BonusFireworks {
 public:
     // The animation's end arrives as the view's event `endedCode`.
-    BonusFireworks(engine::RectObject& view, int endedCode);
+    BonusFireworks(CardTableHost& host, int endedCode);
     BonusFireworks(const BonusFireworks&) = delete;
     BonusFireworks& operator=(const BonusFireworks&) = delete;
 
@@ -29,7 +30,7 @@ public:
     engine::SpriteObject* Sprite() const { return m_sprite; }
 
 private:
-    engine::RectObject& m_view;
+    CardTableHost& m_host;
     int m_endedCode;
     engine::SpriteObject* m_sprite = nullptr; // not owned: the object module owns it
 };

@@ -1,10 +1,8 @@
 #include "game/BonusFrames.h"
 
 #include "engine/controls/widgets/ImageButton.h"
-#include "engine/core/EngineEvent.h"
 #include "engine/core/PictureData.h"
 #include "engine/objects/CanvasObject.h"
-#include "engine/objects/RectObject.h"
 #include "cards/CardTableView.h"
 #include "game/FriendTableText.h"
 #include "game/ObjectShown.h"
@@ -15,22 +13,22 @@
 
 namespace game {
 
-BonusFrames::BonusFrames(engine::RectObject& view, int hideCode)
-    : m_view(view)
-    , m_hideCode(hideCode)
+BonusFrames::BonusFrames(CardTableHost& host, int hideCode)
+    : m_host(host)
+    , m_hideTimer(host, hideCode)
 {
 }
 
 void BonusFrames::DecodePicturesAhead()
 {
-    m_view.DecodePicturesAhead({ "炸弹框", "牌角(1)" });
+    m_host.DecodeAhead({ "炸弹框", "牌角(1)" });
 }
 
 void BonusFrames::CreateBonusFrames()
 {
     for (engine::CanvasObject*& frame : m_frames)
         if (!frame) {
-            frame = m_view.CreateCanvas(kWidth, kHeight, engine::kTransparentKey);
+            frame = m_host.MakeCanvas(kWidth, kHeight);
             if (frame)
                 frame->Hide();
         }
@@ -38,13 +36,12 @@ void BonusFrames::CreateBonusFrames()
 
 CardPoint BonusFrames::BonusFramePosition(int position) const
 {
-    engine::Rect r;
-    m_view.GetRect(&r);
-    const int g = m_view.GetIntProperty(kPropSmallBoardHeight);
-    const int L = r.left;
-    const int T = r.top;
-    const int W = r.right - r.left;
-    const int H = r.bottom - r.top;
+    const CardArea a = m_host.TableArea();
+    const int g = m_host.ViewProperty(kPropSmallBoardHeight);
+    const int L = a.left;
+    const int T = a.top;
+    const int W = a.width;
+    const int H = a.height;
     switch (position) {
     case 0: return { L + W / 10 + W / 19, T + H - H / 8 - g };
     case 1: return { L + W / 12 + W / 20, T + H / 8 + H / 10 };
@@ -53,19 +50,19 @@ CardPoint BonusFrames::BonusFramePosition(int position) const
     }
 }
 
-void BonusFrames::DrawBonusFrame(int chair, const table::FriendTableState& state, int position)
+void BonusFrames::DrawBonusFrame(int chair, const table::FriendTableState& state, CardPoint at)
 {
     engine::CanvasObject* frame = Frame(chair);
     if (!frame)
         return;
     frame->Clear();
     engine::PictureDesc back;
-    m_view.LookupPicture(&back, "炸弹框", 0);
+    m_host.LookupPicture(back, "炸弹框", 0);
     frame->BlitPicture(back, 0, 0, back.width, back.height, 0, 1.0);
     const int* list = state.lists[chair];
     auto corner = [&](int id, int x, int y) {
         engine::PictureDesc picture;
-        m_view.LookupPicture(&picture, "牌角(1)", CardCornerFrame(id));
+        m_host.LookupPicture(picture, "牌角(1)", CardCornerFrame(id));
         frame->BlitPicture(picture, x, y, picture.width, picture.height, 0, 1.0);
     };
     // Bomb cards from the front of the list: consecutive cards of one value
@@ -97,36 +94,33 @@ void BonusFrames::DrawBonusFrame(int chair, const table::FriendTableState& state
                 corner(id, 14 * (i + 1) + 5, y);
         }
     }
-    const CardPoint at = BonusFramePosition(position);
     frame->MoveTo(at.x, at.y);
     SetShown(frame, true);
 }
 
-void BonusFrames::ShowAll(const table::FriendTableState* state, const Seats& seats)
+void BonusFrames::ShowAll(const table::FriendTableState* state, const Places& places)
 {
-    CreateBonusFrames();
     if (!state)
         return;
     for (int chair = 0; chair < kSeats; ++chair)
-        DrawBonusFrame(chair, *state, seats[static_cast<size_t>(chair)]);
+        DrawBonusFrame(chair, *state, places[static_cast<size_t>(chair)]);
 }
 
-void BonusFrames::ShowBonusFrames(const table::FriendTableState* state, const Seats& seats)
+void BonusFrames::ShowBonusFrames(const table::FriendTableState* state, const Places& places)
 {
     if (m_button && !m_button->IsInputEnabled())
         return;
-    ShowAll(state, seats);
+    ShowAll(state, places);
     if (m_button) {
         m_button->SetInputEnabled(false);
         m_button->Invalidate();
     }
-    const engine::EngineEvent hide(m_view.GetId(), m_hideCode, 0, 0);
-    m_hideAction = m_view.Delay(kShowMs, &hide);
+    m_hideTimer.Once(kShowMs);
 }
 
 void BonusFrames::HideBonusFrames()
 {
-    m_hideAction = 0;
+    m_hideTimer.Fired();
     for (engine::CanvasObject* frame : m_frames)
         if (frame) {
             frame->Clear();
@@ -146,8 +140,7 @@ void BonusFrames::Hide()
 
 void BonusFrames::CancelHide()
 {
-    m_view.CancelAction(m_hideAction);
-    m_hideAction = 0;
+    m_hideTimer.Cancel();
 }
 
 bool BonusFrames::AnyShown() const

@@ -11,6 +11,7 @@
 // HideBonusFrames.
 
 #include "cards/CardSprite.h"
+#include "cards/ViewTimer.h"
 
 #include <array>
 #include <cstdint>
@@ -22,7 +23,6 @@ struct FriendTableState;
 namespace engine {
 class CanvasObject;
 class ImageButton;
-class RectObject;
 } // namespace engine
 
 namespace game {
@@ -34,12 +34,12 @@ public:
     static constexpr int kWidth = 160;
     static constexpr int kHeight = 170;
 
-    // The screen seat of each chair.
-    using Seats = std::array<int, kSeats>;
+    // Where each chair's frame stands.
+    using Places = std::array<CardPoint, kSeats>;
 
     // The hide of frames the button showed arrives as the view's event
     // `hideCode`.
-    BonusFrames(engine::RectObject& view, int hideCode);
+    BonusFrames(CardTableHost& host, int hideCode);
     BonusFrames(const BonusFrames&) = delete;
     BonusFrames& operator=(const BonusFrames&) = delete;
 
@@ -54,12 +54,12 @@ public:
     void DecodePicturesAhead();
     // Where the frame of a screen seat stands.
     CardPoint BonusFramePosition(int position) const;
-    // The frames made; with a table state, every chair's frame drawn from
-    // it and shown at its seat.
-    void ShowAll(const table::FriendTableState* state, const Seats& seats);
+    // With a table state, every chair's frame (made before) drawn from it
+    // and shown at its place.
+    void ShowAll(const table::FriendTableState* state, const Places& places);
     // The bonus view button: every frame for five seconds, the button off
     // meanwhile; nothing while it is off.
-    void ShowBonusFrames(const table::FriendTableState* state, const Seats& seats);
+    void ShowBonusFrames(const table::FriendTableState* state, const Places& places);
     // The frames cleared and hidden, the button on again.
     void HideBonusFrames();
     // The frames hidden as they are (the round's end taken off the table).
@@ -74,13 +74,12 @@ public:
     }
 
 private:
-    void DrawBonusFrame(int chair, const table::FriendTableState& state, int position);
+    void DrawBonusFrame(int chair, const table::FriendTableState& state, CardPoint at);
 
-    engine::RectObject& m_view;
-    int m_hideCode;
+    CardTableHost& m_host;
     std::array<engine::CanvasObject*, kSeats> m_frames {}; // not owned: the object module owns them
     engine::ImageButton* m_button = nullptr;               // not owned
-    uint64_t m_hideAction = 0;
+    ViewTimer m_hideTimer;
 };
 
 } // namespace game

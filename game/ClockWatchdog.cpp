@@ -3,22 +3,18 @@
 namespace game {
 
 ClockWatchdog::ClockWatchdog(CardTableLinks& links, int tickCode)
-    : m_links(links)
-    , m_tickCode(tickCode)
+    : m_timer(links, tickCode)
 {
 }
 
 void ClockWatchdog::Start()
 {
-    Stop();
-    m_action = m_links.RepeatViewEvent(m_tickCode, kTickMs);
+    m_timer.Repeat(kTickMs);
 }
 
 void ClockWatchdog::Stop()
 {
-    if (m_action)
-        m_links.CancelViewAction(m_action);
-    m_action = 0;
+    m_timer.Cancel();
 }
 
 int ClockWatchdog::Ticks() const

@@ -5,7 +5,7 @@
 // counter is shared by the clock's ticks, the watchdog and the clock's
 // start, so each of them changes it under the watchdog's lock.
 
-#include "cards/CardTableLinks.h"
+#include "cards/ViewTimer.h"
 
 #include <cstdint>
 #include <mutex>
@@ -25,7 +25,7 @@ public:
     void Start();
     void Stop();
     // The running seconds' action, 0 while none run.
-    uint64_t Action() const { return m_action; }
+    uint64_t Action() const { return m_timer.Action(); }
     // Watchdog seconds since the clock last ticked.
     int Ticks() const;
 
@@ -51,9 +51,7 @@ public:
     }
 
 private:
-    CardTableLinks& m_links;
-    int m_tickCode;
-    uint64_t m_action = 0;
+    ViewTimer m_timer;
     mutable std::mutex m_lock;
     int m_ticks = 0;
 };

@@ -3,10 +3,12 @@
 namespace game {
 
 DealSequence::DealSequence(CardTableLinks& links, int cards, int seats, Events events)
-    : m_links(links)
-    , m_cards(cards)
+    : m_cards(cards)
     , m_seats(seats)
     , m_events(events)
+    , m_stepTimer(links, events.step)
+    , m_endTimer(links, events.end)
+    , m_playTimer(links, events.play)
 {
 }
 
@@ -16,9 +18,7 @@ void DealSequence::Begin(int firstChair)
     m_dealing = true;
     m_firstChair = firstChair;
     m_chair = firstChair;
-    if (m_stepAction)
-        m_links.CancelViewAction(m_stepAction);
-    m_stepAction = m_links.RepeatViewEvent(m_events.step, kStepMs);
+    m_stepTimer.Repeat(kStepMs);
 }
 
 std::optional<DealSequence::Card> DealSequence::Next() const
@@ -36,48 +36,35 @@ bool DealSequence::Dealt()
     m_chair = ((m_chair + m_seats - 1) % m_seats + m_seats) % m_seats;
     if (m_count < m_cards)
         return false;
-    m_links.CancelViewAction(m_stepAction);
-    m_stepAction = 0;
+    m_stepTimer.Cancel();
     m_dealing = false;
     return true;
 }
 
 void DealSequence::PauseBeforeEnd()
 {
-    m_endAction = m_links.DelayViewEvent(m_events.end, kPauseMs);
+    m_endTimer.Once(kPauseMs);
 }
 
 void DealSequence::PauseBeforePlay()
 {
-    m_playAction = m_links.DelayViewEvent(m_events.play, kPauseMs);
-}
-
-bool DealSequence::Take(CardTableLinks& links, uint64_t& action)
-{
-    if (!action)
-        return false;
-    links.CancelViewAction(action);
-    action = 0;
-    return true;
+    m_playTimer.Once(kPauseMs);
 }
 
 bool DealSequence::TakeEnd()
 {
-    return Take(m_links, m_endAction);
+    return m_endTimer.Cancel();
 }
 
 bool DealSequence::TakePlay()
 {
-    return Take(m_links, m_playAction);
+    return m_playTimer.Cancel();
 }
 
 void DealSequence::Cancel()
 {
-    for (uint64_t* action : { &m_stepAction, &m_endAction, &m_playAction }) {
-        if (*action)
-            m_links.CancelViewAction(*action);
-        *action = 0;
-    }
+    for (ViewTimer* timer : { &m_stepTimer, &m_endTimer, &m_playTimer })
+        timer->Cancel();
     m_dealing = false;
 }
 

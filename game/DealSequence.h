@@ -12,7 +12,7 @@
 // banker's turn are taken from the timers (TakeEnd, TakePlay) so that none
 // of them comes again later.
 
-#include "cards/CardTableLinks.h"
+#include "cards/ViewTimer.h"
 
 #include <cstdint>
 #include <optional>
@@ -55,11 +55,11 @@ public:
     // The deal's end comes after the pause.
     void PauseBeforeEnd();
     // The deal's end came by its timer.
-    void EndFired() { m_endAction = 0; }
+    void EndFired() { m_endTimer.Fired(); }
     // The deal ended; the banker's turn comes after the pause.
     void PauseBeforePlay();
     // The banker's turn came by its timer.
-    void PlayFired() { m_playAction = 0; }
+    void PlayFired() { m_playTimer.Fired(); }
     // Catching up: true when the deal's end (the banker's turn) was still
     // to come; its timer is stopped and the caller carries it out now.
     bool TakeEnd();
@@ -72,12 +72,9 @@ public:
     int FirstChair() const { return m_firstChair; }
     int Chair() const { return m_chair; }
     // The running steps' action, 0 while none run.
-    uint64_t Action() const { return m_stepAction; }
+    uint64_t Action() const { return m_stepTimer.Action(); }
 
 private:
-    static bool Take(CardTableLinks& links, uint64_t& action);
-
-    CardTableLinks& m_links;
     int m_cards;
     int m_seats;
     Events m_events;
@@ -85,9 +82,9 @@ private:
     int m_count = 0;
     int m_firstChair = 0;
     int m_chair = 0;
-    uint64_t m_stepAction = 0;
-    uint64_t m_endAction = 0;
-    uint64_t m_playAction = 0;
+    ViewTimer m_stepTimer;
+    ViewTimer m_endTimer;
+    ViewTimer m_playTimer;
 };
 
 } // namespace game

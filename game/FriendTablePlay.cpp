@@ -38,11 +38,6 @@ bool IsJoker(int id)
 
 } // namespace
 
-int ZeroTickLimit(int ownChair, bool chairZeroOffline)
-{
-    return chairZeroOffline ? ownChair * 3 + 1 : (ownChair + 1) * 3;
-}
-
 void AddBonusCards(table::FriendTableState& state, int chair, std::span<const int> bombCards,
     std::span<const int> jokers)
 {
@@ -206,7 +201,6 @@ void FriendTableView::PlayPassSound(int chair)
 
 void FriendTableView::ClearPlayRecords()
 {
-    m_zeroTicks = 0;
     FriendGameData* data = GetGameData();
     if (!data)
         return;
@@ -264,7 +258,7 @@ void FriendTableView::ShowPlayButtons(int flag)
 void FriendTableView::OnMyTurn()
 {
     CardTableView::OnMyTurn();
-    PlacePlayButtons(ViewArea());
+    PlacePlayButtons(TableArea());
 }
 
 void FriendTableView::OnSelectionChecked(bool throwable)
@@ -284,7 +278,6 @@ void FriendTableView::OnSelectionCleared()
 void FriendTableView::StartTurnClock()
 {
     m_clockWatchdog.ClockStarts([this] { CardTableView::StartTurnClock(); });
-    m_zeroTicks = 0;
     ChooseClock();
     if (m_bigClock && m_clockInUse != m_bigClock)
         SetShown(m_bigClock, false);
@@ -312,39 +305,21 @@ void FriendTableView::StopClockWatchdog()
 void FriendTableView::OnClockWatchdogTick()
 {
     m_clockWatchdog.Tick([this] {
-        if (GetClockAction() != 0)
-            RestartClockTicks();
+        if (GetClock().Action() != 0)
+            ClockPart().RestartTicks();
     });
-}
-
-int FriendTableView::OwnZeroTickLimit() const
-{
-    const CardPlayerBoard* chairZero = GetChairBoard(0);
-    return ZeroTickLimit(MyChair(), chairZero && chairZero->IsOffline());
 }
 
 void FriendTableView::OnClockTick()
 {
     m_clockWatchdog.ClockTicked();
-    // The card layer's clock holds the seconds; the big clock mirrors it.
-    engine::ImageNumber* clock = GetTurnClock();
-    const engine::ImageNumber* shown = m_clockInUse ? m_clockInUse : clock;
-    if (!clock || !shown || !shown->IsShown())
+    // The card layer's clock holds the seconds and, with the game's rule,
+    // decides what its running out asks for; the clock in use mirrors it
+    // and only a clock the player sees counts.
+    const engine::ImageNumber* shown = m_clockInUse ? m_clockInUse : GetClock().Digits();
+    if (!shown || !shown->IsShown())
         return;
-    if (clock->GetValue() >= 1) {
-        m_zeroTicks = 0;
-        clock->AddValue(-1);
-        clock->Refresh();
-        clock->Invalidate();
-        if (IsAutoPlayOn() && !IsLookerOn())
-            OnTurnTimeout();
-    } else {
-        if (m_zeroTicks == 0)
-            PlayForMe();
-        ++m_zeroTicks;
-        if (m_zeroTicks > OwnZeroTickLimit())
-            SendTableMessage(kTableMsgTimeout, nullptr, 0);
-    }
+    CardTableView::OnClockTick();
     SyncClockInUse();
 }
 

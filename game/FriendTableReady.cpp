@@ -156,7 +156,7 @@ void FriendTableView::StopReadyCountdown()
 
 void FriendTableView::ShowClockAtStartButton()
 {
-    const engine::ImageButton* start = GetButton(kStartButton);
+    const engine::ImageButton* start = GetButtons().Get(kStartButton);
     if (!m_clockInUse || !start)
         return;
     m_clockInUse->MoveTo(start->GetX(), start->GetY() - kClockAboveStart);
@@ -209,20 +209,20 @@ void FriendTableView::ShowStartButton()
 {
     // Lookers-on take no part in starting a round.
     if (IsLookerOn()) {
-        SetShown(GetButton(kStartButton), false);
+        SetShown(GetButtons().Get(kStartButton), false);
         return;
     }
     CardTableView::ShowStartButton();
     if (!m_readyCountdown.StartsOnClose())
         StartReadyCountdown(ReadyCountdown::StartSeconds(AllOthersReady()));
-    else if (IsReadyCountdownRunning())
+    else if (m_readyCountdown.IsRunning())
         ShowClockAtStartButton();
 }
 
 void FriendTableView::OnStartClicked()
 {
     if (IsLookerOn()) {
-        SetShown(GetButton(kStartButton), false);
+        SetShown(GetButtons().Get(kStartButton), false);
         return;
     }
     CardTableView::OnStartClicked();
@@ -273,7 +273,7 @@ void FriendTableView::OnPlayerStarted(int chair)
     CardTableView::OnPlayerStarted(chair);
     if (chair == MyChair())
         StopReadyCountdown();
-    else if (IsReadyCountdownRunning() && m_readyCountdown.ShortensFor(AllOthersReady()))
+    else if (m_readyCountdown.IsRunning() && m_readyCountdown.ShortensFor(AllOthersReady()))
         StartReadyCountdown(ReadyCountdown::kShortSeconds);
 }
 
@@ -308,7 +308,7 @@ void FriendTableView::OnOwnExitAgreed(const PlayerLeft& left)
     if (!IsReadyCountdownRoom() || !left.agreed)
         return;
     StopReadyCountdown();
-    SetShown(GetButton(kStartButton), false);
+    SetShown(GetButtons().Get(kStartButton), false);
 }
 
 void FriendTableView::OnTableChanged()
@@ -330,7 +330,7 @@ void FriendTableView::RequestChangeTable()
         return;
     if (CardPlayerBoard* board = GetPlayerBoard(0))
         board->HideReady();
-    if (const engine::EngineObject* panel = GetResultPanel(); panel && panel->IsShown())
+    if (const engine::EngineObject* panel = GetResultSlot().Panel(); panel && panel->IsShown())
         CloseResultPanel();
     ShowStartButton();
 }
@@ -351,7 +351,7 @@ void FriendTableView::OnWaitSolo()
 {
     CardTableView::OnWaitSolo();
     StopReadyCountdown();
-    if (engine::EngineObject* panel = GetResultPanel(); panel && panel->IsShown()) {
+    if (engine::EngineObject* panel = GetResultSlot().Panel(); panel && panel->IsShown()) {
         panel->Hide();
         panel->Invalidate();
     }
@@ -373,7 +373,7 @@ void FriendTableView::PlayForMe()
         CardTableView::PlayForMe();
         return;
     }
-    const bool wasOn = IsAutoPlayOn();
+    const bool wasOn = GetAutoPlay().IsOn();
     hand.DeselectAll();
     SelectLead(hand);
     hand.UpdateThrowButton();
@@ -431,11 +431,6 @@ void FriendTableView::ShowFireworks(int chair)
     double y = 0;
     board->GetBombBadgePosition(&x, &y);
     m_fireworks.ShowAt(x, y);
-}
-
-void FriendTableView::OnFireworksEnded()
-{
-    m_fireworks.OnEnded();
 }
 
 void FriendTableView::OnWinStreakAward(const WinStreakAward& award)

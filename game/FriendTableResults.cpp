@@ -38,7 +38,7 @@ void FriendTableView::ShowRoundHeader()
 {
     StopReadyCountdown();
     if (IsLookerOn()) {
-        SetShown(GetResultPanel(), false);
+        SetShown(GetResultSlot().Panel(), false);
         m_bonusFrames.Hide();
     }
     for (int position = 0; position < kGameSeats; ++position)
@@ -220,7 +220,7 @@ void FriendTableView::CreateResultPanel()
     m_resultBox.CreateResultPanel(IsSilverRoom(), app && app->IsMatchMode() ? EVT_CLOSE_RESULT : EVT_CONTINUE_GAME,
         [this](std::string_view picture, int code) { return CreateImageButton(picture, code, "", true); });
     if (m_resultBox.Panel())
-        SetResultPanel(m_resultBox.Panel());
+        ResultSlotPart().SetPanel(m_resultBox.Panel());
 }
 
 void FriendTableView::ShowResultBox()
@@ -251,13 +251,16 @@ void FriendTableView::ShowResultBox()
 void FriendTableView::OnCheckResultClicked()
 {
     CreateResultPanel();
+    // The card layer's slot shows or hides the panel; a panel shown again
+    // offers to continue only between rounds, to a seated player.
     const CardGameApp* app = GetApp();
-    m_resultBox.Toggle(app && !app->IsInGame() && !IsLookerOn());
+    if (ResultSlotPart().Toggle())
+        m_resultBox.PlaceResultButtons(app && !app->IsInGame() && !IsLookerOn());
 }
 
 void FriendTableView::CloseResultPanel()
 {
-    SetShown(GetResultPanel(), false);
+    SetShown(GetResultSlot().Panel(), false);
     m_bonusFrames.Hide();
     const CardGameApp* app = GetApp();
     if (app && app->IsInGame())
@@ -277,12 +280,12 @@ void FriendTableView::CloseResultPanel()
 
 // ---- bonus frames (the bonus frames part) ----------------------------------------------------
 
-BonusFrames::Seats FriendTableView::BonusFrameSeats() const
+BonusFrames::Places FriendTableView::BonusFramePlaces() const
 {
-    BonusFrames::Seats seats {};
+    BonusFrames::Places places {};
     for (int chair = 0; chair < kGameSeats; ++chair)
-        seats[static_cast<size_t>(chair)] = ChairToView(chair);
-    return seats;
+        places[static_cast<size_t>(chair)] = BonusFramePosition(ChairToView(chair));
+    return places;
 }
 
 void FriendTableView::CreateBonusFrames()
@@ -301,12 +304,14 @@ void FriendTableView::ShowBonusFramesAtEnd()
     // the hands count with those played.
     for (int chair = 0; chair < kGameSeats; ++chair)
         RecordBonusCards(chair);
-    m_bonusFrames.ShowAll(TableState(), BonusFrameSeats());
+    CreateBonusFrames();
+    m_bonusFrames.ShowAll(TableState(), BonusFramePlaces());
 }
 
 void FriendTableView::ShowBonusFrames()
 {
-    m_bonusFrames.ShowBonusFrames(TableState(), BonusFrameSeats());
+    CreateBonusFrames();
+    m_bonusFrames.ShowBonusFrames(TableState(), BonusFramePlaces());
 }
 
 void FriendTableView::HideBonusFrames()

@@ -66,8 +66,9 @@ void Place(engine::EngineObject* object, int x, int y)
 } // namespace
 
 FriendTableView::FriendTableView()
-    : m_marquee(*this)
+    : m_marquee(TableHost())
 {
+    ClockPart().SetRule(m_clockRule);
 }
 
 FriendTableView::~FriendTableView() = default;
@@ -93,13 +94,13 @@ int FriendTableView::OnCreate()
         SetShown(m_gameButtons[kBonusViewButton], false);
     }
     if (IsLookerOn())
-        SetShown(GetButton(kStartButton), false);
+        SetShown(GetButtons().Get(kStartButton), false);
     CreateReplayRecorder();
     m_marquee.Create(800, 21, 14, 400);
     engine::PictureDesc slogan;
     LookupPicture(&slogan, "slogan", 0);
     m_slogan = CreateSprite(slogan);
-    if (engine::ImageButton* start = GetButton(kStartButton); m_slogan && start) {
+    if (engine::ImageButton* start = GetButtons().Get(kStartButton); m_slogan && start) {
         m_slogan->MoveTo(start->GetX(), start->GetY() + start->GetHeight() + 10);
         start->AddChild(m_slogan, kSloganLink);
     }
@@ -124,8 +125,8 @@ void FriendTableView::CreateClock()
 
 void FriendTableView::ChooseClock()
 {
-    const bool wide = ViewArea().width > kWideTable && m_bigClock;
-    m_clockInUse = wide ? m_bigClock : GetTurnClock();
+    const bool wide = TableArea().width > kWideTable && m_bigClock;
+    m_clockInUse = wide ? m_bigClock : GetClock().Digits();
 }
 
 void FriendTableView::CreateScorePens()
@@ -173,7 +174,7 @@ bool FriendTableView::GetBoardClockPosition(int position, bool noLastPlay, CardP
     if (!CardTableView::GetBoardClockPosition(position, noLastPlay, out))
         return false;
     // Beside the own board the clock stands in the row of the play buttons.
-    if (const engine::ImageButton* pass = GetButton(kPassButton); position == 0 && pass)
+    if (const engine::ImageButton* pass = GetButtons().Get(kPassButton); position == 0 && pass)
         out.y = static_cast<int>(pass->GetY());
     return true;
 }
@@ -235,13 +236,13 @@ int FriendTableView::OnEvent(const engine::EngineEvent& event)
         m_deal.PlayFired();
         BeginPlay();
         break;
-    case EVT_SEAT_CHAT_ENDED: OnSeatChatEnded(param); break;
+    case EVT_SEAT_CHAT_ENDED: m_seatChat.OnTextEnded(param); break;
     case EVT_DEAL_END:
         m_deal.EndFired();
         EndDeal();
         break;
-    case EVT_FIREWORKS_ENDED: OnFireworksEnded(); break;
-    case EVT_SEAT_EMOTICON_ENDED: OnSeatEmoticonEnded(param); break;
+    case EVT_FIREWORKS_ENDED: m_fireworks.OnEnded(); break;
+    case EVT_SEAT_EMOTICON_ENDED: m_seatChat.OnEmoticonEnded(param); break;
     case EVT_CLOCK_WATCHDOG: OnClockWatchdogTick(); break;
     case EVT_ARRANGE_SELECTED: ArrangeSelected(); break;
     case EVT_RESTORE_ARRANGEMENT: RestoreArrangement(); break;
@@ -259,7 +260,9 @@ void FriendTableView::OnTableArranged()
     CardTableView::OnTableArranged();
     if (m_cardCounter)
         m_cardCounter->RefreshMenuNames();
-    m_seatChat.PlaceSeatChats();
+    const CardArea a = TableArea();
+    for (int position = 0; position < SeatChat::kSeats; ++position)
+        PlaceSeatChat(position, a.width, a.height);
 }
 
 void FriendTableView::OnRefresh()
@@ -354,17 +357,10 @@ bool FriendTableView::ShowReplayHands()
 
 // ---- layout ------------------------------------------------------------------------------
 
-FriendTableView::Area FriendTableView::ViewArea() const
-{
-    engine::Rect r;
-    GetRect(&r);
-    return { r.left, r.top, r.right - r.left, r.bottom - r.top };
-}
-
 void FriendTableView::LoadCardBackSizes()
 {
     CardTableView::LoadCardBackSizes();
-    const int sizeClass = FriendSizeClassForWidth(ViewArea().width);
+    const int sizeClass = FriendSizeClassForWidth(TableArea().width);
     engine::PictureDesc big;
     LookupPicture(&big, CardPictureName(false, FriendBigSizePart(sizeClass)), 0);
     SetIntProperty(kPropBigCardWidth, big.width);
@@ -377,11 +373,11 @@ void FriendTableView::LoadCardBackSizes()
 
 void FriendTableView::OnRectChanged()
 {
-    const Area a = ViewArea();
+    const CardArea a = TableArea();
     const bool framesShown = m_bonusFrames.AnyShown();
     CardTableView::OnRectChanged();
     if (framesShown)
-        m_bonusFrames.ShowAll(TableState(), BonusFrameSeats());
+        m_bonusFrames.ShowAll(TableState(), BonusFramePlaces());
     Place(m_settingsPanel, a.left + a.width / 2, a.top + a.height / 2);
     PlacePlayButtons(a);
     PlaceClockInUse(a);
@@ -390,13 +386,13 @@ void FriendTableView::OnRectChanged()
     PlaceGameButton(kCardCounterButton, a.left + a.width - 197, a.top + a.height - 17);
     // A looker-on's ask-to-view button, in the corner a player's
     // automatic-play button takes, stands 45 pixels in.
-    Place(GetButton(kAskViewButton), a.left + 45, a.top + a.height - 20);
-    engine::ImageButton* hint = GetButton(kHintButton);
+    Place(GetButtons().Get(kAskViewButton), a.left + 45, a.top + a.height - 20);
+    engine::ImageButton* hint = GetButtons().Get(kHintButton);
     if (GetPassHint() && hint)
         Place(GetPassHint(), static_cast<int>(hint->GetX()), static_cast<int>(hint->GetY()) + 28);
     Place(m_turnScore, a.width - 5, a.top + 30);
     // The information box stands in the table's top-left corner.
-    if (engine::EngineObject* box = GetInfoBox())
+    if (engine::EngineObject* box = GetTableInfoBox().Canvas())
         Place(box, a.left + static_cast<int>(box->GetWidth()) / 2, a.top + static_cast<int>(box->GetHeight()) / 2);
     if (m_cardCounter)
         m_cardCounter->PlaceAll();
@@ -410,8 +406,8 @@ void FriendTableView::PlaceWaitSolo()
 {
     // The waiting animation stands where the result panel shows, at the
     // table's centre, from its first showing on.
-    const Area a = ViewArea();
-    Place(GetWaitSolo(), a.left + a.width / 2, a.top + a.height / 2);
+    const CardArea a = TableArea();
+    Place(GetWaitSoloAnimation().Sprite(), a.left + a.width / 2, a.top + a.height / 2);
 }
 
 void FriendTableView::PlaceGameButton(GameButton which, int x, int y)
@@ -419,20 +415,20 @@ void FriendTableView::PlaceGameButton(GameButton which, int x, int y)
     Place(m_gameButtons[which], x, y);
 }
 
-void FriendTableView::PlacePlayButtons(const Area& a)
+void FriendTableView::PlacePlayButtons(const CardArea& a)
 {
-    engine::ImageButton* pass = GetButton(kPassButton);
+    engine::ImageButton* pass = GetButtons().Get(kPassButton);
     if (!pass)
         return;
     const int y = static_cast<int>(pass->GetY());
     const int cx = a.left + a.width / 2;
-    Place(GetButton(kHintButton), cx, y);
-    Place(GetButton(kThrowButton), GetLastPlayChair() != -1 ? cx + 80 : cx, y);
+    Place(GetButtons().Get(kHintButton), cx, y);
+    Place(GetButtons().Get(kThrowButton), GetLastPlayChair() != -1 ? cx + 80 : cx, y);
 }
 
-void FriendTableView::PlaceClockInUse(const Area& a)
+void FriendTableView::PlaceClockInUse(const CardArea& a)
 {
-    engine::ImageNumber* small = GetTurnClock();
+    engine::ImageNumber* small = GetClock().Digits();
     engine::ImageNumber* old = m_clockInUse;
     if (old) {
         if (small && small != old)
@@ -448,9 +444,9 @@ void FriendTableView::PlaceClockInUse(const Area& a)
     (void)a;
     if (!m_clockInUse)
         return;
-    const engine::ImageButton* start = GetButton(kStartButton);
+    const engine::ImageButton* start = GetButtons().Get(kStartButton);
     const FriendGameData* data = GetGameData();
-    if (IsReadyCountdownRunning() && start && data && !data->IsChairReady(MyChair())) {
+    if (m_readyCountdown.IsRunning() && start && data && !data->IsChairReady(MyChair())) {
         Place(m_clockInUse, static_cast<int>(start->GetX()), static_cast<int>(start->GetY()) - 45);
         return;
     }
@@ -469,7 +465,7 @@ void FriendTableView::ToggleCardCounter()
         SetShown(m_cardCounter, false);
         return;
     }
-    const Area a = ViewArea();
+    const CardArea a = TableArea();
     const engine::ImageButton* button = m_gameButtons[kCardCounterButton];
     const int buttonHeight = button ? static_cast<int>(button->GetHeight()) : 0;
     const int w = static_cast<int>(m_cardCounter->GetWidth());
@@ -533,7 +529,7 @@ void FriendTableView::ClearGroups()
 
 void FriendTableView::SortOwnHand()
 {
-    SortHand(GetSortMode());
+    SortHand(Hand().GetSortMode());
 }
 
 // ---- access ----------------------------------------------------------------------------------
@@ -705,11 +701,11 @@ void FriendTableView::LayoutDealtCards(int chair)
 void FriendTableView::OnDealFinished()
 {
     // The banker's turn starts a second later (BeginPlay), not here.
-    if (engine::ImageButton* start = GetButton(kStartButton)) {
+    if (engine::ImageButton* start = GetButtons().Get(kStartButton)) {
         start->Hide();
         start->Invalidate();
     }
-    if (!ShowReplayHands() && IsAutoPlayOn())
+    if (!ShowReplayHands() && GetAutoPlay().IsOn())
         if (FriendPlayerBoard* own = GetGameBoard(0))
             own->SetAutoPlay(1);
     SetTeamMark(Banker());
@@ -718,7 +714,7 @@ void FriendTableView::OnDealFinished()
     PlayTableSound("Snd_Start");
     // Seconds counted on automatic play in the last round's turns, when no
     // start click came between, must not shorten the first move of this one.
-    RestartAutoPlayPace();
+    AutoPlayPart().RestartPace();
     if (m_cardCounter) {
         m_cardCounter->Reset();
         for (int id = 0; id < kGameCards; ++id)
@@ -763,7 +759,7 @@ void FriendTableView::SyncClockInUse()
 {
     // The card layer runs its turn clock; a wide table shows the big one
     // in its place with its number.
-    engine::ImageNumber* small = GetTurnClock();
+    engine::ImageNumber* small = GetClock().Digits();
     if (!small || !m_bigClock || m_clockInUse != m_bigClock)
         return;
     m_bigClock->SetValue(small->GetValue());
@@ -780,7 +776,7 @@ void FriendTableView::SyncClockInUse()
 
 void FriendTableView::PlaceFlipCard()
 {
-    const Area a = ViewArea();
+    const CardArea a = TableArea();
     m_reveal.ShowFlipCard({ a.left, a.top, a.width, a.height }, ChairToView(Banker()));
 }
 
@@ -845,7 +841,7 @@ void FriendTableView::DrawInfoNumber(engine::CanvasObject& canvas, int x, int y,
 
 void FriendTableView::ShowGameInfoBox()
 {
-    engine::CanvasObject* box = MakeInfoBox(kInfoBoxWidth, kInfoBoxHeight);
+    engine::CanvasObject* box = InfoBoxPart().Make(kInfoBoxWidth, kInfoBoxHeight);
     if (!box)
         return;
     box->Clear();
@@ -876,7 +872,7 @@ void FriendTableView::ShowGameInfoBox()
         if (const int flip = FlipCard(); flip != -1)
             blit("牌角", ((flip % 54) + 54) % 54, 78, y + 22);
     }
-    const Area a = ViewArea();
+    const CardArea a = TableArea();
     box->MoveTo(a.left + kInfoBoxWidth / 2, a.top + kInfoBoxHeight / 2);
     box->SetOpacity(1.0);
     box->Show();
@@ -885,14 +881,14 @@ void FriendTableView::ShowGameInfoBox()
 
 void FriendTableView::ShowMatchInfoBox()
 {
-    engine::CanvasObject* box = MakeInfoBox(kMatchInfoBoxSize, kMatchInfoBoxSize);
+    engine::CanvasObject* box = InfoBoxPart().Make(kMatchInfoBoxSize, kMatchInfoBoxSize);
     if (!box)
         return;
     box->Clear();
     DrawMatchInfo(*box, { 20, 40 }, { 0, 15 });
-    const Area a = ViewArea();
+    const CardArea a = TableArea();
     box->MoveTo(a.left + kMatchInfoBoxSize / 2, a.top + kMatchInfoBoxSize / 2);
-    RevealInfoBox(*box);
+    InfoBoxPart().Reveal(*box);
 }
 
 // ---- rebuilding a running round --------------------------------------------------------------
@@ -924,7 +920,7 @@ void FriendTableView::OnRoundStart()
         for (int position = 0; position < kGameSeats; ++position)
             if (FriendPlayerBoard* board = GetGameBoard(position))
                 board->HideCharacterFigure();
-    if (engine::ImageButton* start = GetButton(kStartButton)) {
+    if (engine::ImageButton* start = GetButtons().Get(kStartButton)) {
         start->Hide();
         start->Invalidate();
     }

@@ -25,7 +25,7 @@
 // replay's table, and the round's flow that ties the parts together.
 //
 // The plays and turns, the voices and seat chat, and the ready countdown
-// and rewards keep hooks here (OnClockWatchdogTick, OnSeatChatEnded, …)
+// and rewards keep hooks here (OnClockWatchdogTick, OnReadyCountdownTick, …)
 // that the layers above may fill.
 //
 // User-interface thread only; the engine owns every child object.
@@ -37,6 +37,7 @@
 #include "cards/CardTableView.h"
 #include "game/ClockWatchdog.h"
 #include "game/DealSequence.h"
+#include "game/FriendClockRule.h"
 #include "game/FriendReveal.h"
 #include "game/FriendTableCalls.h"
 #include "game/ObjectShown.h"
@@ -185,7 +186,6 @@ public:
     // ---- access ----------------------------------------------------------------------
     FriendGameData* GetGameData() const;
     FriendCardSprite* GetGameCard(int index) const;
-    FriendCardSprite* GetFlipCard() const { return m_reveal.FlipCard(); }
     FriendPlayerBoard* GetGameBoard(int position) const;
     FriendPlayerBoard* GetGameChairBoard(int chair) const;
     engine::ImageButton* GetGameButton(GameButton which) const { return m_gameButtons[which]; }
@@ -193,14 +193,15 @@ public:
     engine::ImageNumber* GetClockInUse() const { return m_clockInUse; }
     engine::SpriteObject* GetSlogan() const { return m_slogan; }
     CardCounterPanel* GetCardCounter() const { return m_cardCounter; }
-    engine::CanvasObject* GetBonusFrame(int chair) const { return m_bonusFrames.Frame(chair); }
-    engine::ImageButton* GetResultOkButton() const { return m_resultBox.OkButton(); }
-    engine::ImageButton* GetResultContinueButton() const { return m_resultBox.ContinueButton(); }
     AwardMarquee& GetMarquee() { return m_marquee; }
-    int GetDealCount() const { return m_deal.Count(); }
-    int GetDealChair() const { return m_deal.Chair(); }
-    int GetDealStartChair() const { return m_deal.FirstChair(); }
-    uint64_t GetDealAction() const { return m_deal.Action(); }
+    // Each part to read; what it tells is in its own header.
+    const DealSequence& GetDeal() const { return m_deal; }
+    const FriendReveal& GetReveal() const { return m_reveal; }
+    const ResultBox& GetResultBox() const { return m_resultBox; }
+    const BonusFrames& GetBonusFrames() const { return m_bonusFrames; }
+    const BonusFireworks& GetBonusFireworks() const { return m_fireworks; }
+    const ReadyCountdown& GetReadyCountdown() const { return m_readyCountdown; }
+    const ClockWatchdog& GetWatchdog() const { return m_clockWatchdog; }
 
     // ---- sounds and voices (the view's own), chat at the seats (SeatChat) ----------
     // Effects mute, background music on or off, from the player's settings.
@@ -242,18 +243,9 @@ protected:
 
     // Hooks of the plays, voices, countdown and rewards.
     virtual void OnClockWatchdogTick();
-    virtual void OnSeatChatEnded(int position);
-    virtual void OnSeatEmoticonEnded(int position);
     virtual void ShowSeatEmoticon(int chair, std::string_view code);
 
 private:
-    struct Area {
-        int left;
-        int top;
-        int width;
-        int height;
-    };
-    Area ViewArea() const;
     int MyChair() const;
     std::string ChairName(int chair) const;
     // The game data's table state; null while the view has no game data.
@@ -268,29 +260,30 @@ private:
     void ShowDealingOnBoards(bool dealing);
     void SyncClockInUse();
     void PlaceGameButton(GameButton which, int x, int y);
-    void PlaceClockInUse(const Area& a);
-    void PlacePlayButtons(const Area& a);
+    void PlaceClockInUse(const CardArea& a);
+    void PlacePlayButtons(const CardArea& a);
     void SetTeamMark(int chair);
     void DrawInfoNumber(engine::CanvasObject& canvas, int x, int y, int value, std::string_view unit);
     void CreateResultPanel();
     void ShowChairCards(int chair, const std::vector<int>& ids);
     void CreateBonusFrames();
-    // The screen seat of each chair, where its bonus frame stands.
-    BonusFrames::Seats BonusFrameSeats() const;
+    // Where each chair's bonus frame stands, by its screen seat.
+    BonusFrames::Places BonusFramePlaces() const;
     void PlayResultSound();
     void RestoreReplayTable();
     bool ShowReplayHands();
 
     // ---- the view's parts (see the list above) ----------------------------------------
     std::array<FriendCardSprite*, kGameCards> m_gameCards {};
-    DealSequence m_deal { *this, kGameCards, kGameSeats, { EVT_DEAL_STEP, EVT_DEAL_END, EVT_BEGIN_PLAY } };
+    DealSequence m_deal { TableHost(), kGameCards, kGameSeats, { EVT_DEAL_STEP, EVT_DEAL_END, EVT_BEGIN_PLAY } };
     FriendReveal m_reveal { m_gameCards };
-    SeatChat m_seatChat { *this, { EVT_SEAT_CHAT_ENDED, EVT_SEAT_EMOTICON_ENDED } };
-    ResultBox m_resultBox { *this };
-    BonusFrames m_bonusFrames { *this, EVT_HIDE_BONUS_FRAMES };
-    BonusFireworks m_fireworks { *this, EVT_FIREWORKS_ENDED };
-    ReadyCountdown m_readyCountdown { *this, EVT_READY_COUNTDOWN };
-    ClockWatchdog m_clockWatchdog { *this, EVT_CLOCK_WATCHDOG };
+    SeatChat m_seatChat { TableHost(), { EVT_SEAT_CHAT_ENDED, EVT_SEAT_EMOTICON_ENDED } };
+    ResultBox m_resultBox { TableHost() };
+    BonusFrames m_bonusFrames { TableHost(), EVT_HIDE_BONUS_FRAMES };
+    BonusFireworks m_fireworks { TableHost(), EVT_FIREWORKS_ENDED };
+    ReadyCountdown m_readyCountdown { TableHost(), EVT_READY_COUNTDOWN };
+    ClockWatchdog m_clockWatchdog { TableHost(), EVT_CLOCK_WATCHDOG };
+    FriendClockRule m_clockRule { *this };
     AwardMarquee m_marquee;
 
     // ---- the view's own objects -------------------------------------------------------
@@ -329,16 +322,13 @@ public:
     void ToggleSortByCount() override;
     // Every card hidden with the clock stopped, and the plays forgotten.
     void ResetCards() override;
-    // No last play, no bombs or jokers listed, no seconds at 0.
+    // No last play, no bombs or jokers listed.
     void ClearPlayRecords();
     // The bombs and jokers of a chair's play, or of its hand left at the
     // round's end (values held 4 times or more, every joker), added to the
     // chair's list in the table state.
     void RecordPlayBonusCards(int chair, const table::PlayRecord& play);
     void RecordBonusCards(int chair);
-    int GetZeroTicks() const { return m_zeroTicks; }
-    int GetWatchdogTicks() const { return m_clockWatchdog.Ticks(); }
-    uint64_t GetWatchdogAction() const { return m_clockWatchdog.Action(); }
     // The voices of a play and of a pass (FriendTableVoices.cpp).
     virtual void PlayPlayVoice(int chair, const table::PlayRecord& play);
     virtual void PlayPassVoice(int chair);
@@ -348,9 +338,6 @@ private:
     void RestoreLastPlay(const table::FriendTableState& state);
     bool IsHeldBy(int chair, const table::PlayRecord& play) const;
     void CountPlayedCards(int chair, const table::PlayRecord& play);
-    int OwnZeroTickLimit() const;
-
-    int m_zeroTicks = 0;
 
     // ---- ready countdown, rewards, automatic play and seat events ----------
     // (ReadyCountdown, BonusFireworks, AwardMarquee; FriendTableReady.cpp)
@@ -360,13 +347,8 @@ public:
     // 0x80). Starting replaces a running countdown.
     virtual void StartReadyCountdown(int seconds);
     virtual void StopReadyCountdown();
-    virtual bool IsReadyCountdownRunning() const { return m_readyCountdown.IsRunning(); }
-    int GetReadySeconds() const { return m_readyCountdown.Seconds(); }
     // Every other chair pressed start and the own one did not.
     bool AllOthersReady() const;
-    // Set: the start button keeps a running countdown's clock instead of
-    // starting a new one.
-    void SetStartOnClose(bool on) { m_readyCountdown.SetStartOnClose(on); }
 
     void RefreshBoards() override;
     void OnPlayerEnter(engine::MessageWord record) override;
@@ -391,11 +373,11 @@ public:
     // Registers the text's QR code as the picture "QRCode_Image.bmp";
     // nothing when the text cannot be encoded.
     void BuildQrCodePicture(const std::string& text) override;
-    engine::SpriteObject* GetFireworks() const { return m_fireworks.Sprite(); }
 
 protected:
+    // The countdown, for the result box's close to keep it running.
+    ReadyCountdown& ReadyCountdownPart() { return m_readyCountdown; }
     virtual void OnReadyCountdownTick();
-    virtual void OnFireworksEnded();
     // The countdown ran out: the main window closes as the player would
     // close it.
     virtual void CloseForNotReady();
@@ -408,11 +390,6 @@ private:
     void SetBonusCount(int chair, int count);
     void ShowFireworks(int chair);
 };
-
-// Seconds at 0 the own clock waits before it tells the table the turn is
-// overdue, every second after: later chairs wait longer, so the first
-// seated player speaks first (one second less while chair 0 is offline).
-int ZeroTickLimit(int ownChair, bool chairZeroOffline);
 
 // Adds bomb cards after those at the front of the chair's 28-id list and
 // jokers from its back, as long as the list has room; a chair outside the

@@ -187,11 +187,17 @@ const engine::EngineObject* FriendTableView::BoardPlate(int position) const
 void FriendTableView::ShowChatLine(const SeatChatLine& chat)
 {
     const int position = ChairToView(chat.chair);
-    m_seatChat.ShowChatLine(position, chat.text, BoardPlate(position));
+    if (m_seatChat.TakeLine(position, chat.text))
+        ShowSeatText(position);
+    else
+        ShowSeatEmoticonAt(position, chat.text);
 }
 
 void FriendTableView::ShowSeatText(int position)
 {
+    CreateSeatChat(position);
+    const CardArea a = TableArea();
+    PlaceSeatChat(position, a.width, a.height);
     m_seatChat.ShowSeatText(position);
 }
 
@@ -205,11 +211,6 @@ void FriendTableView::PlaceSeatChat(int position, int width, int height)
     m_seatChat.PlaceSeatChat(position, width, height);
 }
 
-void FriendTableView::OnSeatChatEnded(int position)
-{
-    m_seatChat.OnTextEnded(position);
-}
-
 void FriendTableView::ShowSeatEmoticon(int chair, std::string_view code)
 {
     if (chair >= 0 && chair < kGameSeats)
@@ -219,11 +220,6 @@ void FriendTableView::ShowSeatEmoticon(int chair, std::string_view code)
 void FriendTableView::ShowSeatEmoticonAt(int position, std::string_view text)
 {
     m_seatChat.ShowSeatEmoticonAt(position, text, BoardPlate(position));
-}
-
-void FriendTableView::OnSeatEmoticonEnded(int position)
-{
-    m_seatChat.OnEmoticonEnded(position);
 }
 
 CardPoint FriendTableView::EmoticonPosition(int position) const

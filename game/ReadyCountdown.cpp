@@ -3,31 +3,25 @@
 namespace game {
 
 ReadyCountdown::ReadyCountdown(CardTableLinks& links, int tickCode)
-    : m_links(links)
-    , m_tickCode(tickCode)
+    : m_timer(links, tickCode)
 {
 }
 
 void ReadyCountdown::Start(int seconds)
 {
-    Stop();
     m_seconds = seconds;
-    m_action = m_links.RepeatViewEvent(m_tickCode, kTickMs);
+    m_timer.Repeat(kTickMs);
 }
 
 bool ReadyCountdown::Stop()
 {
-    if (!m_action)
-        return false;
-    m_links.CancelViewAction(m_action);
-    m_action = 0;
-    return true;
+    return m_timer.Cancel();
 }
 
 ReadyCountdown::Step ReadyCountdown::Tick()
 {
     Step step;
-    if (!m_action)
+    if (!m_timer.IsRunning())
         return step;
     if (m_seconds == 15 || m_seconds == 10 || m_seconds == 5)
         step.warnSeconds = m_seconds;

@@ -5,7 +5,7 @@
 // each second asks for (a warning in the chat, the seconds shown, the end);
 // the view shows its clock at the start button and closes the table.
 
-#include "cards/CardTableLinks.h"
+#include "cards/ViewTimer.h"
 
 #include <cstdint>
 
@@ -34,7 +34,7 @@ public:
     void Start(int seconds);
     // True when a countdown ran (its clock is to hide).
     bool Stop();
-    bool IsRunning() const { return m_action != 0; }
+    bool IsRunning() const { return m_timer.IsRunning(); }
     int Seconds() const { return m_seconds; }
     // A tick already queued when the countdown stopped asks for nothing.
     Step Tick();
@@ -53,10 +53,8 @@ public:
     bool StartsOnClose() const { return m_startOnClose; }
 
 private:
-    CardTableLinks& m_links;
-    int m_tickCode;
+    ViewTimer m_timer;
     int m_seconds = 0;
-    uint64_t m_action = 0;
     bool m_startOnClose = false;
 };
 

@@ -5,8 +5,6 @@
 #include "engine/core/EngineEvent.h"
 #include "engine/core/PictureData.h"
 #include "engine/objects/CanvasObject.h"
-#include "engine/objects/RectObject.h"
-#include "frame/ui/CharacterPicture.h"
 #include "cards/CardTableView.h"
 #include "game/ObjectShown.h"
 #include "game/FriendRules.h"
@@ -55,14 +53,14 @@ int ResultBox::FriendChair(const Seats& seats, const table::FriendResultInfo& re
     return result.friendChair;
 }
 
-ResultBox::ResultBox(engine::RectObject& view)
-    : m_view(view)
+ResultBox::ResultBox(CardTableHost& host)
+    : m_host(host)
 {
 }
 
 void ResultBox::DecodePicturesAhead(bool silverRoom)
 {
-    m_view.DecodePicturesAhead({ Background(silverRoom), "结果框关闭按钮", "结果框确定", "结果框继续游戏", "结果框名次",
+    m_host.DecodeAhead({ Background(silverRoom), "结果框关闭按钮", "结果框确定", "结果框继续游戏", "结果框名次",
         "digit_Pen", "digit_Pen2", silverRoom ? "下局基础银" : "下局基础分", "关两家", "关一家", "平手", "炸弹图标",
         "手机奖励" });
 }
@@ -72,14 +70,14 @@ void ResultBox::CreateResultPanel(bool silverRoom, int continueCode, const MakeB
     if (m_panel)
         return;
     engine::PictureDesc background;
-    m_view.LookupPicture(&background, Background(silverRoom), 0);
-    m_panel = m_view.CreateCanvas(std::max(1, background.width), std::max(1, background.height), engine::kTransparentKey);
+    m_host.LookupPicture(background, Background(silverRoom), 0);
+    m_panel = m_host.MakeCanvas(std::max(1, background.width), std::max(1, background.height));
     if (!m_panel)
         return;
     m_panel->Hide();
     m_panel->SetZ(kPanelDepth);
     m_panel->SetDraggable(true);
-    m_panel->SubscribeEvent(engine::EVT_DRAG, m_view.GetId(), EVT_DRAG_RESULT_PANEL, 0, 0);
+    m_host.ForwardInput(*m_panel, engine::EVT_DRAG, EVT_DRAG_RESULT_PANEL, 0);
     auto button = [&](const char* picture, int code) {
         engine::ImageButton* made = makeButton(picture, code);
         if (made) {
@@ -92,7 +90,7 @@ void ResultBox::CreateResultPanel(bool silverRoom, int continueCode, const MakeB
     m_ok = button("结果框确定", EVT_CLOSE_RESULT);
     m_continue = button("结果框继续游戏", continueCode);
     for (engine::CanvasObject*& spot : m_figureSpots) {
-        spot = m_view.CreateCanvas(32, 32, engine::kTransparentKey);
+        spot = m_host.MakeCanvas(32, 32);
         if (spot) {
             spot->SetZ(kPanelDepth + 1);
             m_panel->AddChild(spot, engine::LINK_STANDARD & ~engine::kLinkOwned);
@@ -102,9 +100,8 @@ void ResultBox::CreateResultPanel(bool silverRoom, int continueCode, const MakeB
 
 void ResultBox::Centre()
 {
-    engine::Rect r;
-    m_view.GetRect(&r);
-    m_panel->MoveTo(r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2);
+    const CardArea a = m_host.TableArea();
+    m_panel->MoveTo(a.left + a.width / 2, a.top + a.height / 2);
 }
 
 void ResultBox::PlaceResultButtons(bool withContinue)
@@ -138,22 +135,10 @@ void ResultBox::ShowResultPanel(bool centred)
     SetShown(m_continue, m_continueShown);
 }
 
-void ResultBox::Toggle(bool withContinue)
-{
-    if (!m_panel)
-        return;
-    if (m_panel->IsShown()) {
-        SetShown(m_panel, false);
-        return;
-    }
-    PlaceResultButtons(withContinue);
-    ShowResultPanel(false);
-}
-
 void ResultBox::Blit(std::string_view name, int frame, int x, int y, int width, int height)
 {
     engine::PictureDesc picture;
-    m_view.LookupPicture(&picture, name, frame);
+    m_host.LookupPicture(picture, name, frame);
     m_panel->BlitPicture(picture, x, y, width ? width : picture.width, height ? height : picture.height, 0, 1.0);
 }
 
@@ -223,17 +208,16 @@ void ResultBox::DrawFigureSpot(engine::CanvasObject& spot, int figure)
     // The chair's portrait; entering it shows the large figure beside the
     // box (the card layer's character canvas), leaving hides it.
     spot.Clear();
-    const std::string name = frame::CharacterPicture(m_view, figure, 1);
+    const std::string name = m_host.FigurePicture(figure, 1);
     if (!name.empty()) {
         engine::PictureDesc portrait;
-        m_view.LookupPicture(&portrait, name, 0);
+        m_host.LookupPicture(portrait, name, 0);
         spot.BlitPicture(portrait, 0, 0, 32, 32, 0, 1.0);
     }
     spot.Unsubscribe(engine::EVT_MOUSE_ENTER);
     spot.Unsubscribe(engine::EVT_MOUSE_LEAVE);
-    spot.SubscribeEvent(engine::EVT_MOUSE_ENTER, m_view.GetId(), EVT_SHOW_CHARACTER,
-        static_cast<engine::MessageWord>(figure), 0);
-    spot.SubscribeEvent(engine::EVT_MOUSE_LEAVE, m_view.GetId(), EVT_HIDE_CHARACTER, 0, 0);
+    m_host.ForwardInput(spot, engine::EVT_MOUSE_ENTER, EVT_SHOW_CHARACTER, figure);
+    m_host.ForwardInput(spot, engine::EVT_MOUSE_LEAVE, EVT_HIDE_CHARACTER, 0);
 }
 
 void ResultBox::DrawDigits(std::string_view sheet, int x, int y, const std::string& text)
@@ -244,7 +228,7 @@ void ResultBox::DrawDigits(std::string_view sheet, int x, int y, const std::stri
         if (frame < 0 || frame > 11)
             continue;
         engine::PictureDesc digit;
-        m_view.LookupPicture(&digit, sheet, frame);
+        m_host.LookupPicture(digit, sheet, frame);
         m_panel->BlitPicture(digit, x, y, digit.width, digit.height, 0, 1.0);
         x += digit.width;
     }

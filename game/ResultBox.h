@@ -25,7 +25,6 @@
 namespace engine {
 class CanvasObject;
 class ImageButton;
-class RectObject;
 } // namespace engine
 
 namespace table {
@@ -33,6 +32,8 @@ struct FriendResultInfo;
 } // namespace table
 
 namespace game {
+
+class CardTableHost;
 
 class ResultBox {
 public:
@@ -60,7 +61,7 @@ public:
     // the one the result names.
     static int FriendChair(const Seats& seats, const table::FriendResultInfo& result);
 
-    explicit ResultBox(engine::RectObject& view);
+    explicit ResultBox(CardTableHost& host);
     ResultBox(const ResultBox&) = delete;
     ResultBox& operator=(const ResultBox&) = delete;
 
@@ -84,9 +85,6 @@ public:
     // The panel shown (in the table's middle when asked); the continue
     // button keeps what the buttons' placement gave it.
     void ShowResultPanel(bool centred);
-    // The result button: a shown panel hides, a hidden one shows with the
-    // buttons so placed.
-    void Toggle(bool withContinue);
 
 private:
     void Centre();
@@ -96,7 +94,7 @@ private:
     void DrawDigits(std::string_view sheet, int x, int y, const std::string& text);
     void Blit(std::string_view name, int frame, int x, int y, int width = 0, int height = 0);
 
-    engine::RectObject& m_view;
+    CardTableHost& m_host;
     engine::CanvasObject* m_panel = nullptr; // not owned: the object module owns the box's objects
     engine::ImageButton* m_ok = nullptr;
     engine::ImageButton* m_continue = nullptr;

@@ -1,9 +1,7 @@
 #include "game/SeatChat.h"
 
-#include "engine/core/EngineEvent.h"
 #include "engine/core/PictureData.h"
 #include "engine/objects/CanvasObject.h"
-#include "engine/objects/RectObject.h"
 #include "engine/objects/SpriteObject.h"
 #include "frame/ui/FaceTables.h"
 #include "cards/CardTableView.h"
@@ -49,20 +47,6 @@ std::string_view CutAtCharacter(std::string_view text, size_t limit)
     return text.substr(0, at);
 }
 
-struct Area {
-    int left;
-    int top;
-    int width;
-    int height;
-};
-
-Area ViewArea(const engine::RectObject& view)
-{
-    engine::Rect r;
-    view.GetRect(&r);
-    return { r.left, r.top, r.right - r.left, r.bottom - r.top };
-}
-
 } // namespace
 
 bool StripMarkup(std::string_view text, std::string& out)
@@ -80,8 +64,8 @@ bool StripMarkup(std::string_view text, std::string& out)
     return !out.empty() && out.front() != '#';
 }
 
-SeatChat::SeatChat(engine::RectObject& view, Events events)
-    : m_view(view)
+SeatChat::SeatChat(CardTableHost& host, Events events)
+    : m_host(host)
     , m_events(events)
 {
 }
@@ -94,28 +78,26 @@ const std::string& SeatChat::Text(int position) const
 
 // ---- text ---------------------------------------------------------------------------------------
 
-void SeatChat::ShowChatLine(int position, std::string_view text, const engine::EngineObject* plate)
+bool SeatChat::TakeLine(int position, std::string_view text)
 {
-    if (!IsSeat(position))
-        return;
     std::string plain;
-    if (!StripMarkup(text, plain)) {
-        ShowSeatEmoticonAt(position, text, plate);
-        return;
-    }
+    if (!IsSeat(position) || !StripMarkup(text, plain))
+        return false;
     At(position).line = std::string(CutAtCharacter(plain, kSeatTextBytes));
-    ShowSeatText(position);
+    return true;
 }
 
 void SeatChat::CreateSeatChat(int position)
 {
+    if (!IsSeat(position))
+        return;
     Seat& seat = At(position);
     if (seat.bubble)
         return;
     engine::PictureDesc picture;
-    m_view.LookupPicture(&picture, kSeatBubblePicture, kSeatBubbleFrames[static_cast<size_t>(position)]);
-    seat.bubble = m_view.CreateCanvas(std::max(picture.width, 1), std::max(picture.height, 1), engine::kTransparentKey);
-    seat.text = m_view.CreateCanvas(kSeatTextWidth, kSeatTextHeight, engine::kTransparentKey);
+    m_host.LookupPicture(picture, kSeatBubblePicture, kSeatBubbleFrames[static_cast<size_t>(position)]);
+    seat.bubble = m_host.MakeCanvas(std::max(picture.width, 1), std::max(picture.height, 1));
+    seat.text = m_host.MakeCanvas(kSeatTextWidth, kSeatTextHeight);
     if (!seat.bubble || !seat.text)
         return;
     if (picture.record)
@@ -132,16 +114,18 @@ void SeatChat::CreateSeatChat(int position)
 
 void SeatChat::PlaceSeatChat(int position, int width, int height)
 {
+    if (!IsSeat(position))
+        return;
     const Seat& seat = At(position);
     if (!seat.bubble || !seat.text)
         return;
-    const int e = m_view.GetIntProperty(kPropBigCardHeight);
-    const int f = m_view.GetIntProperty(kPropSmallCardHeight);
-    const int g = m_view.GetIntProperty(kPropSmallBoardHeight);
-    const int h = m_view.GetIntProperty(kPropBigCardWidth);
+    const int e = m_host.ViewProperty(kPropBigCardHeight);
+    const int f = m_host.ViewProperty(kPropSmallCardHeight);
+    const int g = m_host.ViewProperty(kPropSmallBoardHeight);
+    const int h = m_host.ViewProperty(kPropBigCardWidth);
     const double bw = seat.bubble->GetWidth();
     const double bh = seat.bubble->GetHeight();
-    const Area area = ViewArea(m_view);
+    const CardArea area = m_host.TableArea();
     const double left = area.left;
     const double top = area.top;
     double x = 0;
@@ -170,32 +154,21 @@ void SeatChat::PlaceSeatChat(int position, int width, int height)
     seat.text->MoveTo((2 * l + 185) / 2, (2 * t + 81) / 2);
 }
 
-void SeatChat::PlaceSeatChats()
-{
-    const Area area = ViewArea(m_view);
-    for (int position = 0; position < kSeats; ++position)
-        PlaceSeatChat(position, area.width, area.height);
-}
-
 void SeatChat::ShowSeatText(int position)
 {
     if (!IsSeat(position))
         return;
-    CreateSeatChat(position);
     Seat& seat = At(position);
     if (!seat.bubble || !seat.text)
         return;
-    const Area area = ViewArea(m_view);
-    PlaceSeatChat(position, area.width, area.height);
     seat.text->Clear();
     seat.text->DrawText(10, 5, seat.line);
     seat.bubble->Show();
     seat.text->Show();
     seat.bubble->Invalidate();
     if (seat.hideAction)
-        m_view.CancelAction(seat.hideAction);
-    const engine::EngineEvent ended(m_view.GetId(), m_events.textEnded, position);
-    seat.hideAction = m_view.Delay(kSeatTextMs, &ended);
+        m_host.CancelViewAction(seat.hideAction);
+    seat.hideAction = m_host.DelayViewEvent(m_events.textEnded, kSeatTextMs, position);
 }
 
 void SeatChat::OnTextEnded(int position)
@@ -224,33 +197,32 @@ void SeatChat::ShowSeatEmoticonAt(int position, std::string_view text, const eng
         return;
     const std::string_view code = CutAtCharacter(text.substr(mark + 1), kEmoticonCodeBytes);
     engine::PictureDesc picture;
-    m_view.LookupPicture(&picture, frame::EmoticonPicture(code), 0);
+    m_host.LookupPicture(picture, frame::EmoticonPicture(code), 0);
     if (!picture.record)
         return;
     Seat& seat = At(position);
     if (!seat.emoticon) {
-        seat.emoticon = m_view.CreateSprite(picture);
+        seat.emoticon = m_host.MakeSprite(picture);
         if (!seat.emoticon)
             return;
         seat.emoticon->SetZ(kSeatEmoticonDepth);
     }
     engine::SpriteObject* sprite = seat.emoticon;
-    m_view.CancelActionsOf(sprite->GetId());
+    m_host.CancelActionsOn(*sprite);
     sprite->Hide();
     sprite->SetPicture(picture, true);
     if (seat.emoticonAction)
-        m_view.CancelAction(seat.emoticonAction);
+        m_host.CancelViewAction(seat.emoticonAction);
     seat.emoticonAction = 0;
     const CardPoint at = EmoticonPosition(position, plate);
     sprite->MoveTo(at.x, at.y);
     sprite->Show();
     sprite->Invalidate();
-    const engine::EngineEvent ended(m_view.GetId(), m_events.emoticonEnded, position);
     if (sprite->GetFrameCount() < 2 || sprite->GetTotalDuration() <= kEmoticonShowMs) {
-        m_view.PlayFrames(sprite, 0, -1, 0, 0, nullptr);
-        seat.emoticonAction = m_view.Delay(kEmoticonShowMs, &ended);
+        m_host.PlayViewFrames(*sprite, 0, -1, 0, 0);
+        seat.emoticonAction = m_host.DelayViewEvent(m_events.emoticonEnded, kEmoticonShowMs, position);
     } else {
-        seat.emoticonAction = m_view.PlayFrames(sprite, 0, 1, 0, 0, &ended);
+        seat.emoticonAction = m_host.PlayViewFrames(*sprite, 0, 1, m_events.emoticonEnded, position);
     }
 }
 
@@ -262,14 +234,14 @@ void SeatChat::OnEmoticonEnded(int position)
     seat.emoticonAction = 0;
     if (!seat.emoticon)
         return;
-    m_view.CancelActionsOf(seat.emoticon->GetId());
+    m_host.CancelActionsOn(*seat.emoticon);
     seat.emoticon->Hide();
     seat.emoticon->Invalidate();
 }
 
 CardPoint SeatChat::EmoticonPosition(int position, const engine::EngineObject* plate) const
 {
-    const Area area = ViewArea(m_view);
+    const CardArea area = m_host.TableArea();
     const double w = area.width;
     const double h = area.height;
     const double x = plate ? plate->GetX() : area.left + w / 2;

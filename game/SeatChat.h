@@ -20,11 +20,12 @@
 namespace engine {
 class CanvasObject;
 class EngineObject;
-class RectObject;
 class SpriteObject;
 } // namespace engine
 
 namespace game {
+
+class CardTableHost;
 
 // The text of a chat line without its '<' … '>' markup (pairs nested
 // counted); false when nothing remains to show as text (empty, or a "#"
@@ -42,23 +43,22 @@ public:
         int emoticonEnded;
     };
 
-    SeatChat(engine::RectObject& view, Events events);
+    SeatChat(CardTableHost& host, Events events);
     SeatChat(const SeatChat&) = delete;
     SeatChat& operator=(const SeatChat&) = delete;
 
-    // A chat line at a screen seat: its plain text (at most 63 bytes, whole
-    // characters) in the seat's bubble, or else the emoticon its code names.
-    // plate: the seat's board, which the emoticon stands beside.
-    void ShowChatLine(int position, std::string_view text, const engine::EngineObject* plate);
-    // The seat's line in its bubble for three seconds.
+    // A chat line at a screen seat: true when plain text remains (at most
+    // 63 bytes, whole characters), which becomes the seat's line; false for
+    // an emoticon code and outside the seats.
+    bool TakeLine(int position, std::string_view text);
+    // The seat's line in its bubble (made and placed before) for three
+    // seconds.
     void ShowSeatText(int position);
     // The bubble and its text canvas of a seat, made once.
     void CreateSeatChat(int position);
     // The seat's bubble and text in a table of the size, toward its middle
     // from the seat.
     void PlaceSeatChat(int position, int width, int height);
-    // Every seat's, at the table's layout.
-    void PlaceSeatChats();
     // The emoticon of a code ("#" and the picture's name) at a screen seat;
     // an unknown code shows nothing.
     void ShowSeatEmoticonAt(int position, std::string_view text, const engine::EngineObject* plate);
@@ -89,7 +89,7 @@ private:
     Seat& At(int position) { return m_seats[static_cast<size_t>(position)]; }
     const Seat& At(int position) const { return m_seats[static_cast<size_t>(position)]; }
 
-    engine::RectObject& m_view;
+    CardTableHost& m_host;
     Events m_events;
     std::array<Seat, kSeats> m_seats {};
 };

@@ -4,21 +4,13 @@
 
 #include "cards/AutoPlaySwitch.h"
 
+#include "tests/cards/FakeTableHost.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 namespace {
-
-// The engine's time as the test sets it.
-class Clock : public game::CardTableLinks {
-public:
-    uint64_t RepeatViewEvent(int, uint32_t) override { return 0; }
-    uint64_t DelayViewEvent(int, uint32_t) override { return 0; }
-    void CancelViewAction(uint64_t) override { }
-    uint32_t ViewTime() override { return now; }
-    uint32_t now = 0;
-};
 
 TEST(AutoPlaySwitch, AutomaticMoveComesOnEverySecondClockSecond)
 {
@@ -50,7 +42,7 @@ TEST(AutoPlaySwitch, SwitchingBackOnWaitsFiveSeconds)
 
 TEST(AutoPlaySwitch, AClickWaitsOutTheCoolDownOnlyToSwitchOn)
 {
-    Clock clock;
+    game::testing::FakeTableHost clock;
     game::AutoPlaySwitch autoPlay(clock);
     clock.now = 500;
     EXPECT_EQ(autoPlay.SecondsBeforeClick(), 0) << "never switched off";

@@ -140,6 +140,13 @@ private:
     uint32_t m_tick = 100000;
 };
 
+// The card layer's view, with the result panel's place open to the tests
+// that hand it a panel as the game does.
+class PlainTableView : public CardTableView {
+public:
+    using CardTableView::ResultSlotPart;
+};
+
 // A card table view of this layer, named as the program names it, at
 // 1200 x 800 on the host and the application's table view.
 class TableViewTest : public TableHostTest {
@@ -149,16 +156,16 @@ protected:
         TableHostTest::SetUp();
         if (IsSkipped())
             return;
-        auto made = std::make_unique<CardTableView>();
+        auto made = std::make_unique<PlainTableView>();
         made->SetName("MainGame");
-        view = static_cast<CardTableView*>(host.GetRootObject()->RegisterObject(std::move(made)));
+        view = static_cast<PlainTableView*>(host.GetRootObject()->RegisterObject(std::move(made)));
         ASSERT_NE(view, nullptr);
         view->SetRect({ 0, 0, 1200, 800 });
         app.tableView = view;
         Frame();
     }
 
-    CardTableView* view = nullptr;
+    PlainTableView* view = nullptr;
 };
 
 } // namespace game::testing

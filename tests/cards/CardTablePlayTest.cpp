@@ -238,10 +238,10 @@ protected:
         for (int i = 0; i < n; ++i)
             Frame(1000);
     }
-    bool Shown(CardTableView::Button which) const { return view->GetButton(which)->IsShown(); }
+    bool Shown(CardTableView::Button which) const { return view->GetButtons().Get(which)->IsShown(); }
     void Press(CardTableView::Button which)
     {
-        const engine::ImageButton* button = view->GetButton(which);
+        const engine::ImageButton* button = view->GetButtons().Get(which);
         Click(static_cast<int>(button->GetX()), static_cast<int>(button->GetY()));
     }
 
@@ -275,9 +275,9 @@ TEST_F(CardTablePlay, BoardsStandAtTheSeatsOfTheirChairsAndPlaceTheClock)
     state.turnChair = 3;
     view->SetTurn(0, 15);
     const game::CardPoint clock = view->GetChairBoard(0)->GetClockPosition(1);
-    EXPECT_EQ(view->GetTurnClock()->GetX(), clock.x);
-    EXPECT_EQ(view->GetTurnClock()->GetY(), clock.y);
-    EXPECT_EQ(view->GetTurnClock()->GetValue(), 15);
+    EXPECT_EQ(view->GetClock().Digits()->GetX(), clock.x);
+    EXPECT_EQ(view->GetClock().Digits()->GetY(), clock.y);
+    EXPECT_EQ(view->GetClock().Digits()->GetValue(), 15);
     for (int chair = 0; chair < 4; ++chair)
         EXPECT_EQ(view->GetChairBoard(chair)->IsActive(), chair == 0 ? 1 : 0) << chair;
 }
@@ -298,7 +298,7 @@ TEST_F(CardTablePlay, ClickAndDragSelectTheHandCards)
     const auto [kx, ky] = Edge(Own("Ka"));
     Click(kx, ky);
     EXPECT_EQ(Selected(), "Ka");
-    EXPECT_TRUE(view->GetButton(CardTableView::kThrowButton)->IsInputEnabled());
+    EXPECT_TRUE(view->GetButtons().Get(CardTableView::kThrowButton)->IsInputEnabled());
     Click(kx, ky); // a second click takes it back
     EXPECT_EQ(Selected(), "");
 
@@ -316,7 +316,7 @@ TEST_F(CardTablePlay, ClickAndDragSelectTheHandCards)
     Frame();
     for (int order = 0; order < 6; ++order)
         EXPECT_EQ(view->Hand().FindHandCardAt(kOwn, order)->selected != 0, order >= 1 && order <= 3) << order;
-    EXPECT_FALSE(view->GetButton(CardTableView::kThrowButton)->IsInputEnabled());
+    EXPECT_FALSE(view->GetButtons().Get(CardTableView::kThrowButton)->IsInputEnabled());
 
     // A right press on the bare table takes the selection back.
     Mouse(platform::kWmMouseMove, 600, 200);
@@ -337,7 +337,7 @@ TEST_F(CardTablePlay, AThrowIsSentAndShownOnlyWhenTheServerAnnouncesIt)
     view->UpdateThrowButton();
     Frame();
     ASSERT_TRUE(Shown(CardTableView::kThrowButton));
-    ASSERT_TRUE(view->GetButton(CardTableView::kThrowButton)->IsInputEnabled());
+    ASSERT_TRUE(view->GetButtons().Get(CardTableView::kThrowButton)->IsInputEnabled());
     Press(CardTableView::kThrowButton);
     ASSERT_EQ(connection.Ids(), (std::vector<uint32_t> { game::kRequestThrow }));
     const Sent& request = connection.sent[0];
@@ -365,7 +365,7 @@ TEST_F(CardTablePlay, AThrowIsSentAndShownOnlyWhenTheServerAnnouncesIt)
     EXPECT_EQ(view->GetLastPlayChair(), kOwn);
     EXPECT_EQ(view->Hand().GetHandCards().size(), 4u);
     EXPECT_EQ(state.turnChair, 1);
-    EXPECT_EQ(view->GetTurnClock()->GetValue(), 18);
+    EXPECT_EQ(view->GetClock().Digits()->GetValue(), 18);
     int played = 0;
     for (int i = 0; i < view->GetCreatedCardCount(); ++i)
         played += view->GetCard(i)->state == game::kCardPlayed && view->GetCard(i)->ownerChair == kOwn;
@@ -424,7 +424,7 @@ TEST_F(CardTablePlay, HintSelectsABeatingPlayAndNothingIsSent)
     Press(CardTableView::kHintButton);
     EXPECT_FALSE(Selected().empty());
     EXPECT_TRUE(connection.sent.empty());
-    EXPECT_TRUE(view->GetButton(CardTableView::kThrowButton)->IsInputEnabled());
+    EXPECT_TRUE(view->GetButtons().Get(CardTableView::kThrowButton)->IsInputEnabled());
 }
 
 // ---- the clock and automatic play ---------------------------------------------------------------
@@ -433,18 +433,18 @@ TEST_F(CardTablePlay, TheFirstZeroSecondPlaysAndAsksForAutomaticPlay)
 {
     Deal("3a 5a 9a");
     OurTurn();
-    view->GetTurnClock()->SetValue(2);
+    view->GetClock().Digits()->SetValue(2);
     Seconds(2);
-    EXPECT_EQ(view->GetTurnClock()->GetValue(), 0);
+    EXPECT_EQ(view->GetClock().Digits()->GetValue(), 0);
     EXPECT_TRUE(connection.sent.empty());
     Seconds(1); // the first second at 0
     EXPECT_EQ(connection.Ids(), (std::vector<uint32_t> { game::kRequestThrow, game::kRequestTableMessage }));
     EXPECT_EQ(connection.Kinds(), (std::vector<int> { game::kTableMsgAutoPlayOn }));
     EXPECT_EQ(connection.sent[0].Int(48), table::CT_SINGLE); // the lowest card leads
     // Our own request changes nothing until the server relays it.
-    EXPECT_FALSE(view->IsAutoPlayOn());
+    EXPECT_FALSE(view->GetAutoPlay().IsOn());
     Relay(game::kTableMsgAutoPlayOn, kOwn);
-    EXPECT_TRUE(view->IsAutoPlayOn());
+    EXPECT_TRUE(view->GetAutoPlay().IsOn());
 
     // The overdue notice goes on the 3rd and 13th second at 0, not before.
     connection.sent.clear();
@@ -478,7 +478,7 @@ TEST_F(CardTablePlay, SwitchingOnAgainWaitsFiveSecondsOfEngineTime)
 {
     Relay(game::kTableMsgAutoPlayOn, kOwn);
     Relay(game::kTableMsgAutoPlayOff, kOwn);
-    EXPECT_FALSE(view->IsAutoPlayOn());
+    EXPECT_FALSE(view->GetAutoPlay().IsOn());
     ASSERT_EQ(view->chat.size(), 2u);
     view->chat.clear();
     struct Step {
@@ -490,7 +490,7 @@ TEST_F(CardTablePlay, SwitchingOnAgainWaitsFiveSecondsOfEngineTime)
         { 4500, " <z=qh系统通知> #b您还需要1秒才能再次开启托管功能!\r\n" },
         { 5000, nullptr },
     };
-    const uint32_t off = view->GetAutoPlayCooldown().GetOffTime();
+    const uint32_t off = view->GetAutoPlay().Cooldown().GetOffTime();
     for (const Step& step : steps) {
         SCOPED_TRACE(step.after);
         while (view->GetTime() - off < step.after)
@@ -529,7 +529,7 @@ TEST_F(CardTablePlay, ATurnForAChairOutsideTheTableIsRefused)
         SCOPED_TRACE(chair);
         view->SetTurn(chair, 30);
         EXPECT_EQ(state.turnChair, 1);
-        EXPECT_EQ(view->GetTurnClock()->GetValue(), 12);
+        EXPECT_EQ(view->GetClock().Digits()->GetValue(), 12);
     }
     // A turn broadcast names the chair that acted; the next one plays.
     const auto body = Body({ { 4, 0 } }, 8);
@@ -545,14 +545,14 @@ TEST_F(CardTablePlay, TableMessagesAreReadWithinTheirBody)
     body = Body({ { 8, game::kTableMsgAutoPlayOn }, { 16, 4 }, { 20, kOwn } }, 24);
     body.resize(22);
     Notify(game::kNotifyTableMessage, body);
-    EXPECT_FALSE(view->IsAutoPlayOn());
+    EXPECT_FALSE(view->GetAutoPlay().IsOn());
     // The payload length claims more than the body holds: refused whole.
     body = Body({ { 8, game::kTableMsgAutoPlayOn }, { 16, 4000 }, { 20, kOwn } }, 24);
     Notify(game::kNotifyTableMessage, body);
-    EXPECT_FALSE(view->IsAutoPlayOn());
+    EXPECT_FALSE(view->GetAutoPlay().IsOn());
     body = Body({ { 8, game::kTableMsgAutoPlayOn }, { 16, 4 }, { 20, kOwn } }, 24);
     Notify(game::kNotifyTableMessage, body);
-    EXPECT_TRUE(view->IsAutoPlayOn());
+    EXPECT_TRUE(view->GetAutoPlay().IsOn());
 }
 
 TEST_F(CardTablePlay, OfflineAndReturnNotices)
@@ -566,13 +566,13 @@ TEST_F(CardTablePlay, OfflineAndReturnNotices)
     EXPECT_NE(view->chat[0].find("掉线了"), std::string::npos);
     EXPECT_TRUE(view->GetChairBoard(1)->IsOffline());
     view->SetTurn(1, 9);
-    view->GetTurnClock()->SetValue(3);
+    view->GetClock().Digits()->SetValue(3);
     view->chat.clear();
     Relay(game::kTableMsgPlayerBack, 1);
     ASSERT_EQ(view->chat.size(), 1u);
     EXPECT_NE(view->chat[0].find("重新回到了游戏"), std::string::npos);
     EXPECT_FALSE(view->GetChairBoard(1)->IsOffline());
-    EXPECT_EQ(view->GetTurnClock()->GetValue(), 9);
+    EXPECT_EQ(view->GetClock().Digits()->GetValue(), 9);
     // Back again without having dropped: nothing.
     Relay(game::kTableMsgPlayerBack, 1);
     EXPECT_EQ(view->chat.size(), 1u);
@@ -661,10 +661,10 @@ TEST_F(CardTablePlay, NotificationsReachTheViewThroughTheHandlerWithinTheirBodie
     EXPECT_EQ(state.turnChair, kOwn);
     auto relay = Body({ { 8, game::kTableMsgAutoPlayOn }, { 16, 100 }, { 20, kOwn } }, 24);
     handler.Dispatch(game::kNotifyTableMessage, relay.data(), relay.size());
-    EXPECT_FALSE(view->IsAutoPlayOn());
+    EXPECT_FALSE(view->GetAutoPlay().IsOn());
     relay = Body({ { 8, game::kTableMsgAutoPlayOn }, { 16, 4 }, { 20, kOwn } }, 24);
     handler.Dispatch(game::kNotifyTableMessage, relay.data(), relay.size());
-    EXPECT_TRUE(view->IsAutoPlayOn());
+    EXPECT_TRUE(view->GetAutoPlay().IsOn());
     handler.Dispatch(game::kNotifyPassed, passed.data(), passed.size());
     EXPECT_EQ(state.turnChair, 1);
     EXPECT_FALSE(Shown(CardTableView::kPassButton));
@@ -681,7 +681,7 @@ TEST_F(CardTablePlay, ALookerOnAsksOnceInFifteenSecondsAndSeesTheCardsShown)
     EXPECT_EQ(connection.Ids(), (std::vector<uint32_t> { game::kRequestViewCards }));
     ASSERT_EQ(view->chat.size(), 1u);
     EXPECT_NE(view->chat[0].find("给我看牌"), std::string::npos);
-    const engine::ImageButton* ask = view->GetButton(CardTableView::kAskViewButton);
+    const engine::ImageButton* ask = view->GetButtons().Get(CardTableView::kAskViewButton);
     EXPECT_FALSE(ask->IsInputEnabled());
     Seconds(14);
     EXPECT_FALSE(ask->IsInputEnabled());
@@ -718,7 +718,7 @@ TEST_F(CardTablePlay, TheRoundHeaderNamesTheBaseOfItsRoom)
     view->ShowRoundHeader();
     ASSERT_EQ(view->chat.size(), 1u);
     EXPECT_NE(view->chat[0].find("【第4局】基础分：<c=255>30<>分"), std::string::npos) << view->chat[0];
-    EXPECT_TRUE(view->GetInfoBox()->IsShown());
+    EXPECT_TRUE(view->GetTableInfoBox().Canvas()->IsShown());
     view->chat.clear();
     app.GetRoomInfo().SetOptionsA(frame::RoomInfo::kOptionASilver);
     view->ShowRoundHeader();
@@ -735,8 +735,8 @@ TEST_F(CardTablePlay, EnteringARunningRoundShowsItAndSaysThePlayerIsThere)
     view->RefreshSeatedBoards();
     EXPECT_EQ(connection.Kinds(), (std::vector<int> { game::kTableMsgPresent }));
     EXPECT_FALSE(Shown(CardTableView::kStartButton));
-    EXPECT_TRUE(view->GetTurnClock()->IsShown());
-    EXPECT_NE(view->GetClockAction(), 0u);
+    EXPECT_TRUE(view->GetClock().Digits()->IsShown());
+    EXPECT_NE(view->GetClock().Action(), 0u);
     EXPECT_FALSE(Shown(CardTableView::kThrowButton)); // not our turn
     // A looker-on says nothing.
     connection.sent.clear();

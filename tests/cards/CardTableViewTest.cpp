@@ -142,7 +142,7 @@ TEST_F(CardTableHost, CreationBuildsEveryChildOnce)
     EXPECT_NE(view->FindObjectByName("DigitPen"), nullptr);
     EXPECT_NE(view->FindObjectByName("DigitPen2"), nullptr);
     const engine::EngineObject* digitObjects[] = { view->FindObjectByName("DigitPen"),
-        view->FindObjectByName("DigitPen2"), view->GetTurnClock() };
+        view->FindObjectByName("DigitPen2"), view->GetClock().Digits() };
     for (const engine::EngineObject* digits : digitObjects) {
         EXPECT_GE(digits->GetZ(), game::kTableDigitDepth);
         EXPECT_LT(digits->GetZ(), game::kTableDigitDepth + 10);
@@ -152,7 +152,7 @@ TEST_F(CardTableHost, CreationBuildsEveryChildOnce)
     view->SetRect({ 0, 0, 900, 700 });
     for (int i = 0; i < 216; ++i)
         ASSERT_FALSE(view->GetCard(i)->IsShown()) << i;
-    EXPECT_EQ(view->GetSortMode(), 1);
+    EXPECT_EQ(view->Hand().GetSortMode(), 1);
 
     log.clear();
     state.playing = true;
@@ -206,11 +206,11 @@ TEST_F(CardTableHost, LayoutFollowsTheWidthClasses)
         EXPECT_EQ(view->GetIntProperty(game::kPropSmallCardHeight), 68);
         EXPECT_EQ(view->GetIntProperty(game::kPropNoticeChatColour), 0xf67130);
         for (size_t i = 0; i < std::size(buttons); ++i)
-            EXPECT_EQ(At(view->GetButton(buttons[i])), c.places[i]) << buttons[i];
+            EXPECT_EQ(At(view->GetButtons().Get(buttons[i])), c.places[i]) << buttons[i];
         EXPECT_EQ(At(view->GetPassHint()), c.passHint);
         EXPECT_EQ(At(view->GetBackgroundPattern()), c.background);
         // No last play: the board of the turn's seat is asked with 1.
-        EXPECT_EQ(At(view->GetTurnClock()), (Placed { 101, 50 }));
+        EXPECT_EQ(At(view->GetClock().Digits()), (Placed { 101, 50 }));
         EXPECT_EQ(view->GetCard(0)->GetCardHeight(), c.cardHeight);
     }
 }
@@ -320,7 +320,7 @@ TEST_F(CardTableHost, StartButtonMovesAsideForTheCharacterFigure)
         view->ownFigure = c.figure;
         view->SetRect(c.rect);
         EXPECT_EQ(view->IsCharacterShown(0), c.figure);
-        EXPECT_EQ(At(view->GetButton(game::CardTableView::kStartButton)), c.start);
+        EXPECT_EQ(At(view->GetButtons().Get(game::CardTableView::kStartButton)), c.start);
     }
     EXPECT_FALSE(view->IsCharacterShown(4)); // no such seat
     EXPECT_FALSE(view->IsCharacterShown(-1));
@@ -335,13 +335,13 @@ TEST_F(CardTableHost, PressOnTheBareTableEndsAutomaticPlay)
     Click(600, 300); // automatic play is off
     EXPECT_EQ(log, Log {});
 
-    view->SetAutoPlayOn(true);
+    view->AutoPlayPart().Set(true);
     Click(600, 300);
     EXPECT_EQ(log, (Log { "auto play" }));
 
     // A press on a button is the button's, not the table's.
     log.clear();
-    const engine::ImageButton* sort = view->GetButton(game::CardTableView::kSortBySizeButton);
+    const engine::ImageButton* sort = view->GetButtons().Get(game::CardTableView::kSortBySizeButton);
     Click(static_cast<int>(sort->GetX()), static_cast<int>(sort->GetY()));
     EXPECT_EQ(log, (Log { "sort by size" }));
 

@@ -28,6 +28,10 @@ public:
         : m_log(log)
     {
     }
+    // The tests hand the view a result panel and switch automatic play on
+    // as the game would.
+    using CardTableView::AutoPlayPart;
+    using CardTableView::ResultSlotPart;
     void OnCardEvent(const engine::EngineEvent& e) override { Note("card " + std::to_string(e.code)); }
     void OnStartClicked() override { Note("start"); }
     void AnswerViewCards(engine::MessageWord requester, engine::MessageWord allow) override

@@ -31,12 +31,12 @@ TEST_F(ResultPanel, StandsInTheMiddleAndTheResultsButtonShowsOrHidesIt)
     engine::SpriteObject* panel = view->CreateSprite(*view->LookupPicture(&desc, "result_panel", 0));
     ASSERT_NE(panel, nullptr);
     panel->Hide();
-    view->SetResultPanel(panel);
+    view->ResultSlotPart().SetPanel(panel);
     view->SetRect({ 10, 20, 1210, 820 });
     Frame();
     EXPECT_EQ(At(panel), (Placed { 610, 420 }));
 
-    const engine::ImageButton* results = view->GetButton(CardTableView::kResultButton);
+    const engine::ImageButton* results = view->GetButtons().Get(CardTableView::kResultButton);
     ASSERT_TRUE(results->IsShown());
     const int x = static_cast<int>(results->GetX());
     const int y = static_cast<int>(results->GetY());
@@ -56,7 +56,7 @@ TEST_F(CardTableHost, CharacterFigureStandsBesideTheResultPanelAndFollowsIt)
     view->SetRect({ 0, 0, 900, 700 });
     // Without a result panel there is nothing to stand beside.
     view->OnEvent(engine::EngineEvent(0, game::EVT_SHOW_CHARACTER, 2, 0));
-    EXPECT_EQ(view->GetCharacterCanvas(), nullptr);
+    EXPECT_EQ(view->GetResultSlot().Figure(), nullptr);
 
     Picture("result_panel", 300, 200);
     Picture("figure2", 135, 270);
@@ -65,9 +65,9 @@ TEST_F(CardTableHost, CharacterFigureStandsBesideTheResultPanelAndFollowsIt)
     ASSERT_NE(panel, nullptr);
     panel->MoveTo(450, 350);
     panel->SetZ(60000);
-    view->SetResultPanel(panel);
+    view->ResultSlotPart().SetPanel(panel);
     view->OnEvent(engine::EngineEvent(0, game::EVT_SHOW_CHARACTER, 2, 0));
-    engine::CanvasObject* figure = view->GetCharacterCanvas();
+    engine::CanvasObject* figure = view->GetResultSlot().Figure();
     ASSERT_NE(figure, nullptr);
     EXPECT_TRUE(figure->IsShown());
     EXPECT_EQ(At(figure), (Placed { 450 - 150 - 67, 350 }));
@@ -87,7 +87,7 @@ TEST_F(CardTableHost, CharacterFigureStandsBesideTheResultPanelAndFollowsIt)
     EXPECT_FALSE(figure->IsShown());
     // Shown again, the same canvas is used.
     view->OnEvent(engine::EngineEvent(0, game::EVT_SHOW_CHARACTER, 2, 0));
-    EXPECT_EQ(view->GetCharacterCanvas(), figure);
+    EXPECT_EQ(view->GetResultSlot().Figure(), figure);
     EXPECT_TRUE(figure->IsShown());
 }
 

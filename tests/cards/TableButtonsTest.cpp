@@ -22,7 +22,7 @@ using game::testing::Log;
 
 class ButtonBar : public game::testing::CardTableHost {
 protected:
-    bool Shown(CardTableView::Button which) const { return view->GetButton(which)->IsShown(); }
+    bool Shown(CardTableView::Button which) const { return view->GetButtons().Get(which)->IsShown(); }
     // Whether exactly these of the turn's option buttons show.
     void ExpectOptions(std::initializer_list<CardTableView::Button> shown) const
     {
@@ -43,12 +43,12 @@ TEST_F(ButtonBar, EveryButtonIsMadeAboveTheCardsAndTheCornerGoesToWhoSits)
     Make();
     for (int b = 0; b < CardTableView::kButtonCount; ++b) {
         const auto which = static_cast<CardTableView::Button>(b);
-        ASSERT_NE(view->GetButton(which), nullptr) << b;
+        ASSERT_NE(view->GetButtons().Get(which), nullptr) << b;
         // Above the cards and below the digits (the picture is raised to
         // the top of its depth).
-        EXPECT_GE(view->GetButton(which)->GetZ(), game::kTableButtonDepth);
-        EXPECT_LT(view->GetButton(which)->GetZ(), game::kTableDigitDepth);
-        EXPECT_EQ(view->GetButton(which)->GetHandCursor(), which != CardTableView::kAskViewButton);
+        EXPECT_GE(view->GetButtons().Get(which)->GetZ(), game::kTableButtonDepth);
+        EXPECT_LT(view->GetButtons().Get(which)->GetZ(), game::kTableDigitDepth);
+        EXPECT_EQ(view->GetButtons().Get(which)->GetHandCursor(), which != CardTableView::kAskViewButton);
     }
     // Hidden: the play buttons until the player's turn, and asking to see
     // the cards while seated (it shares its corner with automatic play).
@@ -69,15 +69,15 @@ TEST_F(ButtonBar, RealClicksOnTheButtonsSendTheirCodes)
     Make();
     view->SetRect({ 0, 0, 900, 700 });
     // During play the throw button takes the start button's place.
-    view->GetButton(CardTableView::kStartButton)->Hide();
-    view->GetButton(CardTableView::kStartButton)->Invalidate();
-    view->GetButton(CardTableView::kThrowButton)->Show();
-    view->GetButton(CardTableView::kThrowButton)->Invalidate();
+    view->GetButtons().Get(CardTableView::kStartButton)->Hide();
+    view->GetButtons().Get(CardTableView::kStartButton)->Invalidate();
+    view->GetButtons().Get(CardTableView::kThrowButton)->Show();
+    view->GetButtons().Get(CardTableView::kThrowButton)->Invalidate();
     Frame();
     log.clear();
     for (const auto which : { CardTableView::kBombsButton, CardTableView::kSortBySizeButton,
              CardTableView::kThrowButton, CardTableView::kAutoPlayButton })
-        Click(static_cast<int>(view->GetButton(which)->GetX()), static_cast<int>(view->GetButton(which)->GetY()));
+        Click(static_cast<int>(view->GetButtons().Get(which)->GetX()), static_cast<int>(view->GetButtons().Get(which)->GetY()));
     EXPECT_EQ(log, (Log { "bombs 80000131", "sort by size", "throw", "auto play" }));
 }
 
@@ -100,7 +100,7 @@ TEST_F(ButtonBar, ATurnsOptionsShowForThePlayerAndTheAskButtonForALookerOn)
     ExpectOptions({ CardTableView::kAskViewButton });
     view->ResetCards();
     ExpectOptions({ CardTableView::kAskViewButton });
-    view->GetButton(CardTableView::kAskViewButton)->Hide();
+    view->GetButtons().Get(CardTableView::kAskViewButton)->Hide();
 
     // Neither in a room without them nor in a replay.
     app.GetHallArgs().lookOn = 0;

@@ -25,7 +25,7 @@ constexpr uint32_t kBackground = 0x996633;
 
 class InfoBox : public game::testing::TableViewTest {
 protected:
-    engine::CanvasObject* Box() const { return dynamic_cast<engine::CanvasObject*>(view->GetInfoBox()); }
+    engine::CanvasObject* Box() const { return dynamic_cast<engine::CanvasObject*>(view->GetTableInfoBox().Canvas()); }
     // A picture of one colour of its own, so the box shows where it went.
     void Coloured(const std::string& name, int w, int h, uint32_t argb)
     {

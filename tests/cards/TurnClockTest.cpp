@@ -6,6 +6,8 @@
 
 #include "engine/controls/widgets/ImageNumber.h"
 
+#include "tests/cards/FakeTableHost.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,37 +17,19 @@ namespace {
 
 constexpr int kTick = 4242;
 
-// Keeps the timers the clock asked for and the ones it cancelled.
-class Timers : public game::CardTableLinks {
-public:
-    struct Repeat {
-        int code;
-        uint32_t intervalMs;
-    };
-    uint64_t RepeatViewEvent(int code, uint32_t intervalMs) override
-    {
-        repeats.push_back({ code, intervalMs });
-        return ++lastId;
-    }
-    uint64_t DelayViewEvent(int, uint32_t) override { return 0; }
-    void CancelViewAction(uint64_t action) override { cancelled.push_back(action); }
-    uint32_t ViewTime() override { return 0; }
-    std::vector<Repeat> repeats;
-    std::vector<uint64_t> cancelled;
-    uint64_t lastId = 100;
-};
-
 TEST(TurnClock, TicksRunOnceAtATimeAndEndWithTheRoundOrTheStop)
 {
-    Timers timers;
+    game::testing::FakeTableHost timers;
+    timers.lastId = 100;
     game::TurnClock clock(timers, kTick);
     clock.StopTicks(); // nothing runs: nothing to cancel
     EXPECT_TRUE(timers.cancelled.empty());
 
     clock.Start();
-    ASSERT_EQ(timers.repeats.size(), 1u);
-    EXPECT_EQ(timers.repeats[0].code, kTick);
-    EXPECT_EQ(timers.repeats[0].intervalMs, 1000u);
+    ASSERT_EQ(timers.timers.size(), 1u);
+    EXPECT_EQ(timers.timers[0].code, kTick);
+    EXPECT_EQ(timers.timers[0].ms, 1000u);
+    EXPECT_TRUE(timers.timers[0].repeats);
     EXPECT_EQ(clock.Action(), 101u);
 
     // Restarting never leaves the old ticks running beside the new ones.
@@ -67,7 +51,8 @@ TEST(TurnClock, TicksRunOnceAtATimeAndEndWithTheRoundOrTheStop)
 
 TEST(TurnClock, KeepsTheSecondsOfEachChairOfTheTable)
 {
-    Timers timers;
+    game::testing::FakeTableHost timers;
+    timers.lastId = 100;
     game::TurnClock clock(timers, kTick);
     for (int chair = -1; chair <= game::kMaxBoards; ++chair)
         clock.SetSeatSeconds(chair, 10 + chair);
@@ -82,7 +67,8 @@ TEST(TurnClock, KeepsTheSecondsOfEachChairOfTheTable)
 
 TEST(TurnClock, CountsTheDigitsDownAndMovesForThePlayerOnceAtZero)
 {
-    Timers timers;
+    game::testing::FakeTableHost timers;
+    timers.lastId = 100;
     game::TurnClock clock(timers, kTick);
     EXPECT_FALSE(clock.Tick(true, true).countDown) << "no digits, no seconds";
 

@@ -54,11 +54,11 @@ TEST_F(WaitSolo, ShowsLoopingWhileTheRoomWaitsAndGoesWithTheRound)
 {
     state.playing = true;
     Notify();
-    EXPECT_EQ(view->GetWaitSolo(), nullptr); // not while a game runs
+    EXPECT_EQ(view->GetWaitSoloAnimation().Sprite(), nullptr); // not while a game runs
 
     state.playing = false;
     Notify();
-    engine::SpriteObject* wait = view->GetWaitSolo();
+    engine::SpriteObject* wait = view->GetWaitSoloAnimation().Sprite();
     ASSERT_NE(wait, nullptr);
     EXPECT_TRUE(wait->IsShown());
     EXPECT_EQ(wait->GetZ(), game::WaitSoloAnimation::kDepth);

@@ -5,6 +5,8 @@
 
 #include "game/AwardMarquee.h"
 
+#include "cards/ObjectTableHost.h"
+
 #include "engine/objects/CanvasObject.h"
 #include "engine/objects/RectObject.h"
 #include "tests/engine/objects/HostFixture.h"
@@ -67,7 +69,8 @@ protected:
         MakePicture("PlayerBoardSmall", 150, kBoardH, 0x808080);
         view = static_cast<View*>(root->RegisterObject(std::make_unique<View>()));
         view->SetRect(kRect);
-        marquee = std::make_unique<AwardMarquee>(*view);
+        host = std::make_unique<game::ObjectTableHost>(*view);
+        marquee = std::make_unique<AwardMarquee>(*host);
         view->marquee = marquee.get();
         marquee->Create(kLineW, kLineH, 14, 400);
         Frame();
@@ -90,6 +93,7 @@ protected:
     engine::CanvasObject* Canvas() { return marquee->GetCanvas(); }
 
     View* view = nullptr;
+    std::unique_ptr<game::ObjectTableHost> host;
     std::unique_ptr<AwardMarquee> marquee;
 };
 

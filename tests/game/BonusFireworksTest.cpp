@@ -40,7 +40,7 @@ TEST_F(BonusFireworksAtTable, ARisingBonusCountFiresAtThatChairsBadge)
     const int counts[] = { 0, 2, 0, 1 };
     for (int chair = 0; chair < 4; ++chair)
         EXPECT_EQ(app.GetGameData().GetTableState().chair[chair][table::kChairScore], counts[chair]);
-    engine::SpriteObject* fireworks = view->GetFireworks();
+    engine::SpriteObject* fireworks = view->GetBonusFireworks().Sprite();
     ASSERT_NE(fireworks, nullptr);
     EXPECT_TRUE(fireworks->IsShown());
     // The last chair whose count rose.

@@ -58,7 +58,7 @@ TEST_F(BonusFramesAtTable, BombsAndJokersLeftInTheHandsJoinTheBonusFrames)
         EXPECT_EQ(state.bombListed[chair], 0) << chair;
         EXPECT_EQ(state.jokerListed[chair], 0) << chair;
     }
-    EXPECT_TRUE(Shown(view->GetBonusFrame(3)));
+    EXPECT_TRUE(Shown(view->GetBonusFrames().Frame(3)));
 }
 
 TEST_F(BonusFramesAtTable, BonusViewButtonWorksOnceInFiveSeconds)
@@ -67,14 +67,14 @@ TEST_F(BonusFramesAtTable, BonusViewButtonWorksOnceInFiveSeconds)
     engine::ImageButton* button = view->GetGameButton(game::FriendTableView::kBonusViewButton);
     ASSERT_NE(button, nullptr);
     view->OnEvent(engine::EngineEvent(0, game::EVT_SHOW_BONUS_FRAMES, 0, 0));
-    EXPECT_TRUE(view->GetBonusFrame(1)->IsShown());
+    EXPECT_TRUE(view->GetBonusFrames().Frame(1)->IsShown());
     EXPECT_FALSE(button->IsInputEnabled());
     Run(4800);
-    EXPECT_TRUE(view->GetBonusFrame(1)->IsShown());
+    EXPECT_TRUE(view->GetBonusFrames().Frame(1)->IsShown());
     // A second press while they show does nothing.
     view->OnEvent(engine::EngineEvent(0, game::EVT_SHOW_BONUS_FRAMES, 0, 0));
     Run(300);
-    EXPECT_FALSE(view->GetBonusFrame(1)->IsShown());
+    EXPECT_FALSE(view->GetBonusFrames().Frame(1)->IsShown());
     EXPECT_TRUE(button->IsInputEnabled());
 }
 

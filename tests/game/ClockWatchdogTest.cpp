@@ -4,6 +4,8 @@
 
 #include "game/ClockWatchdog.h"
 
+#include "tests/cards/FakeTableHost.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,24 +15,9 @@ namespace {
 
 constexpr int kTick = 6161;
 
-class Timers : public game::CardTableLinks {
-public:
-    uint64_t RepeatViewEvent(int code, uint32_t intervalMs) override
-    {
-        EXPECT_EQ(code, kTick);
-        EXPECT_EQ(intervalMs, 1000u);
-        return ++lastId;
-    }
-    uint64_t DelayViewEvent(int, uint32_t) override { return 0; }
-    void CancelViewAction(uint64_t action) override { cancelled.push_back(action); }
-    uint32_t ViewTime() override { return 0; }
-    std::vector<uint64_t> cancelled;
-    uint64_t lastId = 0;
-};
-
 TEST(ClockWatchdog, RunsOneTimerAtATime)
 {
-    Timers timers;
+    game::testing::FakeTableHost timers;
     game::ClockWatchdog watchdog(timers, kTick);
     watchdog.Stop();
     EXPECT_TRUE(timers.cancelled.empty());
@@ -38,6 +25,10 @@ TEST(ClockWatchdog, RunsOneTimerAtATime)
     watchdog.Start();
     EXPECT_EQ(timers.cancelled, std::vector<uint64_t> { 1 });
     EXPECT_EQ(watchdog.Action(), 2u);
+    for (const auto& timer : timers.timers) {
+        EXPECT_EQ(timer.code, kTick);
+        EXPECT_EQ(timer.ms, 1000u);
+    }
     watchdog.Stop();
     EXPECT_EQ(timers.cancelled, (std::vector<uint64_t> { 1, 2 }));
     EXPECT_EQ(watchdog.Action(), 0u);
@@ -45,7 +36,7 @@ TEST(ClockWatchdog, RunsOneTimerAtATime)
 
 TEST(ClockWatchdog, RestartsTheClockAfterTwoSecondsWithoutATick)
 {
-    Timers timers;
+    game::testing::FakeTableHost timers;
     game::ClockWatchdog watchdog(timers, kTick);
     int restarts = 0;
     const auto restart = [&restarts] { ++restarts; };

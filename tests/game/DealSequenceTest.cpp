@@ -71,8 +71,8 @@ TEST_F(Deal, CardAfterCardThenTheEndAndTheBankersTurnEachASecondLater)
 {
     Notify(game::kNotifyRoundStart, StartBody(3));
     // From the banker after a table's first round.
-    EXPECT_EQ(view->GetDealStartChair(), kBanker);
-    EXPECT_EQ(view->GetDealCount(), 0) << "nothing before the engine runs";
+    EXPECT_EQ(view->GetDeal().FirstChair(), kBanker);
+    EXPECT_EQ(view->GetDeal().Count(), 0) << "nothing before the engine runs";
     int dealtAt = 0;
     int endedAt = 0;
     int turnAt = 0;
@@ -83,8 +83,8 @@ TEST_F(Deal, CardAfterCardThenTheEndAndTheBankersTurnEachASecondLater)
         turnAt = PlayPhase() ? frame : 0;
     }
     ASSERT_NE(turnAt, 0);
-    EXPECT_EQ(view->GetDealCount(), 108);
-    EXPECT_EQ(view->GetDealAction(), 0u);
+    EXPECT_EQ(view->GetDeal().Count(), 108);
+    EXPECT_EQ(view->GetDeal().Action(), 0u);
     EXPECT_EQ(Sounded("Snd_DealCard"), 108);
     // A second is 33 1/3 frames of 30 ms.
     EXPECT_GE(endedAt - dealtAt, 33);
@@ -122,7 +122,7 @@ TEST_F(Deal, WhatOvertakesTheDealCatchesItUpOrStopsIt)
         Notify(game::kNotifyRoundStart, StartBody(2));
         Run(600);
         ASSERT_TRUE(view->IsDealing());
-        const int dealt = view->GetDealCount();
+        const int dealt = view->GetDeal().Count();
         ASSERT_GT(dealt, 0);
         ASSERT_LT(dealt, 108);
 
@@ -152,14 +152,14 @@ TEST_F(Deal, ANewRoundsStartDealsAgainFromItsFirstChair)
 {
     Notify(game::kNotifyRoundStart, StartBody(2));
     Run(600);
-    const int dealt = view->GetDealCount();
+    const int dealt = view->GetDeal().Count();
     ASSERT_GT(dealt, 0);
 
     // A table's first round deals from chair 0; the old deal's steps, end
     // and turn are gone with it.
     Notify(game::kNotifyRoundStart, StartBody(1));
-    EXPECT_EQ(view->GetDealStartChair(), 0);
-    EXPECT_EQ(view->GetDealCount(), 0);
+    EXPECT_EQ(view->GetDeal().FirstChair(), 0);
+    EXPECT_EQ(view->GetDeal().Count(), 0);
     Run(108 * 30 + 3000);
     EXPECT_EQ(Sounded("Snd_DealCard"), dealt + 108);
     EXPECT_EQ(Sounded("Snd_Start"), 1);

@@ -64,7 +64,7 @@ TEST_F(FlipCard, StandsBesideTheBankersHandUntilTheDealEnds)
         view->SetRect({ 0, 0, 1280, 860 });
         const int banker = view->ViewToChair(c.seat);
         Notify(game::kNotifyRoundStart, friendtest::StartBody(2, banker, 60, 5, 0));
-        const game::FriendCardSprite* flip = view->GetFlipCard();
+        const game::FriendCardSprite* flip = view->GetReveal().FlipCard();
         ASSERT_NE(flip, nullptr);
         EXPECT_EQ(flip->state, game::kCardInPile);
         EXPECT_EQ(flip->cardId, 60);
@@ -86,7 +86,7 @@ TEST_F(FlipCard, StandsBesideTheBankersHandUntilTheDealEnds)
 
     // A table's first round turns it up on top of the pile.
     Notify(game::kNotifyRoundStart, friendtest::StartBody(1, 0, 60, 5, 0));
-    EXPECT_EQ(view->GetFlipCard()->faceUp, 1);
+    EXPECT_EQ(view->GetReveal().FlipCard()->faceUp, 1);
 }
 
 TEST_F(FlipCard, EachRoundMarksTheOwnCopiesAtTheDealsEnd)

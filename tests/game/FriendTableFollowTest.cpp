@@ -230,7 +230,7 @@ protected:
     }
     void Click(Button which)
     {
-        const engine::ImageButton* button = view->GetButton(which);
+        const engine::ImageButton* button = view->GetButtons().Get(which);
         ASSERT_NE(button, nullptr);
         const int x = static_cast<int>(button->GetX());
         const int y = static_cast<int>(button->GetY());
@@ -240,8 +240,8 @@ protected:
         }
         Frame(30);
     }
-    bool Shown(Button which) const { return view->GetButton(which) && view->GetButton(which)->IsShown(); }
-    bool Enabled(Button which) const { return view->GetButton(which) && view->GetButton(which)->IsInputEnabled(); }
+    bool Shown(Button which) const { return view->GetButtons().Get(which) && view->GetButtons().Get(which)->IsShown(); }
+    bool Enabled(Button which) const { return view->GetButtons().Get(which) && view->GetButtons().Get(which)->IsInputEnabled(); }
     // A click on the visible left edge of an own hand card.
     void ClickCard(const char* name)
     {
@@ -285,7 +285,7 @@ protected:
     {
         return view->GetGameButton(which) && view->GetGameButton(which)->IsShown();
     }
-    int ClockSeconds() const { return view->GetTurnClock() ? view->GetTurnClock()->GetValue() : -1; }
+    int ClockSeconds() const { return view->GetClock().Digits() ? view->GetClock().Digits()->GetValue() : -1; }
     // Runs the engine until the condition holds, for at most `limitMs` of
     // engine time; answers whether it came.
     bool RunUntil(const std::function<bool()>& done, uint32_t limitMs = 10000)
@@ -382,7 +382,7 @@ TEST_F(FriendFollow, EnteringARoundWithAPlayToAnswerOffersPassAndHintAndChecksTh
     EXPECT_EQ(played, 1);
     EXPECT_TRUE(Shown(Button::kPassButton));
     EXPECT_TRUE(Shown(Button::kHintButton));
-    EXPECT_EQ(view->GetButton(Button::kThrowButton)->GetX(), view->GetButton(Button::kHintButton)->GetX() + 80);
+    EXPECT_EQ(view->GetButtons().Get(Button::kThrowButton)->GetX(), view->GetButtons().Get(Button::kHintButton)->GetX() + 80);
 
     // The hint answers the five, not the open trick.
     Click(Button::kHintButton);

@@ -105,6 +105,8 @@ protected:
         return n;
     }
 
+    int ZeroSecondsOfView() const { return view->GetClock().ZeroSeconds(); }
+
     friendtest::CardTableApp app;
     PlayView* view = nullptr;
 };
@@ -221,8 +223,8 @@ TEST_F(FriendPlayHost, ANewRoundAndAClearedTableForgetThePlays)
     view->ResetCards();
     state = app.data.GetTableState();
     EXPECT_EQ(state.bombListed[2], 0);
-    EXPECT_EQ(view->GetWatchdogAction(), 0u);
-    EXPECT_FALSE(view->GetTurnClock()->IsShown());
+    EXPECT_EQ(view->GetWatchdog().Action(), 0u);
+    EXPECT_FALSE(view->GetClock().Digits()->IsShown());
     EXPECT_FALSE(view->GetBigClock()->IsShown());
 }
 
@@ -230,8 +232,8 @@ TEST_F(FriendPlayHost, ThrowButtonTakesTheHintsPlaceOnlyWhenLeading)
 {
     app.BeginGame();
     StartRound(2);
-    const engine::ImageButton* hint = view->GetButton(game::CardTableView::kHintButton);
-    const engine::ImageButton* thrown = view->GetButton(game::CardTableView::kThrowButton);
+    const engine::ImageButton* hint = view->GetButtons().Get(game::CardTableView::kHintButton);
+    const engine::ImageButton* thrown = view->GetButtons().Get(game::CardTableView::kThrowButton);
     ASSERT_NE(hint, nullptr);
     ASSERT_NE(thrown, nullptr);
     // Chair 2 plays and our turn follows: throw beside the hint.
@@ -312,7 +314,7 @@ TEST_F(FriendPlayHost, NothingToBeatAPairWithThreeCardsLeftPassesAfterASecond)
     for (int id = 30; id < 54; ++id)
         played.push_back(id);
     StartRound(2, played);
-    const engine::ImageButton* pass = view->GetButton(game::CardTableView::kPassButton);
+    const engine::ImageButton* pass = view->GetButtons().Get(game::CardTableView::kPassButton);
     ASSERT_NE(pass, nullptr);
     const std::vector<uint8_t> aces = Play(2, kOwn, table::CT_PAIR, Cards("Aa Ab"));
     view->OnCardsThrown(cardtest::Read<game::ThrownPlay>(aces));
@@ -367,14 +369,14 @@ TEST_F(FriendPlayHost, WatchdogRestartsALostClockAfterTwoSecondsWithoutATick)
     StartRound(0);
     view->SetTurn(0, 20);
     view->StartTurnClock();
-    engine::ImageNumber* clock = view->GetTurnClock();
+    engine::ImageNumber* clock = view->GetClock().Digits();
     ASSERT_NE(clock, nullptr);
-    ASSERT_NE(view->GetWatchdogAction(), 0u);
-    const uint64_t ticking = view->GetClockAction();
+    ASSERT_NE(view->GetWatchdog().Action(), 0u);
+    const uint64_t ticking = view->GetClock().Action();
     Run(3000);
     // A clock that ticks is left alone.
-    EXPECT_EQ(view->GetClockAction(), ticking);
-    EXPECT_LE(view->GetWatchdogTicks(), 1);
+    EXPECT_EQ(view->GetClock().Action(), ticking);
+    EXPECT_LE(view->GetWatchdog().Ticks(), 1);
     // The wide table shows the big clock, and keeps showing it.
     ASSERT_EQ(view->GetClockInUse(), view->GetBigClock());
     EXPECT_TRUE(view->GetBigClock()->IsShown());
@@ -386,18 +388,18 @@ TEST_F(FriendPlayHost, WatchdogRestartsALostClockAfterTwoSecondsWithoutATick)
     // again and counts down.
     view->CancelAction(ticking);
     Run(3500);
-    EXPECT_NE(view->GetClockAction(), ticking);
+    EXPECT_NE(view->GetClock().Action(), ticking);
     EXPECT_LT(clock->GetValue(), shown);
 
     // Without the watchdog a lost clock stands still.
     const int standing = clock->GetValue();
     view->StopClockWatchdog();
-    view->CancelAction(view->GetClockAction());
+    view->CancelAction(view->GetClock().Action());
     Run(4000);
     EXPECT_EQ(clock->GetValue(), standing);
 
     view->StopTurnClock();
-    EXPECT_EQ(view->GetWatchdogAction(), 0u);
+    EXPECT_EQ(view->GetWatchdog().Action(), 0u);
     EXPECT_FALSE(clock->IsShown());
     EXPECT_FALSE(view->GetBigClock()->IsShown());
 }
@@ -425,7 +427,7 @@ TEST_F(FriendPlayHost, ClockAtZeroMovesOnceThenTellsTheTableEverySecondAfterItsW
         view->messages.clear();
         view->playedForMe = 0;
         view->OnClockTick(); // 1 -> 0
-        EXPECT_EQ(view->GetTurnClock()->GetValue(), 0);
+        EXPECT_EQ(view->GetClock().Digits()->GetValue(), 0);
         // Own chair 1 waits 6 seconds at 0, 4 while chair 0 is offline.
         const int wait = offline ? 4 : 6;
         for (int tick = 1; tick <= 10; ++tick) {
@@ -433,7 +435,7 @@ TEST_F(FriendPlayHost, ClockAtZeroMovesOnceThenTellsTheTableEverySecondAfterItsW
             EXPECT_EQ(view->messages.size(), static_cast<size_t>(std::max(0, tick - wait))) << tick;
         }
         EXPECT_EQ(view->playedForMe, 1);
-        EXPECT_EQ(view->GetZeroTicks(), 10);
+        EXPECT_EQ(view->GetClock().ZeroSeconds(), 10);
         for (int kind : view->messages)
             EXPECT_EQ(kind, game::kTableMsgTimeout);
     }
@@ -442,6 +444,35 @@ TEST_F(FriendPlayHost, ClockAtZeroMovesOnceThenTellsTheTableEverySecondAfterItsW
     view->messages.clear();
     view->OnClockTick();
     EXPECT_TRUE(view->messages.empty());
+}
+
+// The own turn's clock runs out as the engine's time passes: the player's
+// move is made once, and the table hears the turn is overdue every second
+// once the own chair's wait at 0 is over (shorter while chair 0 is away).
+TEST_F(FriendPlayHost, AnOwnTurnRunningOutMovesOnceThenTellsTheTableAfterTheChairsWait)
+{
+    for (const bool offline : { false, true }) {
+        SCOPED_TRACE(offline);
+        StartRound(2);
+        view->GetChairBoard(0)->SetOffline(offline ? 1 : 0);
+        game::FriendNotifyHandler(app).Dispatch(223100, Pass(2, kOwn, false).data(), 36);
+        ASSERT_EQ(view->GetClock().Digits()->GetValue(), 20);
+        view->messages.clear();
+        view->playedForMe = 0;
+        const int wait = offline ? 4 : 6;
+        int zero = 0;
+        for (int frame = 0; zero < 10 && frame < 2000; ++frame) {
+            Frame(30);
+            zero = ZeroSecondsOfView();
+            ASSERT_EQ(view->playedForMe, zero > 0 ? 1 : 0) << zero;
+            ASSERT_EQ(view->messages.size(), static_cast<size_t>(std::max(0, zero - wait))) << zero;
+        }
+        EXPECT_EQ(zero, 10);
+        EXPECT_EQ(view->GetClock().Digits()->GetValue(), 0);
+        for (int kind : view->messages)
+            EXPECT_EQ(kind, game::kTableMsgTimeout);
+        view->StopTurnClock();
+    }
 }
 
 TEST_F(FriendPlayHost, TurnsForChairsOutsideTheTableAreRefused)

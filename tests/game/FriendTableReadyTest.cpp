@@ -57,6 +57,7 @@ class ReadyView : public game::FriendTableView {
 public:
     void CloseForNotReady() override { ++closes; }
     using FriendTableView::OnReadyCountdownTick;
+    using FriendTableView::ReadyCountdownPart;
     int closes = 0;
 };
 
@@ -103,7 +104,7 @@ protected:
             n += line.find(part) != std::string::npos;
         return n;
     }
-    bool StartShown() const { return view->GetButton(game::CardTableView::kStartButton)->IsShown(); }
+    bool StartShown() const { return view->GetButtons().Get(game::CardTableView::kStartButton)->IsShown(); }
     void Event(int code, engine::MessageWord param = 0)
     {
         view->OnEvent(engine::EngineEvent(view->GetId(), code, param, 0));
@@ -121,13 +122,13 @@ TEST_F(ReadyHost, CountdownWarnsAtFifteenTenFiveAndClosesOnceAtExpiry)
 {
     Room(kCountdownRoom);
     view->StartReadyCountdown(30);
-    ASSERT_TRUE(view->IsReadyCountdownRunning());
+    ASSERT_TRUE(view->GetReadyCountdown().IsRunning());
     const engine::ImageNumber* clock = view->GetClockInUse();
     ASSERT_NE(clock, nullptr);
     EXPECT_TRUE(clock->IsShown());
     EXPECT_EQ(clock->GetValue(), 30);
     // The clock stands above the start button.
-    const engine::ImageButton* start = view->GetButton(game::CardTableView::kStartButton);
+    const engine::ImageButton* start = view->GetButtons().Get(game::CardTableView::kStartButton);
     EXPECT_EQ(clock->GetX(), start->GetX());
     EXPECT_EQ(clock->GetY(), start->GetY() - 45);
 
@@ -148,7 +149,7 @@ TEST_F(ReadyHost, CountdownWarnsAtFifteenTenFiveAndClosesOnceAtExpiry)
     // further second comes, however long the close takes to come through.
     view->OnReadyCountdownTick();
     EXPECT_EQ(view->closes, 1);
-    EXPECT_FALSE(view->IsReadyCountdownRunning());
+    EXPECT_FALSE(view->GetReadyCountdown().IsRunning());
     EXPECT_FALSE(clock->IsShown());
     Seconds(5);
     EXPECT_EQ(view->closes, 1);
@@ -167,7 +168,7 @@ TEST_F(ReadyHost, CountdownRunsOnlyInCountdownRoomsOutsideAGame)
         Room(c.optionsB);
         c.inGame ? app.BeginGame() : app.EndGame();
         view->StartReadyCountdown(30);
-        EXPECT_EQ(view->IsReadyCountdownRunning(), c.runs);
+        EXPECT_EQ(view->GetReadyCountdown().IsRunning(), c.runs);
         view->StopReadyCountdown();
     }
 }
@@ -178,13 +179,13 @@ TEST_F(ReadyHost, ASecondStartReplacesTheRunningCountdown)
     view->StartReadyCountdown(30);
     for (int i = 0; i < 3; ++i)
         view->OnReadyCountdownTick();
-    EXPECT_EQ(view->GetReadySeconds(), 27);
+    EXPECT_EQ(view->GetReadyCountdown().Seconds(), 27);
     view->StartReadyCountdown(5);
-    EXPECT_EQ(view->GetReadySeconds(), 5);
+    EXPECT_EQ(view->GetReadyCountdown().Seconds(), 5);
     // One tick a second: the replaced countdown left no ticks behind.
     Seconds(3);
-    EXPECT_GE(view->GetReadySeconds(), 2);
-    EXPECT_LE(view->GetReadySeconds(), 3);
+    EXPECT_GE(view->GetReadyCountdown().Seconds(), 2);
+    EXPECT_LE(view->GetReadyCountdown().Seconds(), 3);
     Seconds(10);
     EXPECT_EQ(view->closes, 1);
 }
@@ -197,26 +198,26 @@ TEST_F(ReadyHost, AGameThatBeganBeforeExpiryIsNotClosed)
     app.BeginGame();
     Seconds(3);
     EXPECT_EQ(view->closes, 0);
-    EXPECT_FALSE(view->IsReadyCountdownRunning());
+    EXPECT_FALSE(view->GetReadyCountdown().IsRunning());
 }
 
 TEST_F(ReadyHost, OthersStartingShortenTheCountdownAndTheOwnStartStopsIt)
 {
     Room(kCountdownRoom);
     view->ShowStartButton();
-    EXPECT_EQ(view->GetReadySeconds(), 30);
+    EXPECT_EQ(view->GetReadyCountdown().Seconds(), 30);
     for (const int chair : { 0, 2 }) {
         Ready(chair);
         view->OnPlayerStarted(chair);
-        EXPECT_EQ(view->GetReadySeconds(), 30);
+        EXPECT_EQ(view->GetReadyCountdown().Seconds(), 30);
     }
     Ready(3);
     view->OnPlayerStarted(3);
     EXPECT_TRUE(view->AllOthersReady());
-    EXPECT_EQ(view->GetReadySeconds(), 15);
+    EXPECT_EQ(view->GetReadyCountdown().Seconds(), 15);
     Ready(kOwn);
     view->OnPlayerStarted(kOwn);
-    EXPECT_FALSE(view->IsReadyCountdownRunning());
+    EXPECT_FALSE(view->GetReadyCountdown().IsRunning());
     EXPECT_FALSE(view->AllOthersReady());
 
     // With everyone else ready the start button gives 15 seconds at once.
@@ -224,13 +225,13 @@ TEST_F(ReadyHost, OthersStartingShortenTheCountdownAndTheOwnStartStopsIt)
     for (const int chair : { 0, 2, 3 })
         Ready(chair);
     view->ShowStartButton();
-    EXPECT_EQ(view->GetReadySeconds(), 15);
+    EXPECT_EQ(view->GetReadyCountdown().Seconds(), 15);
     // Set to start on close, the button keeps the running countdown.
     view->OnReadyCountdownTick();
     view->OnReadyCountdownTick();
-    view->SetStartOnClose(true);
+    view->ReadyCountdownPart().SetStartOnClose(true);
     view->ShowStartButton();
-    EXPECT_EQ(view->GetReadySeconds(), 13);
+    EXPECT_EQ(view->GetReadyCountdown().Seconds(), 13);
 }
 
 // ---- the start button ---------------------------------------------------------------------------
@@ -252,14 +253,14 @@ TEST_F(ReadyHost, StartButtonSendsTheRoomsRequest)
         view->ShowStartButton();
         ASSERT_TRUE(StartShown());
         view->OnReadyCountdownTick();
-        const int left = view->GetReadySeconds();
+        const int left = view->GetReadyCountdown().Seconds();
         Event(game::EVT_START_CLICKED);
         EXPECT_EQ(connection.sent, Log { c.request });
         EXPECT_EQ(StartShown(), c.shownAfter);
         // A refused start shows the button again with a new countdown; an
         // accepted one waits for the server's word that the player started.
         if (c.optionsB == kCountdownRoom) {
-            EXPECT_EQ(view->GetReadySeconds(), c.shownAfter ? 30 : left);
+            EXPECT_EQ(view->GetReadyCountdown().Seconds(), c.shownAfter ? 30 : left);
         }
         view->StopReadyCountdown();
     }
@@ -299,12 +300,12 @@ TEST_F(ReadyHost, SeatEventsSetButtonCountdownAndWaitingSprite)
         Room(c.optionsB);
         app.GetHallArgs().reenter = c.reenter;
         view->StopReadyCountdown();
-        view->GetButton(game::CardTableView::kStartButton)->Hide();
+        view->GetButtons().Get(game::CardTableView::kStartButton)->Hide();
         view->HideWaitSolo();
         c.act();
         EXPECT_EQ(StartShown(), c.start);
-        EXPECT_EQ(view->IsReadyCountdownRunning(), c.countdown);
-        EXPECT_EQ(view->GetWaitSolo() && view->GetWaitSolo()->IsShown(), c.waitSolo);
+        EXPECT_EQ(view->GetReadyCountdown().IsRunning(), c.countdown);
+        EXPECT_EQ(view->GetWaitSoloAnimation().Sprite() && view->GetWaitSoloAnimation().Sprite()->IsShown(), c.waitSolo);
     }
 }
 
@@ -349,7 +350,7 @@ TEST_F(ReadyHost, AgreedExitStopsTheCountdownOnlyForTheOwnChair)
         SCOPED_TRACE(c.what);
         view->ShowStartButton();
         handler.Dispatch(211010, c.body.data(), c.body.size());
-        EXPECT_EQ(view->IsReadyCountdownRunning(), !c.stops);
+        EXPECT_EQ(view->GetReadyCountdown().IsRunning(), !c.stops);
         EXPECT_EQ(StartShown(), !c.stops);
     }
 }
@@ -363,7 +364,7 @@ TEST_F(ReadyHost, ChangingTableAsksOnlyInCountdownRoomsWithoutSoloPlay)
     Event(game::EVT_CHANGE_TABLE);
     EXPECT_EQ(connection.sent, Log { "201300" });
     EXPECT_TRUE(StartShown());
-    EXPECT_EQ(view->GetReadySeconds(), 30);
+    EXPECT_EQ(view->GetReadyCountdown().Seconds(), 30);
 }
 
 // ---- the automatic lead --------------------------------------------------------------------------
@@ -385,7 +386,7 @@ protected:
             return;
         app.data.SetStatus(table::kStatusPlaying | table::kStatusPlayPhase);
         app.data.SetTableWord56(kOwn);
-        view->GetButton(game::CardTableView::kThrowButton)->Show();
+        view->GetButtons().Get(game::CardTableView::kThrowButton)->Show();
     }
     void Hand(const std::vector<int>& ids)
     {
@@ -447,7 +448,7 @@ TEST_F(AutoLead, LeadsTheLowestGroupKeepingBombsAndJokerPairs)
         EXPECT_EQ(SelectedValues(), c.led);
         for (size_t i = 0; i < c.hand.size(); ++i)
             view->GetCard(static_cast<int>(i))->state = game::kCardHidden;
-        view->GetButton(game::CardTableView::kThrowButton)->Show();
+        view->GetButtons().Get(game::CardTableView::kThrowButton)->Show();
     }
 }
 

@@ -141,7 +141,7 @@ protected:
         return host.Paint()->FinishedFrame()[static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)] & 0xffffff;
     }
     bool Shown(const engine::EngineObject* object) const { return object && object->IsShown(); }
-    engine::ImageButton* Button(CardTableView::Button which) const { return view->GetButton(which); }
+    engine::ImageButton* Button(CardTableView::Button which) const { return view->GetButtons().Get(which); }
     engine::ImageButton* GameButton(FriendTableView::GameButton which) const { return view->GetGameButton(which); }
     void EnterRunningRound(int turnChair = 0) { Notify(game::kNotifyTableState, Bytes(RunningState(kOwn, turnChair))); }
     int Count(const Log& log, const std::string& what) const
@@ -163,18 +163,18 @@ TEST_F(FriendRounds, ClosingTheResultBoxKeepsTheRoundsEndCountdownAndClearsTheTa
     EnterRunningRound();
     app.BeginGame();
     Notify(game::kNotifyRoundResult, ResultBody(2));
-    ASSERT_TRUE(view->IsReadyCountdownRunning());
-    EXPECT_EQ(view->GetReadySeconds(), 30);
+    ASSERT_TRUE(view->GetReadyCountdown().IsRunning());
+    EXPECT_EQ(view->GetReadyCountdown().Seconds(), 30);
     Seconds(5);
-    const int left = view->GetReadySeconds();
+    const int left = view->GetReadyCountdown().Seconds();
     EXPECT_LT(left, 30);
     app.GetGameData().SetChairReady(0);
 
-    Click(view->GetResultOkButton());
-    EXPECT_FALSE(Shown(view->GetResultPanel()));
+    Click(view->GetResultBox().OkButton());
+    EXPECT_FALSE(Shown(view->GetResultSlot().Panel()));
     EXPECT_TRUE(Shown(Button(CardTableView::kStartButton)));
-    EXPECT_TRUE(view->IsReadyCountdownRunning());
-    EXPECT_EQ(view->GetReadySeconds(), left) << "closing the box gives no new time";
+    EXPECT_TRUE(view->GetReadyCountdown().IsRunning());
+    EXPECT_EQ(view->GetReadyCountdown().Seconds(), left) << "closing the box gives no new time";
     // The countdown's clock stands above the start button.
     ASSERT_NE(view->GetClockInUse(), nullptr);
     EXPECT_TRUE(Shown(view->GetClockInUse()));
@@ -186,7 +186,7 @@ TEST_F(FriendRounds, ClosingTheResultBoxKeepsTheRoundsEndCountdownAndClearsTheTa
 
     // The seconds run on from where they were.
     Seconds(2);
-    EXPECT_EQ(view->GetReadySeconds(), left - 2);
+    EXPECT_EQ(view->GetReadyCountdown().Seconds(), left - 2);
 }
 
 // ---- the start button --------------------------------------------------------------------
@@ -201,10 +201,10 @@ TEST_F(FriendRounds, ALookerOnNeitherSeesNorPressesTheStartButton)
     const int y = static_cast<int>(Button(CardTableView::kStartButton)->GetY());
     EnterRunningRound();
     Notify(game::kNotifyRoundResult, ResultBody(2));
-    Click(view->GetResultOkButton());
+    Click(view->GetResultBox().OkButton());
     FrameEvent(80000020); // the table changed
     EXPECT_FALSE(Shown(Button(CardTableView::kStartButton)));
-    EXPECT_FALSE(view->IsReadyCountdownRunning());
+    EXPECT_FALSE(view->GetReadyCountdown().IsRunning());
     host.InjectInput(platform::kWmMouseMove, x, y);
     host.InjectInput(platform::kWmLButtonDown, x, y);
     host.InjectInput(platform::kWmLButtonUp, x, y);
@@ -261,7 +261,7 @@ TEST_F(FriendRounds, CardCounterAndBonusButtonsFollowTheRoomTheSeatAndTheRound)
         EXPECT_FALSE(Shown(GameButton(FriendTableView::kCardCounterButton)));
         EXPECT_EQ(Shown(GameButton(FriendTableView::kBonusViewButton)), c.bonusAfter);
         if (!c.lookerOn)
-            Click(view->GetResultOkButton());
+            Click(view->GetResultBox().OkButton());
         ASSERT_NE(view->GetCardCounter(), nullptr);
         EXPECT_FALSE(Shown(view->GetCardCounter())) << "the table's reset puts the counter away";
         EXPECT_EQ(view->GetCardCounter()->GetCount(), 0);
@@ -278,9 +278,9 @@ TEST_F(FriendRounds, TheRoundHeaderTakesTheWaitAnimationAway)
     app.GetRoomInfo().SetOptionsB(RoomInfo::kOptionB02);
     Make();
     FrameEvent(80000011); // entered: a seated player outside a game waits
-    ASSERT_TRUE(Shown(view->GetWaitSolo()));
+    ASSERT_TRUE(Shown(view->GetWaitSoloAnimation().Sprite()));
     Notify(game::kNotifyRoundStart, RoundStartBody(1));
-    EXPECT_FALSE(Shown(view->GetWaitSolo()));
+    EXPECT_FALSE(Shown(view->GetWaitSoloAnimation().Sprite()));
 }
 
 // The waiting animation shows at the table's centre, where the result
@@ -289,7 +289,7 @@ TEST_F(FriendRounds, TheWaitAnimationStandsAtTheTablesCentre)
 {
     Make();
     Notify(game::kNotifyWaitSolo, {});
-    const engine::SpriteObject* wait = view->GetWaitSolo();
+    const engine::SpriteObject* wait = view->GetWaitSoloAnimation().Sprite();
     ASSERT_TRUE(Shown(wait));
     for (const auto& [w, h] : { std::pair { 1280, 860 }, std::pair { 1000, 700 } }) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
@@ -344,10 +344,10 @@ TEST_F(FriendRounds, TheFirstBonusOfASecondRoundRisesAgain)
         Sounds().clear();
         Notify(game::kNotifyBonusCounts, BonusBody({ 0, 0, 1, 0 }));
         EXPECT_EQ(Count(Sounds(), "Snd_Cai"), 1);
-        EXPECT_TRUE(Shown(view->GetFireworks()));
+        EXPECT_TRUE(Shown(view->GetBonusFireworks().Sprite()));
         EXPECT_EQ(view->GetBonusCount(2), 1);
         Seconds(2); // the fireworks end
-        EXPECT_FALSE(Shown(view->GetFireworks()));
+        EXPECT_FALSE(Shown(view->GetBonusFireworks().Sprite()));
         Notify(game::kNotifyRoundResult, ResultBody(2));
     }
 }
@@ -395,7 +395,7 @@ TEST_F(FriendRounds, AReturningPlayerLeavesTheBigClockAlone)
     ASSERT_EQ(app.pane.lines.size(), 1u);
     EXPECT_NE(app.pane.lines[0].find("玩家2重新回到了游戏"), std::string::npos) << app.pane.lines[0];
     EXPECT_TRUE(Shown(view->GetBigClock()));
-    EXPECT_FALSE(Shown(view->GetTurnClock())) << "the small clock never over the big one";
+    EXPECT_FALSE(Shown(view->GetClock().Digits())) << "the small clock never over the big one";
 }
 
 TEST_F(FriendRounds, TheCountSortSizesOnlyTheCardsLeftOutOfGroups)

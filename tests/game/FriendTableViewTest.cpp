@@ -174,8 +174,8 @@ TEST_F(FriendTableHost, DealRuns108StepsInPlayOrderAndAnnouncesTheBanker)
         app.pane.lines.clear();
         app.pane.dealtAt.clear();
         view->ShowRoundHeader();
-        EXPECT_EQ(view->GetDealStartChair(), c.firstChair);
-        EXPECT_NE(view->GetDealAction(), 0u);
+        EXPECT_EQ(view->GetDeal().FirstChair(), c.firstChair);
+        EXPECT_NE(view->GetDeal().Action(), 0u);
         for (int i = 0; i < game::kGameCards; ++i)
             ASSERT_EQ(view->GetGameCard(i)->state, game::kCardInPile) << i;
 
@@ -183,15 +183,15 @@ TEST_F(FriendTableHost, DealRuns108StepsInPlayOrderAndAnnouncesTheBanker)
         // repeating action: no card at once, all 108 within 108 turns of
         // the 30 ms minimum interval.
         const size_t headerLines = app.pane.lines.size();
-        EXPECT_EQ(view->GetDealCount(), 0);
+        EXPECT_EQ(view->GetDeal().Count(), 0);
         std::vector<int> dealtPerFrame;
         for (int frame = 0; frame < 200 && view->IsDealing(); ++frame) {
             Frame();
-            dealtPerFrame.push_back(view->GetDealCount());
+            dealtPerFrame.push_back(view->GetDeal().Count());
         }
         ASSERT_FALSE(view->IsDealing());
-        EXPECT_EQ(view->GetDealCount(), 108);
-        EXPECT_EQ(view->GetDealAction(), 0u);
+        EXPECT_EQ(view->GetDeal().Count(), 108);
+        EXPECT_EQ(view->GetDeal().Action(), 0u);
         EXPECT_LE(dealtPerFrame.size(), 110u);
         EXPECT_TRUE(std::is_sorted(dealtPerFrame.begin(), dealtPerFrame.end()));
         // The banker's line comes as he gets his (place + 1)-th card: step
@@ -200,7 +200,7 @@ TEST_F(FriendTableHost, DealRuns108StepsInPlayOrderAndAnnouncesTheBanker)
         ASSERT_EQ(app.pane.lines.size(), headerLines + 1);
         EXPECT_EQ(app.pane.lines.back(), c.bankerLine);
         EXPECT_EQ(app.pane.dealtAt.back(), 4 * 5 + distance);
-        EXPECT_TRUE(view->GetFlipCard()->IsShown());
+        EXPECT_TRUE(view->GetReveal().FlipCard()->IsShown());
 
         // Card k went to the chair k steps before the first chair, at order
         // k / 4; the own cards face up with the own hand's ids in deal order.
@@ -226,9 +226,9 @@ TEST_F(FriendTableHost, DealRuns108StepsInPlayOrderAndAnnouncesTheBanker)
         // marked (ids 6 and 60: the own hand holds 6); a second after that
         // the play begins at the banker.
         Run(900);
-        EXPECT_TRUE(view->GetFlipCard()->IsShown());
+        EXPECT_TRUE(view->GetReveal().FlipCard()->IsShown());
         Run(150);
-        EXPECT_FALSE(view->GetFlipCard()->IsShown());
+        EXPECT_FALSE(view->GetReveal().FlipCard()->IsShown());
         for (int k = 0; k < 108; ++k) {
             const game::FriendCardSprite* card = view->GetGameCard(k);
             ASSERT_EQ(card->IsEdgeMarkShown(), card->ownerChair == kOwn && card->cardId == 6) << k;
@@ -249,8 +249,8 @@ TEST_F(FriendTableHost, FirstRoundSaysTheFlipDecides)
     ASSERT_GE(app.pane.lines.size(), 2u);
     EXPECT_EQ(app.pane.lines[0], "\r\n<size=12>【第1局】基础分：<c=255>20<>分\r\n");
     EXPECT_EQ(app.pane.lines[1], " <z=qh系统通知> 第一局，翻牌决定庄家\r\n");
-    EXPECT_TRUE(view->GetFlipCard()->faceUp);
-    EXPECT_EQ(view->GetFlipCard()->cardId, 5);
+    EXPECT_TRUE(view->GetReveal().FlipCard()->faceUp);
+    EXPECT_EQ(view->GetReveal().FlipCard()->cardId, 5);
 }
 
 TEST_F(FriendTableHost, KnockoutRoundsHeadTheRoundInMatchPrograms)
@@ -344,7 +344,7 @@ TEST_F(FriendTableHost, InfoBoxShowsTheSecondDecksFriendCardByItsFace)
         SetRound(2, 0, c.flip, 3);
         app.data.SetStatus(0x101);
         view->ShowGameInfoBox();
-        const auto* box = static_cast<const engine::CanvasObject*>(view->GetInfoBox());
+        const auto* box = static_cast<const engine::CanvasObject*>(view->GetTableInfoBox().Canvas());
         ASSERT_NE(box, nullptr);
         // Not a silver room: the friend row at y = 32 + 22.
         const uint32_t pixel = box->GetPixel(78 + 5, 54 + 5);
@@ -465,15 +465,15 @@ TEST_F(FriendTableHost, ResultLinesAndFriendNamedAtTheEnd)
     EXPECT_EQ(app.pane.lines, expected);
     EXPECT_EQ(app.data.GetTableState().friendRevealed, 2);
     EXPECT_EQ(view->GetGameChairBoard(2)->GetTeamMark(), 1);
-    ASSERT_NE(view->GetResultPanel(), nullptr);
-    EXPECT_TRUE(view->GetResultPanel()->IsShown());
+    ASSERT_NE(view->GetResultSlot().Panel(), nullptr);
+    EXPECT_TRUE(view->GetResultSlot().Panel()->IsShown());
     for (int c = 0; c < 4; ++c)
-        EXPECT_TRUE(view->GetBonusFrame(c)->IsShown()) << c;
+        EXPECT_TRUE(view->GetBonusFrames().Frame(c)->IsShown()) << c;
 
     // OK closes the box and the frames.
     view->OnEvent(engine::EngineEvent(0, game::EVT_CLOSE_RESULT, 0, 0));
-    EXPECT_FALSE(view->GetResultPanel()->IsShown());
-    EXPECT_FALSE(view->GetBonusFrame(0)->IsShown());
+    EXPECT_FALSE(view->GetResultSlot().Panel()->IsShown());
+    EXPECT_FALSE(view->GetBonusFrames().Frame(0)->IsShown());
 }
 
 // A replay rewound, stopped or opened again resets the table: the round's
@@ -498,15 +498,15 @@ TEST_F(FriendTableHost, ATableResetTakesTheRoundsEndOffTheScreen)
     EndRoundWithFriendAtTwo();
     view->ShowRoundResultLines();
     Frame();
-    ASSERT_TRUE(view->GetResultPanel()->IsShown());
+    ASSERT_TRUE(view->GetResultSlot().Panel()->IsShown());
     ASSERT_NE(pixel(cx, cy), table) << "the box is on the screen";
 
     view->OnEvent(engine::EngineEvent(0, game::EVT_TABLE_RESET, 0, 0));
     Frame();
-    EXPECT_FALSE(view->GetResultPanel()->IsShown());
+    EXPECT_FALSE(view->GetResultSlot().Panel()->IsShown());
     EXPECT_EQ(pixel(cx, cy), table) << "the box left the screen";
     for (int c = 0; c < 4; ++c) {
-        EXPECT_FALSE(view->GetBonusFrame(c)->IsShown()) << c;
+        EXPECT_FALSE(view->GetBonusFrames().Frame(c)->IsShown()) << c;
         const engine::SpriteObject* rank = view->GetGameChairBoard(c)->GetFinishRank();
         EXPECT_TRUE(!rank || !rank->IsShown()) << c;
     }
@@ -521,11 +521,11 @@ TEST_F(FriendTableHost, MatchProgramsClearTheTableAfterTheResultsSeconds)
     result.constant5 = 3; // seconds before the table is cleared
     app.data.EndRound(game::RoundResult { result });
     view->ShowRoundResultLines();
-    ASSERT_TRUE(view->GetResultPanel()->IsShown());
+    ASSERT_TRUE(view->GetResultSlot().Panel()->IsShown());
     Run(2900);
-    EXPECT_TRUE(view->GetResultPanel()->IsShown());
+    EXPECT_TRUE(view->GetResultSlot().Panel()->IsShown());
     Run(300);
-    EXPECT_FALSE(view->GetResultPanel()->IsShown());
+    EXPECT_FALSE(view->GetResultSlot().Panel()->IsShown());
 }
 
 // The match panels wait while a match round's result is shown: what they
@@ -550,7 +550,7 @@ TEST_F(FriendTableHost, MatchResultsHoldTheMatchPanelsUntilTheTableIsCleared)
     queue->Post(view->GetId(), 1, nullptr, 0);
     EXPECT_EQ(queue->QueuedCount(), 1u);
     Run(3200);
-    EXPECT_FALSE(view->GetResultPanel()->IsShown());
+    EXPECT_FALSE(view->GetResultSlot().Panel()->IsShown());
     EXPECT_EQ(queue->QueuedCount(), 0u);
     app.mainView = nullptr;
 }
@@ -568,7 +568,7 @@ TEST_F(FriendTableHost, MatchInfoBoxFollowsTheMatchKind)
     match.SetDescription("末位淘汰");
     // Ink in the rectangle: pixels unlike the box's empty corner.
     auto ink = [&](int left, int top, int right, int bottom) {
-        const auto* box = static_cast<const engine::CanvasObject*>(view->GetInfoBox());
+        const auto* box = static_cast<const engine::CanvasObject*>(view->GetTableInfoBox().Canvas());
         const uint32_t empty = box->GetPixel(box->GetBufferWidth() - 1, box->GetBufferHeight() - 1);
         int n = 0;
         for (int y = top; y < bottom; ++y)
@@ -577,7 +577,7 @@ TEST_F(FriendTableHost, MatchInfoBoxFollowsTheMatchKind)
         return n;
     };
     view->ShowRoundHeader();
-    const auto* box = static_cast<const engine::CanvasObject*>(view->GetInfoBox());
+    const auto* box = static_cast<const engine::CanvasObject*>(view->GetTableInfoBox().Canvas());
     ASSERT_NE(box, nullptr);
     ASSERT_EQ(box->GetBufferWidth(), 150);
     ASSERT_EQ(box->GetBufferHeight(), 150);
@@ -622,9 +622,9 @@ TEST_F(FriendTableHost, WidthClassesChooseBacksAndClock)
         EXPECT_EQ(view->GetIntProperty(game::kPropSmallCardWidth), c.smallWidth);
         EXPECT_EQ(view->GetClockInUse() == view->GetBigClock(), c.bigClock);
         // Leading (no play on the table): throw stands where hint stands.
-        const auto* hint = view->GetButton(game::CardTableView::kHintButton);
-        const auto* thrown = view->GetButton(game::CardTableView::kThrowButton);
-        const auto* pass = view->GetButton(game::CardTableView::kPassButton);
+        const auto* hint = view->GetButtons().Get(game::CardTableView::kHintButton);
+        const auto* thrown = view->GetButtons().Get(game::CardTableView::kThrowButton);
+        const auto* pass = view->GetButtons().Get(game::CardTableView::kPassButton);
         EXPECT_EQ(hint->GetX(), c.width / 2);
         EXPECT_EQ(thrown->GetX(), c.width / 2);
         EXPECT_EQ(pass->GetX(), c.width / 2 - 80);
@@ -636,7 +636,7 @@ TEST_F(FriendTableHost, WidthClassesChooseBacksAndClock)
     table::PlayRecord pair(1, 1, 5, 2);
     view->SetLastPlay(2, pair);
     view->SetRect({ 0, 0, 1000, kHeight });
-    EXPECT_EQ(view->GetButton(game::CardTableView::kThrowButton)->GetX(), 580);
+    EXPECT_EQ(view->GetButtons().Get(game::CardTableView::kThrowButton)->GetX(), 580);
     // The clock shown moves to the other clock when the class changes.
     view->SetRect({ 0, 0, 1000, kHeight });
     view->GetClockInUse()->SetValue(12);
@@ -644,7 +644,7 @@ TEST_F(FriendTableHost, WidthClassesChooseBacksAndClock)
     view->SetRect({ 0, 0, 1400, kHeight });
     EXPECT_EQ(view->GetClockInUse(), view->GetBigClock());
     EXPECT_TRUE(view->GetBigClock()->IsShown());
-    EXPECT_FALSE(view->GetTurnClock()->IsShown());
+    EXPECT_FALSE(view->GetClock().Digits()->IsShown());
     EXPECT_EQ(view->GetBigClock()->GetValue(), 12);
 }
 
@@ -702,8 +702,8 @@ TEST_F(FriendTableHost, ConstructionMakesTheGameParts)
     EXPECT_EQ(view->GetBoardCount(), 4);
     for (int p = 0; p < 4; ++p)
         ASSERT_NE(view->GetGameBoard(p), nullptr) << p;
-    ASSERT_NE(view->GetFlipCard(), nullptr);
-    EXPECT_FALSE(view->GetFlipCard()->IsShown());
+    ASSERT_NE(view->GetReveal().FlipCard(), nullptr);
+    EXPECT_FALSE(view->GetReveal().FlipCard()->IsShown());
     EXPECT_NE(view->GetCardCounter(), nullptr);
     EXPECT_NE(view->GetSlogan(), nullptr);
     const auto* restore = view->GetGameButton(game::FriendTableView::kRestoreButton);

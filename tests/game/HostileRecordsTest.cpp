@@ -74,7 +74,7 @@ protected:
             held.cards.insert(held.cards.end(),
                 { card->cardId, card->ownerChair, card->state, card->faceUp, card->order, card->count });
         }
-        held.dealt = view->GetDealCount();
+        held.dealt = view->GetDeal().Count();
         held.dealing = view->IsDealing();
         return held;
     }
@@ -190,7 +190,7 @@ TEST_F(HostileRecords, ARoundStartWithoutItsChairsOrCardsIsRefused)
     Notify(game::kNotifyRoundStart, StartBytes(Start()));
     EXPECT_TRUE(app.IsInGame());
     Run(6000);
-    EXPECT_EQ(view->GetDealCount(), 108);
+    EXPECT_EQ(view->GetDeal().Count(), 108);
 }
 
 // 211160: seconds, card places and list counts no table holds, sent to a

@@ -226,7 +226,7 @@ TEST_F(MoneyNotices, ACarryRefusalAsksAboutTheDifferenceOrNothing)
         server.SetReply(201165, { .code = c.code, .body = MoneyBody(16, { { 8, c.carried }, { 12, c.limit } }) });
         const size_t asked = server.Requests().size();
         app->log.clear();
-        engine::ImageButton* start = table->GetButton(game::CardTableView::kStartButton);
+        engine::ImageButton* start = table->GetButtons().Get(game::CardTableView::kStartButton);
         ASSERT_NE(start, nullptr);
         ASSERT_TRUE(start->IsShown());
         Click(start);

@@ -4,6 +4,8 @@
 
 #include "game/ReadyCountdown.h"
 
+#include "tests/cards/FakeTableHost.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,30 +17,16 @@ using game::ReadyCountdown;
 
 constexpr int kCountdownTick = 5151;
 
-class CountdownTimers : public game::CardTableLinks {
-public:
-    uint64_t RepeatViewEvent(int code, uint32_t intervalMs) override
-    {
-        codes.push_back(code);
-        EXPECT_EQ(intervalMs, 1000u);
-        return ++lastId;
-    }
-    uint64_t DelayViewEvent(int, uint32_t) override { return 0; }
-    void CancelViewAction(uint64_t action) override { cancelled.push_back(action); }
-    uint32_t ViewTime() override { return 0; }
-    std::vector<int> codes;
-    std::vector<uint64_t> cancelled;
-    uint64_t lastId = 0;
-};
-
 TEST(ReadyCountdown, OneCountdownRunsAtATime)
 {
-    CountdownTimers timers;
+    game::testing::FakeTableHost timers;
     ReadyCountdown countdown(timers, kCountdownTick);
     EXPECT_FALSE(countdown.Stop()) << "nothing ran: the clock stays as it is";
     countdown.Start(30);
     countdown.Start(15); // replaces the running one
-    EXPECT_EQ(timers.codes, (std::vector<int> { kCountdownTick, kCountdownTick }));
+    EXPECT_EQ(timers.Codes(), (std::vector<int> { kCountdownTick, kCountdownTick }));
+    for (const auto& timer : timers.timers)
+        EXPECT_EQ(timer.ms, 1000u);
     EXPECT_EQ(timers.cancelled, std::vector<uint64_t> { 1 });
     EXPECT_TRUE(countdown.IsRunning());
     EXPECT_EQ(countdown.Seconds(), 15);
@@ -54,7 +42,7 @@ TEST(ReadyCountdown, OneCountdownRunsAtATime)
 
 TEST(ReadyCountdown, WarnsAtFifteenTenAndFiveAndExpiresOnce)
 {
-    CountdownTimers timers;
+    game::testing::FakeTableHost timers;
     ReadyCountdown countdown(timers, kCountdownTick);
     countdown.Start(16);
     std::vector<int> warnings;
@@ -76,7 +64,7 @@ TEST(ReadyCountdown, WarnsAtFifteenTenAndFiveAndExpiresOnce)
 
 TEST(ReadyCountdown, AnotherChairsStartShortensOnlyALongCountdown)
 {
-    CountdownTimers timers;
+    game::testing::FakeTableHost timers;
     ReadyCountdown countdown(timers, kCountdownTick);
     EXPECT_EQ(ReadyCountdown::StartSeconds(true), 15);
     EXPECT_EQ(ReadyCountdown::StartSeconds(false), 30);

@@ -96,7 +96,7 @@ TEST_F(ResultBoxAtTable, ResultFiguresShowTheLargeFigureWhileThePointerIsOnThem)
     Picture("Character0Type3", 135, 270);
     Make();
     EndRound();
-    const engine::EngineObject* panel = view->GetResultPanel();
+    const engine::EngineObject* panel = view->GetResultSlot().Panel();
     ASSERT_NE(panel, nullptr);
     // Row 0's spot: 47 + 8 from the box's left, 94 from its top.
     const int x = static_cast<int>(panel->GetX() - panel->GetWidth() / 2) + 55;
@@ -104,12 +104,12 @@ TEST_F(ResultBoxAtTable, ResultFiguresShowTheLargeFigureWhileThePointerIsOnThem)
     host.InjectInput(platform::kWmMouseMove, x, y);
     Frame(30);
     Frame(30);
-    ASSERT_NE(view->GetCharacterCanvas(), nullptr);
-    EXPECT_TRUE(view->GetCharacterCanvas()->IsShown());
+    ASSERT_NE(view->GetResultSlot().Figure(), nullptr);
+    EXPECT_TRUE(view->GetResultSlot().Figure()->IsShown());
     host.InjectInput(platform::kWmMouseMove, 5, 5);
     Frame(30);
     Frame(30);
-    EXPECT_FALSE(view->GetCharacterCanvas()->IsShown());
+    EXPECT_FALSE(view->GetResultSlot().Figure()->IsShown());
 }
 
 TEST_F(ResultBoxAtTable, RowsFollowTheFriendTheResultNamesWhenNoPlayRevealedHim)

@@ -31,7 +31,7 @@ public:
     {
         if (event.code == 80000057 && event.param) {
             lines.emplace_back(reinterpret_cast<const char*>(event.param));
-            dealtAt.push_back(view ? view->GetDealCount() : -1);
+            dealtAt.push_back(view ? view->GetDeal().Count() : -1);
         }
         return 1;
     }

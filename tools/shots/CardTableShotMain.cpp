@@ -136,8 +136,8 @@ void Deal(game::CardTableView& view)
 // our board, and the hint raises a pair that beats it.
 void ShowTurn(game::CardTableView& view, ShotState& state)
 {
-    view.GetButton(game::CardTableView::kStartButton)->Hide();
-    view.GetButton(game::CardTableView::kStartButton)->Invalidate();
+    view.GetButtons().Get(game::CardTableView::kStartButton)->Hide();
+    view.GetButtons().Get(game::CardTableView::kStartButton)->Invalidate();
     for (int position = 0; position < 4; ++position)
         view.GetPlayerBoard(position)->HideCharacterFigure();
     const int left = view.ViewToChair(1);

@@ -291,8 +291,8 @@ int main(int argc, char** argv)
         if (game::FriendPlayerBoard* board = view->GetGameChairBoard(chair))
             board->UpdatePlayer(chair);
     // The players pressed start: the button is gone when the round begins.
-    view->GetButton(game::CardTableView::kStartButton)->Hide();
-    view->GetButton(game::CardTableView::kStartButton)->Invalidate();
+    view->GetButtons().Get(game::CardTableView::kStartButton)->Hide();
+    view->GetButtons().Get(game::CardTableView::kStartButton)->Invalidate();
 
     bool ok = true;
     auto save = [&](const char* suffix) {
@@ -308,7 +308,7 @@ int main(int argc, char** argv)
 
     // Mid-deal: the picture is taken once 70 cards are out.
     view->ShowRoundHeader();
-    ok = tools::PumpUntil(kProgram, host, "70 cards dealt", [view] { return view->GetDealCount() >= 70; }) && ok;
+    ok = tools::PumpUntil(kProgram, host, "70 cards dealt", [view] { return view->GetDeal().Count() >= 70; }) && ok;
     if (!save("-deal"))
         return 1;
 
@@ -327,8 +327,8 @@ int main(int argc, char** argv)
 
     // The box closed, everyone started again: the second round.
     view->CloseResultPanel();
-    view->GetButton(game::CardTableView::kStartButton)->Hide();
-    view->GetButton(game::CardTableView::kStartButton)->Invalidate();
+    view->GetButtons().Get(game::CardTableView::kStartButton)->Hide();
+    view->GetButtons().Get(game::CardTableView::kStartButton)->Invalidate();
     SetSecondRound(app.data);
     view->ShowRoundHeader();
     ok = tools::PumpUntil(kProgram, host, "the second deal's end",

@@ -16,6 +16,7 @@
 #include "frame/ui/FacePicker.h"
 #include "frame/ui/FaceTables.h"
 #include "game/AwardMarquee.h"
+#include "cards/ObjectTableHost.h"
 #include "cards/CardCounterPanel.h"
 #include "cards/ChatBubble.h"
 #include "game/GameSettings.h"
@@ -221,7 +222,8 @@ int main(int argc, char** argv)
     AddStandInCards(host, *root);
 
     // The award marquee, pushed first so it has scrolled in by the shot.
-    game::AwardMarquee marquee(*root);
+    game::ObjectTableHost tableHost(*root);
+    game::AwardMarquee marquee(tableHost);
     root->marquee = &marquee;
     marquee.Create(800, 21, 14, 400);
     marquee.Push({ { "恭喜玩家", 0xF0F0F0 }, { "快乐的牌友", 0x30D0FF }, { "连胜10局，获得奖励", 0xF0F0F0 },
