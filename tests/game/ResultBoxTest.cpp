@@ -125,7 +125,7 @@ TEST_F(ResultBoxAtTable, RowsFollowTheFriendTheResultNamesWhenNoPlayRevealedHim)
     }
     Make();
     EndRound();
-    const engine::EngineObject* panel = view->GetResultPanel();
+    const engine::EngineObject* panel = view->GetResultSlot().Panel();
     ASSERT_NE(panel, nullptr);
     const int x = static_cast<int>(panel->GetX() - panel->GetWidth() / 2) + 55;
     const int top = static_cast<int>(panel->GetY() - panel->GetHeight() / 2) + 94;
@@ -134,8 +134,8 @@ TEST_F(ResultBoxAtTable, RowsFollowTheFriendTheResultNamesWhenNoPlayRevealedHim)
         host.InjectInput(platform::kWmMouseMove, x, top + 40 * row);
         Frame(30);
         Frame(30);
-        ASSERT_NE(view->GetCharacterCanvas(), nullptr);
-        shown[static_cast<size_t>(row)] = view->GetCharacterCanvas()->GetPixel(10, 10);
+        ASSERT_NE(view->GetResultSlot().Figure(), nullptr);
+        shown[static_cast<size_t>(row)] = view->GetResultSlot().Figure()->GetPixel(10, 10);
         host.InjectInput(platform::kWmMouseMove, 5, 5);
         Frame(30);
     }
