@@ -294,6 +294,11 @@ void CGameFrameApp::RelaunchSelf(const std::string& argument)
 
 // ---- the views ------------------------------------------------------------------
 
+engine::COrbitVaneWnd* CGameFrameApp::GetMainWindow() const
+{
+    return m_mainWindow.get();
+}
+
 platform::WindowHandle CGameFrameApp::GetMainWindowHandle() const
 {
     return m_mainWindow ? m_mainWindow->GetWindow().Handle() : 0;

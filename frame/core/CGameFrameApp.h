@@ -83,7 +83,9 @@ public:
     // The main window object CreateMainWindow creates; a game's own window
     // derives from the frame window.
     virtual std::unique_ptr<CGameFrameWnd> NewMainWindow();
-    engine::COrbitVaneWnd* GetMainWindow() const { return m_mainWindow.get(); }
+    engine::COrbitVaneWnd* GetMainWindow() const;
+    // The same window as the frame made it; null while there is none.
+    CGameFrameWnd* GetFrameWindow() const { return m_mainWindow.get(); }
     platform::WindowHandle GetMainWindowHandle() const;
     // The main window's root object, its "MainGame" child and its
     // "SubSystem" child; null while there is no main window.
@@ -290,7 +292,7 @@ private:
     double m_pauseScale = 1.0;
     WaitDisplayFactory m_waitDisplayFactory;
     std::unique_ptr<CGameCommThread> m_commThread;
-    std::unique_ptr<engine::COrbitVaneWnd> m_mainWindow;
+    std::unique_ptr<CGameFrameWnd> m_mainWindow;
     // Sign requests outlive their wait: the lobby may answer late.
     std::unique_ptr<frame::HallSignRequests> m_signRequests;
     // Where the lobby sends its sign answers.

@@ -245,6 +245,11 @@ void InputBar::DrawInputBackground(int width)
         DrawNarrowStrip(m_inputBack, box, 0, 0, width, box.height);
 }
 
+void InputBar::SetSilverButton(engine::ImageButton* button)
+{
+    m_silverButton = ObjectHandle<engine::ImageButton>::Of(button);
+}
+
 bool InputBar::AddButton(engine::EngineObject* button)
 {
     const auto free = std::find(m_buttons.begin(), m_buttons.end(), nullptr);
@@ -391,7 +396,7 @@ void InputBar::ToggleSilverMenu(bool open)
 {
     if (!m_silverMenu)
         return;
-    auto* button = dynamic_cast<engine::ImageButton*>(FindObjectByName(kSilverButtonName));
+    engine::ImageButton* button = m_silverButton.Get(*this);
     if (!open || (button && button->IsSelected())) {
         if (open) {
             button->SetSelected(false);
@@ -576,7 +581,7 @@ int InputBar::OnEvent(const engine::EngineEvent& event)
         return 1;
     case EVT_INPUT_MENU_BLUR: {
         const auto* state = event.DataAs<const engine::InputState>();
-        auto* button = dynamic_cast<engine::ImageButton*>(FindObjectByName(kSilverButtonName));
+        engine::ImageButton* button = m_silverButton.Get(*this);
         if (button && !(state && button->HitTest(state->x, state->y))) {
             button->SetSelected(false);
             button->Invalidate();

@@ -1,5 +1,7 @@
 #include "frame/ui/MatchListBar.h"
 
+#include "frame/core/ObjectHandle.h"
+
 #include "engine/controls/widgets/ImageNumber.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/EventCodes.h"
@@ -179,7 +181,7 @@ void MatchPlayerList::CreateScrollBars()
         const std::string* name = core->GetStringProperty(engine::PROP_SCROLLBAR_FIRST + offset);
         return name ? Picture(*this, *name) : engine::PictureDesc {};
     };
-    auto* bar = dynamic_cast<FrameScrollBar*>(RegisterObject(std::make_unique<FrameScrollBar>()));
+    auto* bar = RegisterTyped(*this, std::make_unique<FrameScrollBar>());
     if (!bar)
         return;
     bar->Create(GetId(), picture(0).width, 100, 1, 0);
