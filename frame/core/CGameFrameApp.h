@@ -11,6 +11,7 @@
 #include "frame/core/CGameCommThread.h"
 #include "frame/core/FrameConfig.h"
 #include "frame/core/FrameRecordStore.h"
+#include "frame/core/ObjectHandle.h"
 #include "platform/Application.h"
 
 #include <cstdint>
@@ -34,6 +35,7 @@ struct WebSession;
 class HallSignRequests;
 class GameFrameCalls;
 class TableViewCalls;
+class AdvertPageCalls;
 struct BoxEvent;
 } // namespace frame
 
@@ -87,20 +89,40 @@ public:
     // The same window as the frame made it; null while there is none.
     CGameFrameWnd* GetFrameWindow() const { return m_mainWindow.get(); }
     platform::WindowHandle GetMainWindowHandle() const;
-    // The main window's root object, its "MainGame" child and its
-    // "SubSystem" child; null while there is no main window.
+    // The main window's root object, and the table view ("MainGame") and
+    // the side pane ("SubSystem") the main view attached when it made them;
+    // null while there is no main window, and a child the engine deleted
+    // reads null.
     virtual engine::RectObject* GetMainView() const;
     virtual engine::EngineObject* GetTableView() const;
     virtual engine::EngineObject* GetSystemPane() const;
+    // The main view's two children as it makes them (a child of a view
+    // outside the main window's engine is not taken while there is a main
+    // window).
+    void AttachTableView(engine::RectObject& view);
+    void AttachSystemPane(engine::RectObject& pane);
+    // The attached children with their rectangles; null as above.
+    engine::RectObject* GetTableViewRect() const;
+    engine::RectObject* GetSystemPaneRect() const;
     // What the core asks of the main view and the table view; null when
     // the view is missing or does not answer to it.
     frame::GameFrameCalls* GetMainViewCalls() const;
     frame::TableViewCalls* GetTableViewCalls() const;
-    // Engine event {0, code, param, 0} to the system pane, the table view,
-    // or a named child of the system pane; nothing when it is missing.
+    // Engine event {0, code, param, 0} to the system pane or the table
+    // view; nothing when it is missing.
     void SendToSystemPane(int code, intptr_t param = 0) const;
     void SendToTableView(int code, intptr_t param = 0) const;
-    void SendToSystemPaneChild(const char* name, int code, intptr_t param = 0) const;
+
+    // ---- the side pane's bars the application reaches --------------------
+    // The pane attaches each of them as it makes it. A bar is reached while
+    // the system pane's object module still holds it: null before it was
+    // made, once the engine deleted it, and without a system pane. A bar
+    // of a pane outside the main window's engine is not taken while there
+    // is a main window.
+    void AttachAdvertBar(engine::EngineObject& bar, frame::AdvertPageCalls& page);
+    void AttachUserListBar(engine::EngineObject& bar);
+    void AttachInputBar(engine::EngineObject& bar);
+    frame::AdvertPageCalls* GetAdvertPage() const;
 
     // ---- boxes and chat lines of the main view -------------------------
     // A marked-up line in the chat view (nothing without a system pane).
@@ -273,6 +295,11 @@ protected:
 
 private:
     void ReadCommColors();
+    bool MayAttach(const engine::EngineObject& view) const;
+    template <class T>
+    T* PaneChild(const frame::ObjectHandle<T>& handle) const;
+    engine::RectObject* MainViewChild(const frame::ObjectHandle<engine::RectObject>& handle) const;
+    engine::EngineObject* PaneChildObject(const frame::ObjectHandle<engine::EngineObject>& handle) const;
     void PromptSafeBoxTransfer(const std::string& refusal, const std::string& refusalHead,
         const std::string& question, int limit);
 
@@ -300,4 +327,9 @@ private:
     // The main window on the desktop channel, for the lobby's records.
     std::unique_ptr<platform::DesktopRegistration> m_mainRegistration;
     bool m_matchQuitConfirmed = false;
+    frame::ObjectHandle<engine::RectObject> m_tableView;
+    frame::ObjectHandle<engine::RectObject> m_systemPane;
+    frame::ObjectHandle<frame::AdvertPageCalls> m_advertBar;
+    frame::ObjectHandle<engine::EngineObject> m_userListBar;
+    frame::ObjectHandle<engine::EngineObject> m_inputBar;
 };

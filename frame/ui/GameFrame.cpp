@@ -199,12 +199,16 @@ engine::RectObject* GameFrame::Adopt(std::unique_ptr<engine::RectObject> child, 
 engine::RectObject* GameFrame::SetMainGame(std::unique_ptr<engine::RectObject> view)
 {
     m_mainGame = Adopt(std::move(view), "MainGame");
+    if (CGameFrameApp* app = CGameFrameApp::Current(); app && m_mainGame)
+        app->AttachTableView(*m_mainGame);
     return m_mainGame;
 }
 
 engine::RectObject* GameFrame::SetSubSystem(std::unique_ptr<engine::RectObject> pane)
 {
     m_subSystem = Adopt(std::move(pane), "SubSystem");
+    if (CGameFrameApp* app = CGameFrameApp::Current(); app && m_subSystem)
+        app->AttachSystemPane(*m_subSystem);
     return m_subSystem;
 }
 
@@ -815,15 +819,15 @@ void GameFrame::ShowConfirmBoxEx(const std::string& text, const std::string& lin
 
 namespace {
 
-bool ChildRect(const char* name, engine::Rect* out)
+bool ChildRect(engine::RectObject* (CGameFrameApp::*child)() const, engine::Rect* out)
 {
     CGameFrameApp* app = CGameFrameApp::Current();
     engine::RectObject* root = app ? app->GetMainView() : nullptr;
     if (!root || !out)
         return false;
     root->GetRect(out);
-    if (auto* child = dynamic_cast<engine::RectObject*>(root->FindObjectByName(name)))
-        child->GetRect(out);
+    if (engine::RectObject* view = (app->*child)())
+        view->GetRect(out);
     return true;
 }
 
@@ -831,12 +835,12 @@ bool ChildRect(const char* name, engine::Rect* out)
 
 bool GetMainGameRect(engine::Rect* out)
 {
-    return ChildRect("MainGame", out);
+    return ChildRect(&CGameFrameApp::GetTableViewRect, out);
 }
 
 bool GetSubSystemRect(engine::Rect* out)
 {
-    return ChildRect("SubSystem", out);
+    return ChildRect(&CGameFrameApp::GetSystemPaneRect, out);
 }
 
 } // namespace frame

@@ -138,7 +138,12 @@ int SubSystem::OnCreate()
 
 void SubSystem::CreateAdvertBar()
 {
-    m_advertBar = Adopt(MakeAdvertBar());
+    PaneBar bar = MakeAdvertBar();
+    AdvertPageCalls* page = bar.page;
+    m_advertBar = Adopt(std::move(bar));
+    engine::EngineObject* made = m_advertBar.GetObject(*this);
+    if (CGameFrameApp* app = CGameFrameApp::Current(); app && made && page)
+        app->AttachAdvertBar(*made, *page);
 }
 
 void SubSystem::CreateOperateBar()
@@ -150,6 +155,8 @@ void SubSystem::CreateUserListBar()
 {
     CGameFrameApp* app = CGameFrameApp::Current();
     m_userListBar = Adopt(MakeUserListBar(app && app->IsSilverRoom()));
+    if (engine::EngineObject* made = m_userListBar.GetObject(*this); app && made)
+        app->AttachUserListBar(*made);
 }
 
 void SubSystem::CreateMatchListBar()
@@ -165,6 +172,8 @@ void SubSystem::CreateChatBox()
 void SubSystem::CreateInputBar()
 {
     m_inputBar = AdoptOwn(std::make_unique<InputBar>());
+    if (InputBar* bar = GetInputBar(); bar && CGameFrameApp::Current())
+        CGameFrameApp::Current()->AttachInputBar(*bar);
     if (InputBar* bar = GetInputBar()) {
         const OperateButtons buttons = MakeOperateButtons(*this, *bar);
         if (ChatBox* chat = GetChatBox())

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace engine {
 class CanvasObject;
@@ -66,12 +67,16 @@ inline constexpr int EVT_PANE_MATCH_PLAYER = 19840401;
 struct PaneBar {
     std::unique_ptr<engine::EngineObject> object;
     PaneBarCalls* calls = nullptr;
+    AdvertPageCalls* page = nullptr; // the advertisement bar's page, or null
 
     template <class Bar>
     static PaneBar Of(std::unique_ptr<Bar> bar)
     {
         PaneBarCalls* calls = bar.get();
-        return { std::move(bar), calls };
+        AdvertPageCalls* page = nullptr;
+        if constexpr (std::is_base_of_v<AdvertPageCalls, Bar>)
+            page = bar.get();
+        return { std::move(bar), calls, page };
     }
 };
 
