@@ -216,10 +216,7 @@ void ChatBox::PlaceFacePicker()
     if (!m_picker)
         return;
     engine::Rect pane;
-    auto* subSystem = dynamic_cast<engine::RectObject*>(FindObjectByName("SubSystem"));
-    if (subSystem)
-        subSystem->GetRect(&pane);
-    else if (!GetSubSystemRect(&pane))
+    if (!GetSubSystemRect(&pane))
         return;
     engine::PictureDesc bar;
     LookupPicture(&bar, kInputBarPicture, 0);

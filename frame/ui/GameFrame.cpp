@@ -10,7 +10,6 @@
 #include "frame/core/CGameFrameApp.h"
 #include "frame/core/FrameRecords.h"
 #include "frame/ui/GameTableView.h"
-#include "frame/ui/AdvertBar.h"
 #include "frame/ui/SubSystem.h"
 #include "frame/ui/SystemInfoBox.h"
 #include "engine/core/InputState.h"
@@ -251,8 +250,12 @@ void GameFrame::OnRectChanged()
     const int height = rect.bottom - rect.top;
     if (width < 1 || height < 1)
         return;
-    // The advert page stays out of the way while the panes move.
-    auto* advert = m_subSystem ? dynamic_cast<AdvertBar*>(m_subSystem->FindObjectByName(kAdvertBarName)) : nullptr;
+    // The advert page stays out of the way while the panes move (the
+    // application's page is this view's only when its pane is the
+    // application's).
+    CGameFrameApp* app = CGameFrameApp::Current();
+    const bool ownPane = app && m_subSystem && app->GetSystemPane() == m_subSystem;
+    AdvertPageCalls* advert = ownPane ? app->GetAdvertPage() : nullptr;
     if (advert && advert->IsPageVisible())
         advert->HidePage();
     const bool open = !m_splitter || m_splitter->IsExpanded();

@@ -181,7 +181,7 @@ public:
     virtual void HideMatchResult();
     MatchPanels* GetMatchPanels() const { return m_match.get(); }
 
-    virtual void ResetMainGame();
+    void ResetMainGame() override;
     virtual void OpenGameSettings();
 
     // ---- window dragging by the title bar ------------------------------
@@ -209,7 +209,7 @@ public:
     // A click on a player's board at (x, y).
     virtual void ShowPlayerDetail(int userId, int x, int y);
     // The panel without a lobby, the lobby's card with one.
-    virtual void OpenPlayerDetail(int userId, bool hideFirst);
+    void OpenPlayerDetail(int userId, bool hideFirst) override;
     void ShowSelectedPlayerDetail() override;
     virtual void ShowPlayerDetailPanel(const PlayerRecord& record);
     // The lobby's show-player record.
@@ -229,7 +229,7 @@ public:
     int DetailPanelUserId() const override;
     // "Character<figure>Type<kind>", registered from the figure's file when
     // needed; figure 0's when the figure has no file; empty without both.
-    virtual std::string GetCharacterImageName(int figure, int sizeKind);
+    std::string GetCharacterImageName(int figure, int sizeKind) override;
     engine::CanvasObject* GetDetailPanel() const { return m_detailPanel; }
     int GetShownUserId() const { return m_shownUserId; }
     int GetShownFigure() const { return m_shownFigure; }

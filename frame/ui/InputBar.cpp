@@ -245,6 +245,11 @@ void InputBar::DrawInputBackground(int width)
         DrawNarrowStrip(m_inputBack, box, 0, 0, width, box.height);
 }
 
+void InputBar::SetPane(engine::RectObject& pane)
+{
+    m_pane = ObjectHandle<engine::RectObject>::Of(&pane);
+}
+
 void InputBar::SetSilverButton(engine::ImageButton* button)
 {
     m_silverButton = ObjectHandle<engine::ImageButton>::Of(button);
@@ -412,8 +417,7 @@ void InputBar::ToggleSilverMenu(bool open)
         button->Invalidate();
     }
     SetFocus(m_silverMenu->GetId());
-    auto* pane = dynamic_cast<engine::RectObject*>(FindObjectByName("SubSystem"));
-    if (pane) {
+    if (const engine::RectObject* pane = m_pane.Get(*this)) {
         engine::Rect r;
         pane->GetRect(&r);
         const int barHeight = Picture(*this, kBarPicture).height;

@@ -21,6 +21,7 @@
 namespace engine {
 class CanvasObject;
 class ImageButton;
+class RectObject;
 class PopupMenu;
 class RichEdit;
 } // namespace engine
@@ -69,6 +70,9 @@ public:
     // The pane's safe-box button, which opens the silver menu and shows
     // whether it is open; the pane hands it over when it makes it.
     void SetSilverButton(engine::ImageButton* button);
+    // The side pane the bar stands in (the silver menu opens at its lower
+    // right corner); the pane hands itself over when it makes the bar.
+    void SetPane(engine::RectObject& pane);
     // Appended to the input box, which takes the focus.
     virtual void InsertText(std::string_view text);
     virtual void ClearInput();
@@ -141,6 +145,7 @@ private:
     std::list<std::string> m_phrases; // a list: menu events point at the texts
     std::array<engine::EngineObject*, kMaxButtons> m_buttons {};
     ObjectHandle<engine::ImageButton> m_silverButton;
+    ObjectHandle<engine::RectObject> m_pane;
     engine::RichEdit* m_input = nullptr;           // not owned: the object module owns the parts
     engine::ImageButton* m_quickChat = nullptr;
     engine::ImageButton* m_send = nullptr;

@@ -28,7 +28,7 @@ PaneBar MakeUserListBar(bool /*silverRoom*/)
     auto bar = std::make_unique<UserListBar>();
     bar->SetHooks({ .portraitName = [](int figure) {
         CGameFrameApp* app = CGameFrameApp::Current();
-        auto* main = app ? dynamic_cast<GameFrame*>(app->GetMainView()) : nullptr;
+        GameFrameCalls* main = app ? app->GetMainViewCalls() : nullptr;
         return main ? main->GetCharacterImageName(figure, 1) : "Character" + std::to_string(figure) + "Type1";
     } });
     return PaneBar::Of(std::move(bar));

@@ -172,9 +172,10 @@ void SubSystem::CreateChatBox()
 void SubSystem::CreateInputBar()
 {
     m_inputBar = AdoptOwn(std::make_unique<InputBar>());
-    if (InputBar* bar = GetInputBar(); bar && CGameFrameApp::Current())
-        CGameFrameApp::Current()->AttachInputBar(*bar);
     if (InputBar* bar = GetInputBar()) {
+        if (CGameFrameApp* app = CGameFrameApp::Current())
+            app->AttachInputBar(*bar);
+        bar->SetPane(*this);
         const OperateButtons buttons = MakeOperateButtons(*this, *bar);
         if (ChatBox* chat = GetChatBox())
             chat->SetFaceButton(buttons.faces);
