@@ -193,22 +193,23 @@ void InputBar::CentreShownDialogs()
 {
     // The safe box's dialogs stay in the middle of the screen however the
     // window's size changes, with the transfer dialogs the safe box opened.
-    for (const char* name : { kSafeBoxName, kSetDepositName, kNumKeyPadName }) {
-        auto* dialog = dynamic_cast<engine::GameObject*>(FindObjectByName(name));
+    const SafeBoxDialogHandles& dialogs = Dialogs();
+    for (engine::EngineObject* dialog : { dialogs.safeBox.GetObject(*this), dialogs.quickSet.GetObject(*this),
+             dialogs.keypad.GetObject(*this) }) {
         if (!dialog || !dialog->IsShown())
             continue;
         dialog->MoveTo(GetScreenWidth() / 2, GetScreenHeight() / 2);
         dialog->Invalidate();
-        if (auto* box = dynamic_cast<SafeBoxDlg*>(dialog))
-            box->RecentreChildren();
     }
+    if (SafeBoxDlg* box = dialogs.safeBox.Get(*this); box && box->IsShown())
+        box->RecentreChildren();
 }
 
 void InputBar::RedrawShownSafeBox()
 {
     // A transfer from the menu or the keypad changes what the safe box
     // holds: an open safe box asks again and shows the new amount.
-    auto* box = dynamic_cast<SafeBoxDlg*>(FindObjectByName(kSafeBoxName));
+    SafeBoxDlg* box = Dialogs().safeBox.Get(*this);
     if (box && box->IsShown())
         box->Refresh();
 }
@@ -447,7 +448,7 @@ void InputBar::ShowPasswordPad(int show, int challenge, int mode)
 
 int InputBar::GetPasswordValue() const
 {
-    const auto* pad = dynamic_cast<const NumKeyPadDlg*>(const_cast<InputBar*>(this)->FindObjectByName(kNumKeyPadName));
+    const NumKeyPadDlg* pad = Dialogs().keypad.Get(*this);
     return pad ? pad->GetResponse() : 0;
 }
 

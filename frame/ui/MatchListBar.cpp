@@ -220,7 +220,7 @@ void MatchPlayerList::CreateMenu()
         m_menu->Layout();
         m_menu->Hide();
     }
-    m_selectedId = 0;
+    m_selected.Reset();
 }
 
 void MatchPlayerList::ResetStyle()
@@ -230,9 +230,7 @@ void MatchPlayerList::ResetStyle()
 
 MatchListBlock* MatchPlayerList::GetSelectedRow() const
 {
-    if (m_selectedId == 0)
-        return nullptr;
-    return dynamic_cast<MatchListBlock*>(const_cast<MatchPlayerList*>(this)->FindObjectById(m_selectedId));
+    return m_selected.Get(*this);
 }
 
 MatchListBlock* MatchPlayerList::RowOf(const engine::EngineEvent& event)
@@ -242,12 +240,12 @@ MatchListBlock* MatchPlayerList::RowOf(const engine::EngineEvent& event)
 
 void MatchPlayerList::SelectRow(MatchListBlock* row)
 {
-    const int id = row ? row->GetId() : 0;
-    if (id == m_selectedId)
+    MatchListBlock* old = GetSelectedRow();
+    if (row == old)
         return;
-    if (MatchListBlock* old = GetSelectedRow())
+    if (old)
         old->SetHighlight(false);
-    m_selectedId = id;
+    m_selected = ObjectHandle<MatchListBlock>::Of(row);
     if (!row)
         return;
     row->SetHighlight(true);
@@ -280,7 +278,7 @@ void MatchPlayerList::ShowMenu(bool show)
 void MatchPlayerList::Clear()
 {
     RichText::Clear();
-    m_selectedId = 0;
+    m_selected.Reset();
     // The menu belonged to a row that is gone.
     ShowMenu(false);
 }
