@@ -325,12 +325,12 @@ engine::EngineObject* CGameFrameApp::GetSystemPane() const
     return MainViewChild(m_systemPane);
 }
 
-engine::RectObject* CGameFrameApp::GetTableViewRect() const
+engine::RectObject* CGameFrameApp::GetTableViewObject() const
 {
     return MainViewChild(m_tableView);
 }
 
-engine::RectObject* CGameFrameApp::GetSystemPaneRect() const
+engine::RectObject* CGameFrameApp::GetSystemPaneObject() const
 {
     return MainViewChild(m_systemPane);
 }

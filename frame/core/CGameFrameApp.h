@@ -101,9 +101,9 @@ public:
     // window).
     void AttachTableView(engine::RectObject& view);
     void AttachSystemPane(engine::RectObject& pane);
-    // The attached children with their rectangles; null as above.
-    engine::RectObject* GetTableViewRect() const;
-    engine::RectObject* GetSystemPaneRect() const;
+    // The same children as the engine objects with rectangles they are.
+    engine::RectObject* GetTableViewObject() const;
+    engine::RectObject* GetSystemPaneObject() const;
     // What the core asks of the main view and the table view; null when
     // the view is missing or does not answer to it.
     frame::GameFrameCalls* GetMainViewCalls() const;

@@ -838,12 +838,12 @@ bool ChildRect(engine::RectObject* (CGameFrameApp::*child)() const, engine::Rect
 
 bool GetMainGameRect(engine::Rect* out)
 {
-    return ChildRect(&CGameFrameApp::GetTableViewRect, out);
+    return ChildRect(&CGameFrameApp::GetTableViewObject, out);
 }
 
 bool GetSubSystemRect(engine::Rect* out)
 {
-    return ChildRect(&CGameFrameApp::GetSystemPaneRect, out);
+    return ChildRect(&CGameFrameApp::GetSystemPaneObject, out);
 }
 
 } // namespace frame

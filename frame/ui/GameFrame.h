@@ -3,9 +3,10 @@
 // divider and two children, the table view ("MainGame") and the side pane
 // ("SubSystem"), lays them out on every resize, hands the frame's broadcast
 // events to both (the table view first), and shows the frame's message
-// boxes. The game derives from it to create the real children; without
-// them it makes plain placeholders so that the layout and the lookups by
-// name always find something.
+// boxes. Each child is attached to the running application as it is made,
+// so that the application reaches it by handle. The game derives from it to
+// create the real children; without them it makes plain placeholders so
+// that the layout and the application always find something.
 
 #include "engine/objects/RectObject.h"
 #include "frame/core/GameFrameCalls.h"

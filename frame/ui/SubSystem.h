@@ -36,7 +36,8 @@ class PlayerRecord;
 struct OperateButtons;
 
 // Object names of the pane's bars ("OpereateBar" is spelt so; the input
-// bar's, kInputBarName, is with the safe-box dialogs that look for it).
+// bar's, kInputBarName, is with the safe-box dialogs, whose keypad answers
+// the bar by it).
 inline constexpr const char* kAdvertBarName = kAdvertBarObject;
 inline constexpr const char* kUserListBarName = "UserListBar";
 inline constexpr const char* kMatchListBarName = "MatchListBar";

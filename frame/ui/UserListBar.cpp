@@ -167,7 +167,7 @@ void UserListBlock::PlaceMenu(int x, int y)
     // Kept inside the side pane: the block is wider than the view when
     // its columns do not fit, and its right edge may lie out of sight.
     const CGameFrameApp* app = CGameFrameApp::Current();
-    if (const engine::RectObject* pane = app ? app->GetSystemPaneRect() : nullptr) {
+    if (const engine::RectObject* pane = app ? app->GetSystemPaneObject() : nullptr) {
         engine::Rect r;
         pane->GetRect(&r);
         if (r.right > 0 && r.right - w / 2 < cx)
