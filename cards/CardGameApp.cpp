@@ -1,7 +1,7 @@
 #include "cards/CardGameApp.h"
 
 #include "engine/objects/RectObject.h"
-#include "frame/ui/GameTableView.h"
+#include "frame/core/GameFrameCalls.h"
 #include "net/Paths.h"
 #include "platform/FileTypeRegistry.h"
 #include "platform/Files.h"
@@ -81,7 +81,7 @@ void CardGameApp::OnNetworkError()
 {
     if (IsStandAlone())
         return;
-    if (auto* table = dynamic_cast<frame::GameTableView*>(GetTableView())) {
+    if (frame::TableViewCalls* table = GetTableViewCalls()) {
         table->ResetCards();
         table->OnRoundStart();
     }

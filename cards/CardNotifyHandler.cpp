@@ -33,8 +33,9 @@ std::span<const uint32_t> CardNotifyHandler::CardIds()
     return kCardIds;
 }
 
-CardNotifyHandler::CardNotifyHandler(CGameFrameApp& app)
+CardNotifyHandler::CardNotifyHandler(CGameFrameApp& app, CardAppCalls* appCalls)
     : GameNotifyHandler(app)
+    , m_appCalls(appCalls)
 {
 }
 
@@ -84,7 +85,7 @@ CardTableCalls* CardNotifyHandler::TableCalls() const
 
 CardAppCalls* CardNotifyHandler::AppCalls() const
 {
-    return dynamic_cast<CardAppCalls*>(&App());
+    return m_appCalls;
 }
 
 int CardNotifyHandler::TableChairs() const

@@ -14,17 +14,28 @@
 // User-interface thread only, like the frame's handler.
 
 #include "cards/CardRecords.h"
+#include "cards/CardTableCalls.h"
 #include "frame/core/GameNotifyHandler.h"
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <type_traits>
 
 namespace game {
 
-class CardTableCalls;
-class CardAppCalls;
+// The application as the class it was made with answers to `Calls`, or
+// null when that class does not.
+template <class Calls, class App>
+Calls* CallsOf(App& app)
+{
+    if constexpr (std::is_base_of_v<Calls, App>)
+        return &app;
+    else
+        return nullptr;
+}
 
 // The card layer's notification ids.
 constexpr uint32_t kNotifyPlayerStarted = 201160;
@@ -44,7 +55,14 @@ public:
     // The card layer's ids, in the order of its dispatch.
     static std::span<const uint32_t> CardIds();
 
-    explicit CardNotifyHandler(CGameFrameApp& app);
+    // The card layer's calls on the application are taken from the class
+    // it is made with (an application that is not a card game has none).
+    template <std::derived_from<CGameFrameApp> App>
+    explicit CardNotifyHandler(App& app)
+        : CardNotifyHandler(app, CallsOf<CardAppCalls>(app))
+    {
+    }
+    CardNotifyHandler(CGameFrameApp& app, CardAppCalls* appCalls);
     ~CardNotifyHandler() override;
 
     void Dispatch(uint32_t id, const uint8_t* body, size_t length) override;
@@ -95,6 +113,9 @@ protected:
     // handles notifications of its own forwards them here too, or its
     // replays lose them.
     void ForwardToRecorder(uint32_t id, const uint8_t* body, size_t length) const;
+
+private:
+    CardAppCalls* m_appCalls; // the application's, or null
 };
 
 } // namespace game

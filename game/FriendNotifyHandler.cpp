@@ -48,8 +48,9 @@ std::span<const uint32_t> FriendNotifyHandler::GameIds()
     return kGameIds;
 }
 
-FriendNotifyHandler::FriendNotifyHandler(CGameFrameApp& app)
-    : CardNotifyHandler(app)
+FriendNotifyHandler::FriendNotifyHandler(CGameFrameApp& app, CardAppCalls* appCalls, FriendAppCalls* exitFlags)
+    : CardNotifyHandler(app, appCalls)
+    , m_exitFlags(exitFlags)
 {
 }
 
@@ -228,8 +229,8 @@ void FriendNotifyHandler::ShowLeaveNotices(int chair, bool agreed)
     if (own && agreed && app.IsRoomOptionB40() && app.IsRoomOptionB80()) {
         BringMainWindowToFront();
         app.ShowNoticeBox("其他玩家同意您退出游戏！", 10, kSorryFlags, kSorryHead);
-        if (auto* flags = dynamic_cast<FriendAppCalls*>(&app))
-            flags->SetExitAgreed();
+        if (m_exitFlags)
+            m_exitFlags->SetExitAgreed();
     }
 }
 

@@ -15,6 +15,7 @@
 // User-interface thread only.
 
 #include "cards/CardNotifyHandler.h"
+#include "game/FriendTableCalls.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +24,6 @@
 namespace game {
 
 class FriendGameData;
-class FriendTableCalls;
 
 // The game's notification ids.
 constexpr uint32_t kNotifyRoundStart = 211040;
@@ -39,7 +39,14 @@ public:
     // The ids the game handles itself, in the order of its dispatch.
     static std::span<const uint32_t> GameIds();
 
-    explicit FriendNotifyHandler(CGameFrameApp& app);
+    // The application's calls of both layers are taken from the class it is
+    // made with.
+    template <std::derived_from<CGameFrameApp> App>
+    explicit FriendNotifyHandler(App& app)
+        : FriendNotifyHandler(app, CallsOf<CardAppCalls>(app), CallsOf<FriendAppCalls>(app))
+    {
+    }
+    FriendNotifyHandler(CGameFrameApp& app, CardAppCalls* appCalls, FriendAppCalls* exitFlags);
     ~FriendNotifyHandler() override;
 
     void Dispatch(uint32_t id, const uint8_t* body, size_t length) override;
@@ -78,6 +85,8 @@ private:
     void ToView(uint32_t id, const uint8_t* body, size_t length, void (FriendTableCalls::*call)(const Record&));
     void ShowLeaveNotices(int chair, bool agreed);
     void BringMainWindowToFront() const;
+
+    FriendAppCalls* m_exitFlags; // the application's, or null
 };
 
 } // namespace game

@@ -20,7 +20,7 @@ int FriendSubSystem::OnEvent(const engine::EngineEvent& event)
 
 void FriendSubSystem::RefreshScores()
 {
-    if (auto* advert = dynamic_cast<frame::PaneBarCalls*>(FindObjectByName(frame::kAdvertBarName))) {
+    if (frame::PaneBarCalls* advert = GetAdvertBar()) {
         advert->RefreshHistory();
         advert->DrawHistory();
     }

@@ -309,6 +309,11 @@ void CGameFrameApp::RelaunchSelf(const std::string& argument)
 
 // ---- the views ------------------------------------------------------------------
 
+engine::COrbitVaneWnd* CGameFrameApp::GetMainWindow() const
+{
+    return m_mainWindow.get();
+}
+
 platform::WindowHandle CGameFrameApp::GetMainWindowHandle() const
 {
     return m_mainWindow ? m_mainWindow->GetWindow().Handle() : 0;
@@ -319,16 +324,42 @@ engine::RectObject* CGameFrameApp::GetMainView() const
     return m_mainWindow ? m_mainWindow->GetRootObject() : nullptr;
 }
 
+engine::RectObject* CGameFrameApp::MainViewChild(const frame::ObjectHandle<engine::RectObject>& handle) const
+{
+    const engine::EngineObject* root = GetMainView();
+    return root ? handle.Get(*root) : nullptr;
+}
+
 engine::EngineObject* CGameFrameApp::GetTableView() const
 {
-    engine::RectObject* root = GetMainView();
-    return root ? root->FindObjectByName("MainGame") : nullptr;
+    return MainViewChild(m_tableView);
 }
 
 engine::EngineObject* CGameFrameApp::GetSystemPane() const
 {
-    engine::RectObject* root = GetMainView();
-    return root ? root->FindObjectByName("SubSystem") : nullptr;
+    return MainViewChild(m_systemPane);
+}
+
+engine::RectObject* CGameFrameApp::GetTableViewObject() const
+{
+    return MainViewChild(m_tableView);
+}
+
+engine::RectObject* CGameFrameApp::GetSystemPaneObject() const
+{
+    return MainViewChild(m_systemPane);
+}
+
+void CGameFrameApp::AttachTableView(engine::RectObject& view)
+{
+    if (MayAttach(view))
+        m_tableView = frame::ObjectHandle<engine::RectObject>::Of(&view);
+}
+
+void CGameFrameApp::AttachSystemPane(engine::RectObject& pane)
+{
+    if (MayAttach(pane))
+        m_systemPane = frame::ObjectHandle<engine::RectObject>::Of(&pane);
 }
 
 frame::GameFrameCalls* CGameFrameApp::GetMainViewCalls() const
@@ -361,10 +392,49 @@ void CGameFrameApp::SendToTableView(int code, intptr_t param) const
     SendEvent(GetTableView(), code, param);
 }
 
-void CGameFrameApp::SendToSystemPaneChild(const char* name, int code, intptr_t param) const
+// ---- the side pane's bars -----------------------------------------------------------
+
+bool CGameFrameApp::MayAttach(const engine::EngineObject& view) const
 {
-    auto* pane = dynamic_cast<engine::GameObject*>(GetSystemPane());
-    SendEvent(pane ? pane->FindObjectByName(name) : nullptr, code, param);
+    // Compared as the engine registered them (a game object answers its
+    // own module lookup otherwise).
+    const engine::EngineObject* root = m_mainWindow ? m_mainWindow->GetRootObject() : nullptr;
+    return !root || view.GetObjectModule() == root->GetObjectModule();
+}
+
+template <class T>
+T* CGameFrameApp::PaneChild(const frame::ObjectHandle<T>& handle) const
+{
+    const engine::EngineObject* pane = GetSystemPane();
+    return pane ? handle.Get(*pane) : nullptr;
+}
+
+engine::EngineObject* CGameFrameApp::PaneChildObject(const frame::ObjectHandle<engine::EngineObject>& handle) const
+{
+    return PaneChild(handle);
+}
+
+void CGameFrameApp::AttachAdvertBar(engine::EngineObject& bar, frame::AdvertPageCalls& page)
+{
+    if (MayAttach(bar))
+        m_advertBar = frame::ObjectHandle<frame::AdvertPageCalls>(&bar, &page);
+}
+
+void CGameFrameApp::AttachUserListBar(engine::EngineObject& bar)
+{
+    if (MayAttach(bar))
+        m_userListBar = frame::ObjectHandle<engine::EngineObject>(&bar, &bar);
+}
+
+void CGameFrameApp::AttachInputBar(engine::EngineObject& bar)
+{
+    if (MayAttach(bar))
+        m_inputBar = frame::ObjectHandle<engine::EngineObject>(&bar, &bar);
+}
+
+frame::AdvertPageCalls* CGameFrameApp::GetAdvertPage() const
+{
+    return PaneChild(m_advertBar);
 }
 
 void CGameFrameApp::AddSystemChatLine(const std::string& text) const
@@ -396,17 +466,18 @@ void CGameFrameApp::ShowResultBox(const std::string& text, const std::string& li
 
 void CGameFrameApp::RefreshAdvertBar()
 {
-    SendToSystemPaneChild("AdvertBar", 80000054);
+    const engine::EngineObject* pane = GetSystemPane();
+    SendEvent(pane ? m_advertBar.GetObject(*pane) : nullptr, 80000054, 0);
 }
 
 void CGameFrameApp::RefreshUserList()
 {
-    SendToSystemPaneChild("UserListBar", 80000055);
+    SendEvent(PaneChildObject(m_userListBar), 80000055, 0);
 }
 
 void CGameFrameApp::RefreshUserListAll()
 {
-    SendToSystemPaneChild("UserListBar", 80000056);
+    SendEvent(PaneChildObject(m_userListBar), 80000056, 0);
 }
 
 void CGameFrameApp::ShowSelectedPlayerDetail()
@@ -581,8 +652,7 @@ void CGameFrameApp::PromptSafeBoxTransfer(const std::string& refusal, const std:
         ShowNoticeBox(refusal, 10, 0x30, refusalHead);
         return;
     }
-    auto* pane = dynamic_cast<engine::GameObject*>(GetSystemPane());
-    engine::EngineObject* input = pane ? pane->FindObjectByName("InputBar") : nullptr;
+    const engine::EngineObject* input = PaneChildObject(m_inputBar);
     if (!input)
         return;
     // OK asks the input bar to move the limit between safe box and game.

@@ -11,6 +11,7 @@
 #include "frame/core/CGameCommThread.h"
 #include "frame/core/FrameConfig.h"
 #include "frame/core/FrameRecordStore.h"
+#include "frame/core/ObjectHandle.h"
 #include "platform/Application.h"
 
 #include <cstdint>
@@ -35,6 +36,7 @@ struct WebSession;
 class HallSignRequests;
 class GameFrameCalls;
 class TableViewCalls;
+class AdvertPageCalls;
 struct BoxEvent;
 } // namespace frame
 
@@ -85,22 +87,44 @@ public:
     // The main window object CreateMainWindow creates; a game's own window
     // derives from the frame window.
     virtual std::unique_ptr<CGameFrameWnd> NewMainWindow();
-    engine::COrbitVaneWnd* GetMainWindow() const { return m_mainWindow.get(); }
+    engine::COrbitVaneWnd* GetMainWindow() const;
+    // The same window as the frame made it; null while there is none.
+    CGameFrameWnd* GetFrameWindow() const { return m_mainWindow.get(); }
     platform::WindowHandle GetMainWindowHandle() const;
-    // The main window's root object, its "MainGame" child and its
-    // "SubSystem" child; null while there is no main window.
+    // The main window's root object, and the table view ("MainGame") and
+    // the side pane ("SubSystem") the main view attached when it made them;
+    // null while there is no main window, and a child the engine deleted
+    // reads null.
     virtual engine::RectObject* GetMainView() const;
     virtual engine::EngineObject* GetTableView() const;
     virtual engine::EngineObject* GetSystemPane() const;
+    // The main view's two children as it makes them (a child of a view
+    // outside the main window's engine is not taken while there is a main
+    // window).
+    void AttachTableView(engine::RectObject& view);
+    void AttachSystemPane(engine::RectObject& pane);
+    // The same children as the engine objects with rectangles they are.
+    engine::RectObject* GetTableViewObject() const;
+    engine::RectObject* GetSystemPaneObject() const;
     // What the core asks of the main view and the table view; null when
     // the view is missing or does not answer to it.
     frame::GameFrameCalls* GetMainViewCalls() const;
     frame::TableViewCalls* GetTableViewCalls() const;
-    // Engine event {0, code, param, 0} to the system pane, the table view,
-    // or a named child of the system pane; nothing when it is missing.
+    // Engine event {0, code, param, 0} to the system pane or the table
+    // view; nothing when it is missing.
     void SendToSystemPane(int code, intptr_t param = 0) const;
     void SendToTableView(int code, intptr_t param = 0) const;
-    void SendToSystemPaneChild(const char* name, int code, intptr_t param = 0) const;
+
+    // ---- the side pane's bars the application reaches --------------------
+    // The pane attaches each of them as it makes it. A bar is reached while
+    // the system pane's object module still holds it: null before it was
+    // made, once the engine deleted it, and without a system pane. A bar
+    // of a pane outside the main window's engine is not taken while there
+    // is a main window.
+    void AttachAdvertBar(engine::EngineObject& bar, frame::AdvertPageCalls& page);
+    void AttachUserListBar(engine::EngineObject& bar);
+    void AttachInputBar(engine::EngineObject& bar);
+    frame::AdvertPageCalls* GetAdvertPage() const;
 
     // ---- boxes and chat lines of the main view -------------------------
     // A marked-up line in the chat view (nothing without a system pane).
@@ -282,6 +306,11 @@ protected:
 
 private:
     void ReadCommColors();
+    bool MayAttach(const engine::EngineObject& view) const;
+    template <class T>
+    T* PaneChild(const frame::ObjectHandle<T>& handle) const;
+    engine::RectObject* MainViewChild(const frame::ObjectHandle<engine::RectObject>& handle) const;
+    engine::EngineObject* PaneChildObject(const frame::ObjectHandle<engine::EngineObject>& handle) const;
     void PromptSafeBoxTransfer(const std::string& refusal, const std::string& refusalHead,
         const std::string& question, int limit);
 
@@ -301,7 +330,7 @@ private:
     double m_pauseScale = 1.0;
     WaitDisplayFactory m_waitDisplayFactory;
     std::unique_ptr<CGameCommThread> m_commThread;
-    std::unique_ptr<engine::COrbitVaneWnd> m_mainWindow;
+    std::unique_ptr<CGameFrameWnd> m_mainWindow;
     // Sign requests outlive their wait: the lobby may answer late.
     std::unique_ptr<frame::HallSignRequests> m_signRequests;
     // Where the lobby sends its sign answers.
@@ -311,4 +340,9 @@ private:
     bool m_matchQuitConfirmed = false;
     // Video held from the start-up's first step to the main window.
     std::unique_ptr<platform::SdlVideoShare> m_startVideo;
+    frame::ObjectHandle<engine::RectObject> m_tableView;
+    frame::ObjectHandle<engine::RectObject> m_systemPane;
+    frame::ObjectHandle<frame::AdvertPageCalls> m_advertBar;
+    frame::ObjectHandle<engine::EngineObject> m_userListBar;
+    frame::ObjectHandle<engine::EngineObject> m_inputBar;
 };

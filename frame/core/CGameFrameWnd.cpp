@@ -260,10 +260,8 @@ void CGameFrameWnd::OnInitDone()
         root->OnRefresh();
     // The room is known now, and with it the page's address: the advert
     // page is opened once.
-    if (auto* pane = dynamic_cast<engine::GameObject*>(m_app.GetSystemPane())) {
-        if (auto* bar = dynamic_cast<frame::AdvertPageCalls*>(pane->FindObjectByName(frame::kAdvertBarObject)))
-            bar->LoadPage();
-    }
+    if (frame::AdvertPageCalls* page = m_app.GetAdvertPage())
+        page->LoadPage();
 }
 
 void CGameFrameWnd::OnNetMessage(uintptr_t wParam, intptr_t lParam)

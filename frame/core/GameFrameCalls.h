@@ -103,6 +103,17 @@ public:
     virtual void OnSignUpOk(const uint8_t* /*data*/, size_t /*size*/) { }
     virtual void OnWithdrawn(const uint8_t* /*data*/, size_t /*size*/) { }
 
+    // ---- asked by the side pane and the replay ---------------------------
+    // The player's details, in the main view or through the lobby.
+    virtual void OpenPlayerDetail(int /*userId*/, bool /*hideFirst*/) { }
+    // The picture name of a figure's portrait of that size kind.
+    virtual std::string GetCharacterImageName(int figure, int sizeKind)
+    {
+        return "Character" + std::to_string(figure) + "Type" + std::to_string(sizeKind);
+    }
+    // The table view starts over (a replay restored its room).
+    virtual void ResetMainGame() { }
+
     // ---- window --------------------------------------------------------
     virtual int GetMinWindowWidth() const { return 800; }
     virtual int GetMinWindowHeight() const { return 600; }
@@ -118,6 +129,10 @@ public:
     virtual ~AdvertPageCalls() = default;
     // Opens the advert page.
     virtual void LoadPage() { }
+    // The page stays out of the way while the main view moves its panes.
+    virtual bool IsPageVisible() const { return false; }
+    virtual void HidePage() { }
+    virtual void ShowPage() { }
 };
 
 // What the frame's core asks of the table view.
@@ -125,6 +140,10 @@ class TableViewCalls {
 public:
     virtual ~TableViewCalls() = default;
     virtual void StopIdleKickTimer() { }
+    // A lost connection: the cards go and the table waits as at a round's
+    // start.
+    virtual void ResetCards() { }
+    virtual void OnRoundStart() { }
 };
 
 } // namespace frame

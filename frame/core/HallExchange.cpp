@@ -49,7 +49,7 @@ void CGameFrameApp::AnnounceMainWindow(platform::WindowHandle window)
     const bool told = IsMatchMode() ? PostToHall(frame::WM_HALL_MATCHREADY, window, GetUserId())
                                     : PostToHall(frame::WM_HALL_GAMEREADY, window, GetHallArgs().tableNo);
     // The lobby answers with the init data; it may fail to send them.
-    if (auto* frameWindow = dynamic_cast<CGameFrameWnd*>(m_mainWindow.get()); told && frameWindow)
+    if (auto* frameWindow = m_mainWindow.get(); told && frameWindow)
         frameWindow->StartInitWait();
 }
 
@@ -195,7 +195,7 @@ int CGameFrameApp::EnterGameRoom()
     std::string text;
     if (connection && connection->EnterGame(text)) {
         ShowWaitText("", false);
-        if (auto* window = dynamic_cast<CGameFrameWnd*>(m_mainWindow.get()))
+        if (auto* window = m_mainWindow.get())
             window->StartPulse();
         return 1;
     }

@@ -84,9 +84,9 @@ public:
     virtual void ShowAdvertTab();
     virtual void ShowScoreTab();
     virtual void OnTabTimer();
-    virtual bool IsPageVisible() const;
-    virtual void HidePage();
-    virtual void ShowPage();
+    bool IsPageVisible() const override;
+    void HidePage() override;
+    void ShowPage() override;
 
     // The table as DrawHistory writes it, from the application's records.
     static ScoreTable BuildScoreTable();

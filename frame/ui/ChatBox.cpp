@@ -138,9 +138,14 @@ void ChatBox::AddFolderLine(std::string_view text, std::string_view folder)
 
 // ---- the emoticon picker ------------------------------------------------------------
 
+void ChatBox::SetFaceButton(engine::ImageButton* button)
+{
+    m_faceButton = ObjectHandle<engine::ImageButton>::Of(button);
+}
+
 void ChatBox::SelectFaceButton(bool selected)
 {
-    if (auto* button = dynamic_cast<engine::ImageButton*>(FindObjectByName(kFaceButtonName))) {
+    if (engine::ImageButton* button = m_faceButton.Get(*this)) {
         button->SetSelected(selected);
         button->Invalidate();
     }
@@ -148,7 +153,7 @@ void ChatBox::SelectFaceButton(bool selected)
 
 bool ChatBox::IsFaceButtonSelected()
 {
-    auto* button = dynamic_cast<engine::ImageButton*>(FindObjectByName(kFaceButtonName));
+    const engine::ImageButton* button = m_faceButton.Get(*this);
     return button && button->IsSelected();
 }
 
@@ -211,10 +216,7 @@ void ChatBox::PlaceFacePicker()
     if (!m_picker)
         return;
     engine::Rect pane;
-    auto* subSystem = dynamic_cast<engine::RectObject*>(FindObjectByName("SubSystem"));
-    if (subSystem)
-        subSystem->GetRect(&pane);
-    else if (!GetSubSystemRect(&pane))
+    if (!GetSubSystemRect(&pane))
         return;
     engine::PictureDesc bar;
     LookupPicture(&bar, kInputBarPicture, 0);
@@ -233,7 +235,7 @@ int ChatBox::OnEvent(const engine::EngineEvent& event)
         // A click on the emoticon button closes the picker through the
         // button's own click; any other place closes it here.
         const auto* state = event.DataAs<const engine::InputState>();
-        engine::EngineObject* button = FindObjectByName(kFaceButtonName);
+        const engine::ImageButton* button = m_faceButton.Get(*this);
         if (state && button && button->HitTest(state->x, state->y))
             return 1;
         SelectFaceButton(false);

@@ -8,6 +8,7 @@
 // FacePickerCalls from the skin's emoticon index.
 
 #include "engine/objects/BoundObject.h"
+#include "frame/core/ObjectHandle.h"
 #include "frame/ui/FacePickerCalls.h"
 #include "frame/ui/PaneBarCalls.h"
 
@@ -16,6 +17,10 @@
 #include <string_view>
 #include <vector>
 
+namespace engine {
+class ImageButton;
+}
+
 namespace frame {
 
 class ChatView;
@@ -23,7 +28,6 @@ class ChatView;
 // The picker lost the focus (its blur, delivered to the box).
 inline constexpr int EVT_CHAT_PICKER_BLUR = 80001000;
 
-// The object name of the operate row's emoticon button.
 // The skin resource listing the emoticons: "name=number|name=number|...".
 inline constexpr const char* kFaceIndexResource = "表情索引.text";
 
@@ -72,6 +76,9 @@ public:
 
     ChatView* GetView() const { return m_view; }
     engine::EngineObject* GetPicker() const { return m_picker; }
+    // The pane's emoticon button, which shows whether the picker is open;
+    // the pane hands it over when it makes it.
+    void SetFaceButton(engine::ImageButton* button);
 
 protected:
     // The emoticon picker (an engine object that answers to
@@ -86,6 +93,7 @@ private:
 
     ChatView* m_view = nullptr;             // not owned: registered under the box
     engine::EngineObject* m_picker = nullptr; // not owned: registered on first use
+    ObjectHandle<engine::ImageButton> m_faceButton;
 };
 
 } // namespace frame

@@ -1,5 +1,7 @@
 #include "frame/ui/ChatView.h"
 
+#include "frame/core/ObjectHandle.h"
+
 #include "engine/controls/richtext/RichTextLink.h"
 #include "engine/controls/richtext/RichTextObject.h"
 #include "engine/controls/widgets/ScrollBar.h"
@@ -161,7 +163,7 @@ size_t ChatView::MakeSelfLink(std::string_view text, size_t open, size_t close)
     const uint32_t savedFlags = m_style.flags;
     m_style.colour = kLinkColour;
     m_style.flags |= engine::NODE_LINK | engine::NODE_UNDERLINE;
-    auto* link = dynamic_cast<engine::RichTextLink*>(RegisterObject(std::make_unique<engine::RichTextLink>()));
+    auto* link = RegisterTyped(*this, std::make_unique<engine::RichTextLink>());
     if (link)
         link->Create(target, {}, GetId());
     engine::RichTextNode* first = nullptr;
@@ -217,7 +219,7 @@ bool ChatView::MakeEmoticon(std::string_view body)
     LookupPicture(&desc, name, 0);
     if (!desc.record)
         return false;
-    auto* face = dynamic_cast<engine::RichTextObject*>(RegisterObject(std::make_unique<engine::RichTextObject>()));
+    auto* face = RegisterTyped(*this, std::make_unique<engine::RichTextObject>());
     if (!face)
         return true;
     face->SetAnimation(name, 0, 0);

@@ -333,13 +333,15 @@ int NumKeyPadDlg::OnEvent(const EngineEvent& event)
 
 // ---- the input bar's entries --------------------------------------------------------
 
-SetDepositDlg* OpenQuickSetDialog(engine::GameObject& owner, const DepositPresets& presets)
+SetDepositDlg* OpenQuickSetDialog(engine::GameObject& owner, PasswordPadOwner& handles, const DepositPresets& presets)
 {
-    auto* dialog = dynamic_cast<SetDepositDlg*>(owner.FindObjectByName(kSetDepositName));
+    ObjectHandle<SetDepositDlg>& made = handles.Dialogs().quickSet;
+    SetDepositDlg* dialog = made.Get(owner);
     if (!dialog) {
-        dialog = static_cast<SetDepositDlg*>(owner.RegisterObject(std::make_unique<SetDepositDlg>()));
+        dialog = RegisterTyped(owner, std::make_unique<SetDepositDlg>());
         if (!dialog)
             return nullptr;
+        made = ObjectHandle<SetDepositDlg>::Of(dialog);
         dialog->Create();
         dialog->SetDepth(kSetDepositDepth);
         dialog->SetDraggable(true);
@@ -350,18 +352,20 @@ SetDepositDlg* OpenQuickSetDialog(engine::GameObject& owner, const DepositPreset
     return dialog;
 }
 
-NumKeyPadDlg* ShowPasswordPad(engine::GameObject& owner, int show, int challenge, int mode)
+NumKeyPadDlg* ShowPasswordPad(engine::GameObject& owner, PasswordPadOwner& handles, int show, int challenge, int mode)
 {
-    auto* pad = dynamic_cast<NumKeyPadDlg*>(owner.FindObjectByName(kNumKeyPadName));
+    ObjectHandle<NumKeyPadDlg>& made = handles.Dialogs().keypad;
+    NumKeyPadDlg* pad = made.Get(owner);
     if (!show) {
         if (pad)
             pad->Hide();
         return pad;
     }
     if (!pad) {
-        pad = static_cast<NumKeyPadDlg*>(owner.RegisterObject(std::make_unique<NumKeyPadDlg>()));
+        pad = RegisterTyped(owner, std::make_unique<NumKeyPadDlg>());
         if (!pad)
             return nullptr;
+        made = ObjectHandle<NumKeyPadDlg>::Of(pad);
         pad->Create(challenge);
         pad->SetDepth(kNumKeyPadDepth);
         pad->SetDraggable(true);

@@ -115,7 +115,20 @@ private:
 // The input bar's entries: the preset dialog filled with the presets, and
 // the keypad (show 0 hides it) for a challenge in mode 0 (answer the take
 // dialog) or 1 (answer the input bar). Both are created once under owner.
-SetDepositDlg* OpenQuickSetDialog(engine::GameObject& owner, const DepositPresets& presets);
-NumKeyPadDlg* ShowPasswordPad(engine::GameObject& owner, int show, int challenge, int mode);
+// The owner keeps the handles (PasswordPadOwner::Dialogs).
+SetDepositDlg* OpenQuickSetDialog(engine::GameObject& owner, PasswordPadOwner& handles, const DepositPresets& presets);
+NumKeyPadDlg* ShowPasswordPad(engine::GameObject& owner, PasswordPadOwner& handles, int show, int challenge, int mode);
+template <class Owner>
+    requires std::derived_from<Owner, engine::GameObject> && std::derived_from<Owner, PasswordPadOwner>
+SetDepositDlg* OpenQuickSetDialog(Owner& owner, const DepositPresets& presets)
+{
+    return OpenQuickSetDialog(owner, owner, presets);
+}
+template <class Owner>
+    requires std::derived_from<Owner, engine::GameObject> && std::derived_from<Owner, PasswordPadOwner>
+NumKeyPadDlg* ShowPasswordPad(Owner& owner, int show, int challenge, int mode)
+{
+    return ShowPasswordPad(owner, owner, show, challenge, mode);
+}
 
 } // namespace frame

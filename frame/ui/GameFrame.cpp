@@ -10,7 +10,6 @@
 #include "frame/core/CGameFrameApp.h"
 #include "frame/core/FrameRecords.h"
 #include "frame/ui/GameTableView.h"
-#include "frame/ui/AdvertBar.h"
 #include "frame/ui/SubSystem.h"
 #include "frame/ui/SystemInfoBox.h"
 #include "engine/core/InputState.h"
@@ -199,12 +198,16 @@ engine::RectObject* GameFrame::Adopt(std::unique_ptr<engine::RectObject> child, 
 engine::RectObject* GameFrame::SetMainGame(std::unique_ptr<engine::RectObject> view)
 {
     m_mainGame = Adopt(std::move(view), "MainGame");
+    if (CGameFrameApp* app = CGameFrameApp::Current(); app && m_mainGame)
+        app->AttachTableView(*m_mainGame);
     return m_mainGame;
 }
 
 engine::RectObject* GameFrame::SetSubSystem(std::unique_ptr<engine::RectObject> pane)
 {
     m_subSystem = Adopt(std::move(pane), "SubSystem");
+    if (CGameFrameApp* app = CGameFrameApp::Current(); app && m_subSystem)
+        app->AttachSystemPane(*m_subSystem);
     return m_subSystem;
 }
 
@@ -247,8 +250,12 @@ void GameFrame::OnRectChanged()
     const int height = rect.bottom - rect.top;
     if (width < 1 || height < 1)
         return;
-    // The advert page stays out of the way while the panes move.
-    auto* advert = m_subSystem ? dynamic_cast<AdvertBar*>(m_subSystem->FindObjectByName(kAdvertBarName)) : nullptr;
+    // The advert page stays out of the way while the panes move (the
+    // application's page is this view's only when its pane is the
+    // application's).
+    CGameFrameApp* app = CGameFrameApp::Current();
+    const bool ownPane = app && m_subSystem && app->GetSystemPane() == m_subSystem;
+    AdvertPageCalls* advert = ownPane ? app->GetAdvertPage() : nullptr;
     if (advert && advert->IsPageVisible())
         advert->HidePage();
     const bool open = !m_splitter || m_splitter->IsExpanded();
@@ -815,15 +822,15 @@ void GameFrame::ShowConfirmBoxEx(const std::string& text, const std::string& lin
 
 namespace {
 
-bool ChildRect(const char* name, engine::Rect* out)
+bool ChildRect(engine::RectObject* (CGameFrameApp::*child)() const, engine::Rect* out)
 {
     CGameFrameApp* app = CGameFrameApp::Current();
     engine::RectObject* root = app ? app->GetMainView() : nullptr;
     if (!root || !out)
         return false;
     root->GetRect(out);
-    if (auto* child = dynamic_cast<engine::RectObject*>(root->FindObjectByName(name)))
-        child->GetRect(out);
+    if (engine::RectObject* view = (app->*child)())
+        view->GetRect(out);
     return true;
 }
 
@@ -831,12 +838,12 @@ bool ChildRect(const char* name, engine::Rect* out)
 
 bool GetMainGameRect(engine::Rect* out)
 {
-    return ChildRect("MainGame", out);
+    return ChildRect(&CGameFrameApp::GetTableViewObject, out);
 }
 
 bool GetSubSystemRect(engine::Rect* out)
 {
-    return ChildRect("SubSystem", out);
+    return ChildRect(&CGameFrameApp::GetSystemPaneObject, out);
 }
 
 } // namespace frame

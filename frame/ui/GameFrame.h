@@ -3,9 +3,10 @@
 // divider and two children, the table view ("MainGame") and the side pane
 // ("SubSystem"), lays them out on every resize, hands the frame's broadcast
 // events to both (the table view first), and shows the frame's message
-// boxes. The game derives from it to create the real children; without
-// them it makes plain placeholders so that the layout and the lookups by
-// name always find something.
+// boxes. Each child is attached to the running application as it is made,
+// so that the application reaches it by handle. The game derives from it to
+// create the real children; without them it makes plain placeholders so
+// that the layout and the application always find something.
 
 #include "engine/objects/RectObject.h"
 #include "frame/core/GameFrameCalls.h"
@@ -181,7 +182,7 @@ public:
     virtual void HideMatchResult();
     MatchPanels* GetMatchPanels() const { return m_match.get(); }
 
-    virtual void ResetMainGame();
+    void ResetMainGame() override;
     virtual void OpenGameSettings();
 
     // ---- window dragging by the title bar ------------------------------
@@ -209,7 +210,7 @@ public:
     // A click on a player's board at (x, y).
     virtual void ShowPlayerDetail(int userId, int x, int y);
     // The panel without a lobby, the lobby's card with one.
-    virtual void OpenPlayerDetail(int userId, bool hideFirst);
+    void OpenPlayerDetail(int userId, bool hideFirst) override;
     void ShowSelectedPlayerDetail() override;
     virtual void ShowPlayerDetailPanel(const PlayerRecord& record);
     // The lobby's show-player record.
@@ -229,7 +230,7 @@ public:
     int DetailPanelUserId() const override;
     // "Character<figure>Type<kind>", registered from the figure's file when
     // needed; figure 0's when the figure has no file; empty without both.
-    virtual std::string GetCharacterImageName(int figure, int sizeKind);
+    std::string GetCharacterImageName(int figure, int sizeKind) override;
     engine::CanvasObject* GetDetailPanel() const { return m_detailPanel; }
     int GetShownUserId() const { return m_shownUserId; }
     int GetShownFigure() const { return m_shownFigure; }

@@ -47,8 +47,8 @@ public:
     // the client plays a replay; null otherwise.
     virtual engine::EngineObject* CreateReplayRecorder();
     virtual void OnTableReset() { }
-    virtual void ResetCards() { }
-    virtual void OnRoundStart() { }
+    void ResetCards() override { }
+    void OnRoundStart() override { }
 
     // ---- idle kick ------------------------------------------------------
     // Reads the room's idle seconds from the enter data.

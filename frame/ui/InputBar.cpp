@@ -193,22 +193,23 @@ void InputBar::CentreShownDialogs()
 {
     // The safe box's dialogs stay in the middle of the screen however the
     // window's size changes, with the transfer dialogs the safe box opened.
-    for (const char* name : { kSafeBoxName, kSetDepositName, kNumKeyPadName }) {
-        auto* dialog = dynamic_cast<engine::GameObject*>(FindObjectByName(name));
+    const SafeBoxDialogHandles& dialogs = Dialogs();
+    for (engine::EngineObject* dialog : { dialogs.safeBox.GetObject(*this), dialogs.quickSet.GetObject(*this),
+             dialogs.keypad.GetObject(*this) }) {
         if (!dialog || !dialog->IsShown())
             continue;
         dialog->MoveTo(GetScreenWidth() / 2, GetScreenHeight() / 2);
         dialog->Invalidate();
-        if (auto* box = dynamic_cast<SafeBoxDlg*>(dialog))
-            box->RecentreChildren();
     }
+    if (SafeBoxDlg* box = dialogs.safeBox.Get(*this); box && box->IsShown())
+        box->RecentreChildren();
 }
 
 void InputBar::RedrawShownSafeBox()
 {
     // A transfer from the menu or the keypad changes what the safe box
     // holds: an open safe box asks again and shows the new amount.
-    auto* box = dynamic_cast<SafeBoxDlg*>(FindObjectByName(kSafeBoxName));
+    SafeBoxDlg* box = Dialogs().safeBox.Get(*this);
     if (box && box->IsShown())
         box->Refresh();
 }
@@ -243,6 +244,16 @@ void InputBar::DrawInputBackground(int width)
         DrawWideStrip(m_inputBack, box, 0, 0, width, box.height);
     else
         DrawNarrowStrip(m_inputBack, box, 0, 0, width, box.height);
+}
+
+void InputBar::SetPane(engine::RectObject& pane)
+{
+    m_pane = ObjectHandle<engine::RectObject>::Of(&pane);
+}
+
+void InputBar::SetSilverButton(engine::ImageButton* button)
+{
+    m_silverButton = ObjectHandle<engine::ImageButton>::Of(button);
 }
 
 bool InputBar::AddButton(engine::EngineObject* button)
@@ -391,7 +402,7 @@ void InputBar::ToggleSilverMenu(bool open)
 {
     if (!m_silverMenu)
         return;
-    auto* button = dynamic_cast<engine::ImageButton*>(FindObjectByName(kSilverButtonName));
+    engine::ImageButton* button = m_silverButton.Get(*this);
     if (!open || (button && button->IsSelected())) {
         if (open) {
             button->SetSelected(false);
@@ -407,8 +418,7 @@ void InputBar::ToggleSilverMenu(bool open)
         button->Invalidate();
     }
     SetFocus(m_silverMenu->GetId());
-    auto* pane = dynamic_cast<engine::RectObject*>(FindObjectByName("SubSystem"));
-    if (pane) {
+    if (const engine::RectObject* pane = m_pane.Get(*this)) {
         engine::Rect r;
         pane->GetRect(&r);
         const int barHeight = Picture(*this, kBarPicture).height;
@@ -438,7 +448,7 @@ void InputBar::ShowPasswordPad(int show, int challenge, int mode)
 
 int InputBar::GetPasswordValue() const
 {
-    const auto* pad = dynamic_cast<const NumKeyPadDlg*>(const_cast<InputBar*>(this)->FindObjectByName(kNumKeyPadName));
+    const NumKeyPadDlg* pad = Dialogs().keypad.Get(*this);
     return pad ? pad->GetResponse() : 0;
 }
 
@@ -576,7 +586,7 @@ int InputBar::OnEvent(const engine::EngineEvent& event)
         return 1;
     case EVT_INPUT_MENU_BLUR: {
         const auto* state = event.DataAs<const engine::InputState>();
-        auto* button = dynamic_cast<engine::ImageButton*>(FindObjectByName(kSilverButtonName));
+        engine::ImageButton* button = m_silverButton.Get(*this);
         if (button && !(state && button->HitTest(state->x, state->y))) {
             button->SetSelected(false);
             button->Invalidate();

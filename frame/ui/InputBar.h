@@ -8,6 +8,7 @@
 // password keypad are the safe-box panels' (hooks here).
 
 #include "engine/objects/BoundObject.h"
+#include "frame/core/ObjectHandle.h"
 #include "frame/ui/DepositKeypad.h"
 #include "frame/ui/PaneBarCalls.h"
 #include "frame/ui/SafeBoxDialogs.h"
@@ -20,6 +21,7 @@
 namespace engine {
 class CanvasObject;
 class ImageButton;
+class RectObject;
 class PopupMenu;
 class RichEdit;
 } // namespace engine
@@ -65,6 +67,12 @@ public:
     // Stored in the first free slot and laid out; false when all 20 are
     // taken.
     virtual bool AddButton(engine::EngineObject* button);
+    // The pane's safe-box button, which opens the silver menu and shows
+    // whether it is open; the pane hands it over when it makes it.
+    void SetSilverButton(engine::ImageButton* button);
+    // The side pane the bar stands in (the silver menu opens at its lower
+    // right corner); the pane hands itself over when it makes the bar.
+    void SetPane(engine::RectObject& pane);
     // Appended to the input box, which takes the focus.
     virtual void InsertText(std::string_view text);
     virtual void ClearInput();
@@ -136,6 +144,8 @@ private:
 
     std::list<std::string> m_phrases; // a list: menu events point at the texts
     std::array<engine::EngineObject*, kMaxButtons> m_buttons {};
+    ObjectHandle<engine::ImageButton> m_silverButton;
+    ObjectHandle<engine::RectObject> m_pane;
     engine::RichEdit* m_input = nullptr;           // not owned: the object module owns the parts
     engine::ImageButton* m_quickChat = nullptr;
     engine::ImageButton* m_send = nullptr;

@@ -1,5 +1,7 @@
 #include "frame/ui/MatchListBar.h"
 
+#include "frame/core/ObjectHandle.h"
+
 #include "engine/controls/widgets/ImageNumber.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/EventCodes.h"
@@ -179,7 +181,7 @@ void MatchPlayerList::CreateScrollBars()
         const std::string* name = core->GetStringProperty(engine::PROP_SCROLLBAR_FIRST + offset);
         return name ? Picture(*this, *name) : engine::PictureDesc {};
     };
-    auto* bar = dynamic_cast<FrameScrollBar*>(RegisterObject(std::make_unique<FrameScrollBar>()));
+    auto* bar = RegisterTyped(*this, std::make_unique<FrameScrollBar>());
     if (!bar)
         return;
     bar->Create(GetId(), picture(0).width, 100, 1, 0);
@@ -218,7 +220,7 @@ void MatchPlayerList::CreateMenu()
         m_menu->Layout();
         m_menu->Hide();
     }
-    m_selectedId = 0;
+    m_selected.Reset();
 }
 
 void MatchPlayerList::ResetStyle()
@@ -228,9 +230,7 @@ void MatchPlayerList::ResetStyle()
 
 MatchListBlock* MatchPlayerList::GetSelectedRow() const
 {
-    if (m_selectedId == 0)
-        return nullptr;
-    return dynamic_cast<MatchListBlock*>(const_cast<MatchPlayerList*>(this)->FindObjectById(m_selectedId));
+    return m_selected.Get(*this);
 }
 
 MatchListBlock* MatchPlayerList::RowOf(const engine::EngineEvent& event)
@@ -240,12 +240,12 @@ MatchListBlock* MatchPlayerList::RowOf(const engine::EngineEvent& event)
 
 void MatchPlayerList::SelectRow(MatchListBlock* row)
 {
-    const int id = row ? row->GetId() : 0;
-    if (id == m_selectedId)
+    MatchListBlock* old = GetSelectedRow();
+    if (row == old)
         return;
-    if (MatchListBlock* old = GetSelectedRow())
+    if (old)
         old->SetHighlight(false);
-    m_selectedId = id;
+    m_selected = ObjectHandle<MatchListBlock>::Of(row);
     if (!row)
         return;
     row->SetHighlight(true);
@@ -278,7 +278,7 @@ void MatchPlayerList::ShowMenu(bool show)
 void MatchPlayerList::Clear()
 {
     RichText::Clear();
-    m_selectedId = 0;
+    m_selected.Reset();
     // The menu belonged to a row that is gone.
     ShowMenu(false);
 }

@@ -10,6 +10,7 @@
 // on every refresh; the rows are inline objects of a rich-text list, so
 // the list scrolls them like lines.
 
+#include "frame/core/ObjectHandle.h"
 #include "engine/controls/richtext/RichText.h"
 #include "engine/controls/richtext/RichTextObject.h"
 #include "frame/core/FrameRecords.h"
@@ -108,7 +109,7 @@ private:
     // The row an event names in its data word; null when it is gone.
     MatchListBlock* RowOf(const engine::EngineEvent& event);
 
-    int m_selectedId = 0;
+    ObjectHandle<MatchListBlock> m_selected;
     FramePopupMenu* m_menu = nullptr; // not owned: the object module owns it
 };
 

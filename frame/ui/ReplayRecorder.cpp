@@ -66,7 +66,7 @@ void ReplayRecorder::RestoreTable()
         if (PlayerRecord* player = app.GetSeatPlayer(chair))
             app.ReplaySeatToPlayer(*player, seat.data(), seat.size());
     }
-    if (auto* view = dynamic_cast<GameFrame*>(app.GetMainView()))
+    if (GameFrameCalls* view = app.GetMainViewCalls())
         view->ResetMainGame();
 }
 

@@ -90,13 +90,6 @@ std::string WithName(const char* pattern, const std::string& name, int amount = 
     return FormatLine(pattern, name.c_str(), amount);
 }
 
-// The object of that name, when it is of that class.
-template <typename T>
-T* Named(engine::GameObject& from, const char* name)
-{
-    return dynamic_cast<T*>(from.FindObjectByName(name));
-}
-
 void SendTo(engine::GameObject& from, const char* name, int code)
 {
     if (engine::EngineObject* target = from.FindObjectByName(name))
@@ -408,8 +401,10 @@ void SafeBoxDlg::OpenSaveDialog()
 
 void SafeBoxDlg::OpenTakeDialog()
 {
-    if (auto* take = OpenTransfer<TakeDepositDlg>(*this, m_take, kTakeDepositDepth))
+    if (auto* take = OpenTransfer<TakeDepositDlg>(*this, m_take, kTakeDepositDepth)) {
         take->SetWord(m_word);
+        take->SetPasswordPad(m_pad);
+    }
 }
 
 int SafeBoxDlg::OnEvent(const EngineEvent& event)
@@ -677,7 +672,7 @@ void TakeDepositDlg::OnOk()
         ok = connection->RequestPasswordChallenge(text, buffer, code);
     }
     if (ok) {
-        if (auto* pad = Named<PasswordPadOwner>(*this, kInputBarName))
+        if (PasswordPadOwner* pad = m_pad.Get(*this))
             pad->ShowPasswordPad(1, platform::LoadI32(buffer, 4), 0);
         Hide();
     } else if (code == kNoProtectPassword) {
@@ -693,7 +688,7 @@ void TakeDepositDlg::SendTake()
     GameConnection* connection = Connection();
     if (!connection)
         return;
-    const auto* pad = Named<PasswordPadOwner>(*this, kInputBarName);
+    const PasswordPadOwner* pad = m_pad.Get(*this);
     const int response = pad ? pad->GetPasswordValue() : 0;
     std::string text;
     int ok = 0;
@@ -723,7 +718,7 @@ int TakeDepositDlg::OnEvent(const EngineEvent& event)
 
 // ---- the entry point -------------------------------------------------------------------
 
-void OpenSafeBox(engine::GameObject& owner)
+void OpenSafeBox(engine::GameObject& owner, PasswordPadOwner& pad)
 {
     GameConnection* connection = Connection();
     if (!connection)
@@ -741,11 +736,14 @@ void OpenSafeBox(engine::GameObject& owner)
         return;
     }
     const int amount = platform::LoadI32(reply, 0);
-    auto* box = Named<SafeBoxDlg>(owner, kSafeBoxName);
+    ObjectHandle<SafeBoxDlg>& made = pad.Dialogs().safeBox;
+    SafeBoxDlg* box = made.Get(owner);
     if (!box) {
-        box = static_cast<SafeBoxDlg*>(owner.RegisterObject(std::make_unique<SafeBoxDlg>()));
+        box = RegisterTyped(owner, std::make_unique<SafeBoxDlg>());
         if (!box)
             return;
+        made = ObjectHandle<SafeBoxDlg>::Of(box);
+        box->SetPasswordPad(ObjectHandle<PasswordPadOwner>(&owner, &pad));
         box->Create(amount, platform::LoadI32(reply, 4));
         box->SetDepth(kSafeBoxDepth);
         box->SetDraggable(true);

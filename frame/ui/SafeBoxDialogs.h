@@ -6,13 +6,15 @@
 // game, through the protect-password keypad when the player has one set).
 // Each is created on first use and then only hidden and shown again.
 //
-// The dialogs find one another and the input bar by object name. The input
-// bar owns the entry point (OpenSafeBox below) and the keypad; the take
-// dialog reaches the keypad through PasswordPadOwner.
+// The input bar owns the entry point (OpenSafeBox below) and the keypad,
+// and keeps a handle to each dialog it opened; the take dialog reaches the
+// keypad through the PasswordPadOwner the safe box hands it.
 
 #include "engine/controls/widgets/NineGridPanel.h"
 #include "engine/core/EngineEvent.h"
+#include "frame/core/ObjectHandle.h"
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +29,18 @@ class ImageButton;
 namespace frame {
 
 class ComboInput;
+class NumKeyPadDlg;
+class PasswordPadOwner;
+class SafeBoxDlg;
+class SetDepositDlg;
+
+// The dialogs an owner opened, each made once under it; a handle reads
+// null once the engine deleted its dialog.
+struct SafeBoxDialogHandles {
+    ObjectHandle<SafeBoxDlg> safeBox;
+    ObjectHandle<SetDepositDlg> quickSet;
+    ObjectHandle<NumKeyPadDlg> keypad;
+};
 
 // Private events of the safe box dialogs.
 inline constexpr int EVT_SAFEBOX_OPEN_TAKE = 80000002;
@@ -59,6 +73,13 @@ public:
     virtual void ShowPasswordPad(int show, int challenge, int mode) = 0;
     // The response of the last accepted password; 0 without one.
     virtual int GetPasswordValue() const = 0;
+
+    // The safe box's dialogs this owner opened.
+    SafeBoxDialogHandles& Dialogs() { return m_dialogs; }
+    const SafeBoxDialogHandles& Dialogs() const { return m_dialogs; }
+
+private:
+    SafeBoxDialogHandles m_dialogs;
 };
 
 // The recent amounts of a transfer dialog, oldest first, at most six,
@@ -132,8 +153,11 @@ public:
     void Refresh();
     // Transfer dialogs that are shown go back to the screen's centre.
     void RecentreChildren();
+    // The owner whose keypad the take dialog uses.
+    void SetPasswordPad(ObjectHandle<PasswordPadOwner> pad) { m_pad = pad; }
 
 private:
+    ObjectHandle<PasswordPadOwner> m_pad;
     int m_amount = 0;
     int m_word = 0;
     int m_width = 0;
@@ -212,16 +236,24 @@ public:
     virtual void SendTake();
 
     void SetWord(int word) { m_word = word; }
+    void SetPasswordPad(ObjectHandle<PasswordPadOwner> pad) { m_pad = pad; }
 
 protected:
     const char* IniKey() const override { return "Take"; }
 
 private:
     int m_word = 0;
+    ObjectHandle<PasswordPadOwner> m_pad;
 };
 
 // The input bar's entry: asks the server for the safe box and shows it
 // (created once under owner), or tells the player it failed.
-void OpenSafeBox(engine::GameObject& owner);
+void OpenSafeBox(engine::GameObject& owner, PasswordPadOwner& pad);
+template <class Owner>
+    requires std::derived_from<Owner, engine::GameObject> && std::derived_from<Owner, PasswordPadOwner>
+void OpenSafeBox(Owner& owner)
+{
+    OpenSafeBox(owner, owner);
+}
 
 } // namespace frame

@@ -15,12 +15,12 @@
 
 namespace frame {
 
-std::unique_ptr<engine::EngineObject> MakeAdvertBar()
+PaneBar MakeAdvertBar()
 {
-    return std::make_unique<AdvertBar>();
+    return PaneBar::Of(std::make_unique<AdvertBar>());
 }
 
-std::unique_ptr<engine::EngineObject> MakeUserListBar(bool /*silverRoom*/)
+PaneBar MakeUserListBar(bool /*silverRoom*/)
 {
     // The list picks its room's columns itself when it is created. Its
     // heads are named by the main view, which loads a figure's picture from
@@ -28,25 +28,27 @@ std::unique_ptr<engine::EngineObject> MakeUserListBar(bool /*silverRoom*/)
     auto bar = std::make_unique<UserListBar>();
     bar->SetHooks({ .portraitName = [](int figure) {
         CGameFrameApp* app = CGameFrameApp::Current();
-        auto* main = app ? dynamic_cast<GameFrame*>(app->GetMainView()) : nullptr;
+        GameFrameCalls* main = app ? app->GetMainViewCalls() : nullptr;
         return main ? main->GetCharacterImageName(figure, 1) : "Character" + std::to_string(figure) + "Type1";
     } });
-    return bar;
+    return PaneBar::Of(std::move(bar));
 }
 
-std::unique_ptr<engine::EngineObject> MakeMatchListBar()
+PaneBar MakeMatchListBar()
 {
-    return std::make_unique<MatchListBar>();
+    return PaneBar::Of(std::make_unique<MatchListBar>());
 }
 
-std::unique_ptr<engine::EngineObject> MakeOperateBar()
+PaneBar MakeOperateBar()
 {
-    return std::make_unique<OperateBar>();
+    return PaneBar::Of(std::make_unique<OperateBar>());
 }
 
-void MakeOperateButtons(engine::GameObject& pane, InputBar& bar)
+OperateButtons MakeOperateButtons(engine::GameObject& pane, InputBar& bar)
 {
-    CreateOperateButtons(pane, [&bar](engine::ImageButton* button) { bar.AddButton(button); });
+    const OperateButtons made = CreateOperateButtons(pane, [&bar](engine::ImageButton* button) { bar.AddButton(button); });
+    bar.SetSilverButton(made.safeBox);
+    return made;
 }
 
 } // namespace frame

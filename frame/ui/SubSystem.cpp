@@ -98,31 +98,27 @@ SubSystem::~SubSystem() = default;
 
 // ---- the bars ---------------------------------------------------------------------
 
-PaneBarCalls* SubSystem::Bar(const char* name)
+ObjectHandle<PaneBarCalls> SubSystem::Adopt(PaneBar bar)
 {
-    return dynamic_cast<PaneBarCalls*>(FindObjectByName(name));
+    if (!bar.object || !bar.calls)
+        return {};
+    engine::EngineObject* added = RegisterObject(std::move(bar.object));
+    if (!added)
+        return {};
+    added->SetZ(GetZ() + 0.5);
+    bar.calls->Build();
+    return ObjectHandle<PaneBarCalls>(added, bar.calls);
 }
 
-ChatBox* SubSystem::GetChatBox()
+template <class Bar>
+ObjectHandle<Bar> SubSystem::AdoptOwn(std::unique_ptr<Bar> bar)
 {
-    return dynamic_cast<ChatBox*>(FindObjectByName(kChatBoxName));
-}
-
-InputBar* SubSystem::GetInputBar()
-{
-    return dynamic_cast<InputBar*>(FindObjectByName(kInputBarName));
-}
-
-engine::EngineObject* SubSystem::Adopt(std::unique_ptr<engine::EngineObject> bar)
-{
-    if (!bar)
-        return nullptr;
-    engine::EngineObject* added = RegisterObject(std::move(bar));
-    if (added)
-        added->SetZ(GetZ() + 0.5);
-    if (auto* calls = dynamic_cast<PaneBarCalls*>(added))
-        calls->Build();
-    return added;
+    Bar* typed = bar.get();
+    engine::EngineObject* added = bar ? RegisterObject(std::move(bar)) : nullptr;
+    if (!added)
+        return {};
+    added->SetZ(GetZ() + 0.5);
+    return ObjectHandle<Bar>::Of(typed);
 }
 
 int SubSystem::OnCreate()
@@ -142,35 +138,48 @@ int SubSystem::OnCreate()
 
 void SubSystem::CreateAdvertBar()
 {
-    Adopt(MakeAdvertBar());
+    PaneBar bar = MakeAdvertBar();
+    AdvertPageCalls* page = bar.page;
+    m_advertBar = Adopt(std::move(bar));
+    engine::EngineObject* made = m_advertBar.GetObject(*this);
+    if (CGameFrameApp* app = CGameFrameApp::Current(); app && made && page)
+        app->AttachAdvertBar(*made, *page);
 }
 
 void SubSystem::CreateOperateBar()
 {
-    Adopt(MakeOperateBar());
+    m_operateBar = Adopt(MakeOperateBar());
 }
 
 void SubSystem::CreateUserListBar()
 {
     CGameFrameApp* app = CGameFrameApp::Current();
-    Adopt(MakeUserListBar(app && app->IsSilverRoom()));
+    m_userListBar = Adopt(MakeUserListBar(app && app->IsSilverRoom()));
+    if (engine::EngineObject* made = m_userListBar.GetObject(*this); app && made)
+        app->AttachUserListBar(*made);
 }
 
 void SubSystem::CreateMatchListBar()
 {
-    Adopt(MakeMatchListBar());
+    m_matchListBar = Adopt(MakeMatchListBar());
 }
 
 void SubSystem::CreateChatBox()
 {
-    Adopt(std::make_unique<ChatBox>());
+    m_chatBox = AdoptOwn(std::make_unique<ChatBox>());
 }
 
 void SubSystem::CreateInputBar()
 {
-    Adopt(std::make_unique<InputBar>());
-    if (InputBar* bar = GetInputBar())
-        MakeOperateButtons(*this, *bar);
+    m_inputBar = AdoptOwn(std::make_unique<InputBar>());
+    if (InputBar* bar = GetInputBar()) {
+        if (CGameFrameApp* app = CGameFrameApp::Current())
+            app->AttachInputBar(*bar);
+        bar->SetPane(*this);
+        const OperateButtons buttons = MakeOperateButtons(*this, *bar);
+        if (ChatBox* chat = GetChatBox())
+            chat->SetFaceButton(buttons.faces);
+    }
     LoadQuickPhrases();
 }
 
@@ -223,7 +232,7 @@ int SubSystem::CalcBoardHeight()
 
 int SubSystem::PlaceOperateBar()
 {
-    return FindObjectByName(kOperateBarName) ? PictureHeight("SystemOperateBar") : 0;
+    return m_operateBar.Get(*this) ? PictureHeight("SystemOperateBar") : 0;
 }
 
 int SubSystem::PlaceMatchListBar()
@@ -304,26 +313,26 @@ void SubSystem::OnRectChanged()
 void SubSystem::LayoutSideBars(int left, int top, int width, int op, int ad)
 {
     const int centreX = left + width / 2;
-    if (PaneBarCalls* calls = Bar(kOperateBarName)) {
+    if (PaneBarCalls* calls = m_operateBar.Get(*this)) {
         calls->SetRect(left, top, left + width, top + op);
         calls->Layout();
     }
-    if (PaneBarCalls* calls = Bar(kAdvertBarName)) {
+    if (PaneBarCalls* calls = m_advertBar.Get(*this)) {
         calls->SetRect(left + 1, top, left + width - 1, top + ad);
         calls->Layout();
     }
-    if (engine::EngineObject* bar = FindObjectByName(kMatchListBarName)) {
+    if (engine::EngineObject* bar = m_matchListBar.GetObject(*this)) {
         bar->MoveTo(centreX, static_cast<int>(top + bar->GetHeight() / 2 + op));
         bar->ScaleTo(width, PlaceMatchListBar());
         bar->Show();
         bar->Invalidate();
-        if (PaneBarCalls* calls = Bar(kMatchListBarName))
+        if (PaneBarCalls* calls = m_matchListBar.Get(*this))
             calls->Layout();
     }
     if (!m_background)
         return;
     const int ul = PlaceUserListBar();
-    if (PaneBarCalls* calls = Bar(kUserListBarName)) {
+    if (PaneBarCalls* calls = m_userListBar.Get(*this)) {
         calls->SetRect(left + 1, top + op + ad, left + width - 1, top + op + ad + ul);
         calls->Layout();
     }
@@ -366,13 +375,13 @@ void SubSystem::AddSystemLine(const std::string& text)
 
 void SubSystem::OnRefresh()
 {
-    if (PaneBarCalls* bar = Bar(kMatchListBarName))
+    if (PaneBarCalls* bar = m_matchListBar.Get(*this))
         bar->DrawPortrait();
-    if (PaneBarCalls* bar = Bar(kUserListBarName))
+    if (PaneBarCalls* bar = m_userListBar.Get(*this))
         bar->Refresh();
-    if (PaneBarCalls* bar = Bar(kMatchListBarName))
+    if (PaneBarCalls* bar = m_matchListBar.Get(*this))
         bar->DrawMatchName();
-    if (PaneBarCalls* bar = Bar(kAdvertBarName))
+    if (PaneBarCalls* bar = m_advertBar.Get(*this))
         bar->DrawHistory();
     if (!GetChatBox())
         return;
@@ -388,7 +397,7 @@ void SubSystem::OnRefresh()
     }
     // After the welcome, the room's notice file; it comes back to the chat
     // as its own event.
-    if (auto* window = dynamic_cast<CGameFrameWnd*>(app ? app->GetMainWindow() : nullptr))
+    if (CGameFrameWnd* window = app ? app->GetFrameWindow() : nullptr)
         window->StartNotifyDownload();
 }
 
@@ -406,7 +415,7 @@ void SubSystem::OnPlayerEnterText(const PlayerRecord& record)
             FormatLine(" <c=%d>%s进入第%lld桌 \r\n", kNoticeColour, name.c_str(), OneUp(record.TableNo())));
     else
         AddSystemLine(FormatLine(" <c=%d>%s进入 \r\n", kNoticeColour, name.c_str()));
-    if (PaneBarCalls* bar = Bar(kAdvertBarName))
+    if (PaneBarCalls* bar = m_advertBar.Get(*this))
         bar->RefreshHistory();
 }
 
@@ -419,7 +428,7 @@ void SubSystem::OnPlayerLeaveText(PlayerRecord& record)
     else
         AddSystemLine(FormatLine(" <c=%d>%s离开 \r\n", kNoticeColour, name.c_str()));
     record.Clear();
-    PaneBarCalls* advert = Bar(kAdvertBarName);
+    PaneBarCalls* advert = m_advertBar.Get(*this);
     if (CGameFrameApp* app = CGameFrameApp::Current(); app && advert)
         app->ClearScoreHistory();
     if (advert)
@@ -437,7 +446,7 @@ void SubSystem::OnLookerLeaveText(const PlayerRecord& record)
 {
     if (!IsMember(record.UserId()))
         AddSystemLine(FormatLine(" <c=%d>%s退出旁观 \r\n", kLookerColour, DisplayName(record.UserId()).c_str()));
-    if (PaneBarCalls* list = Bar(kUserListBarName))
+    if (PaneBarCalls* list = m_userListBar.Get(*this))
         list->DropLooker(record.UserId());
 }
 
@@ -448,7 +457,7 @@ void SubSystem::OnRandomTableText()
         AddSystemLine(FormatLine(" <c=255>您已经被随机分配到第%lld桌\r\n", OneUp(app ? app->GetTableNo() : 0)));
     else
         AddSystemLine(" <c=255>随机分桌成功，游戏开始\r\n");
-    if (PaneBarCalls* advert = Bar(kAdvertBarName)) {
+    if (PaneBarCalls* advert = m_advertBar.Get(*this)) {
         if (app)
             app->ClearScoreHistory();
         advert->RefreshHistory();
@@ -459,7 +468,7 @@ void SubSystem::OnTableChangedText()
 {
     CGameFrameApp* app = CGameFrameApp::Current();
     AddSystemLine(FormatLine(" <c=255>您已经被换到第%lld桌\r\n", OneUp(app ? app->GetTableNo() : 0)));
-    if (PaneBarCalls* advert = Bar(kAdvertBarName)) {
+    if (PaneBarCalls* advert = m_advertBar.Get(*this)) {
         if (app)
             app->ClearScoreHistory();
         advert->RefreshHistory();
@@ -634,7 +643,7 @@ void SubSystem::PassToInputBar(std::string_view code, bool insert)
 
 void SubSystem::RefreshMatchList()
 {
-    if (PaneBarCalls* bar = Bar(kMatchListBarName))
+    if (PaneBarCalls* bar = m_matchListBar.Get(*this))
         bar->ResumeClock();
 }
 
@@ -719,7 +728,7 @@ int SubSystem::OnEvent(const engine::EngineEvent& event)
         OnRandomTableText();
         break;
     case EVT_CHILD_USER_LIST:
-        if (PaneBarCalls* bar = Bar(kUserListBarName))
+        if (PaneBarCalls* bar = m_userListBar.Get(*this))
             bar->Refresh();
         break;
     case EVT_CHILD_TABLE_CHANGED:
@@ -729,19 +738,19 @@ int SubSystem::OnEvent(const engine::EngineEvent& event)
         OnSilverNotice(bytes, size);
         break;
     case EVT_PANE_SORTED_RANKING:
-        if (PaneBarCalls* bar = Bar(kMatchListBarName))
+        if (PaneBarCalls* bar = m_matchListBar.Get(*this))
             bar->RefreshRanking();
         break;
     case EVT_CHILD_MATCH_BEGIN:
-        if (PaneBarCalls* bar = Bar(kMatchListBarName))
+        if (PaneBarCalls* bar = m_matchListBar.Get(*this))
             bar->StartClock();
         break;
     case EVT_PANE_MATCH_OVER:
-        if (PaneBarCalls* bar = Bar(kMatchListBarName))
+        if (PaneBarCalls* bar = m_matchListBar.Get(*this))
             bar->StopClock();
         break;
     case EVT_CHILD_SIGNED_UP:
-        if (PaneBarCalls* bar = Bar(kMatchListBarName))
+        if (PaneBarCalls* bar = m_matchListBar.Get(*this))
             bar->ShowSignUpCount(event.ParamInt());
         break;
     case EVT_CHILD_MATCH_ENTERED:
@@ -758,7 +767,7 @@ int SubSystem::OnEvent(const engine::EngineEvent& event)
         ShowMemberChat(bytes, size);
         break;
     case EVT_PANE_ADVERT_TEXT:
-        if (PaneBarCalls* bar = Bar(kAdvertBarName); bar && text)
+        if (PaneBarCalls* bar = m_advertBar.Get(*this); bar && text)
             bar->Navigate(text);
         engine::FreeEventBlock(event.param);
         break;

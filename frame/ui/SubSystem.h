@@ -8,18 +8,21 @@
 // hands each to the bar concerned, and writes the chat's system lines and
 // the players' chat lines.
 //
-// Bars are never held: every operation finds its bar by object name and
-// does nothing when it is missing (a match has no advertisement bar, the
-// other programs no match list, and nothing makes the operate bar).
+// The pane holds a handle to each bar it made, typed as it calls the bar;
+// an operation on a bar that was not made or is gone does nothing (a match
+// has no advertisement bar, the other programs no match list, and nothing
+// makes the operate bar).
 
 #include "engine/objects/RectObject.h"
 #include "frame/core/GameFrameCalls.h"
+#include "frame/core/ObjectHandle.h"
 #include "frame/ui/PaneBarCalls.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace engine {
 class CanvasObject;
@@ -30,9 +33,11 @@ namespace frame {
 class ChatBox;
 class InputBar;
 class PlayerRecord;
+struct OperateButtons;
 
 // Object names of the pane's bars ("OpereateBar" is spelt so; the input
-// bar's, kInputBarName, is with the safe-box dialogs that look for it).
+// bar's, kInputBarName, is with the safe-box dialogs, whose keypad answers
+// the bar by it).
 inline constexpr const char* kAdvertBarName = kAdvertBarObject;
 inline constexpr const char* kUserListBarName = "UserListBar";
 inline constexpr const char* kMatchListBarName = "MatchListBar";
@@ -58,16 +63,35 @@ inline constexpr int EVT_PANE_FACE_LEFT = 80000067;
 inline constexpr int EVT_PANE_FACE_RIGHT = 80000068;
 inline constexpr int EVT_PANE_MATCH_PLAYER = 19840401;
 
-// The bars of the other areas, each made by one function (null while the
-// area is not part of the build). The user list gets its columns for a
+// A bar as its maker hands it over: the object, and the same object as
+// the pane calls it.
+struct PaneBar {
+    std::unique_ptr<engine::EngineObject> object;
+    PaneBarCalls* calls = nullptr;
+    AdvertPageCalls* page = nullptr; // the advertisement bar's page, or null
+
+    template <class Bar>
+    static PaneBar Of(std::unique_ptr<Bar> bar)
+    {
+        PaneBarCalls* calls = bar.get();
+        AdvertPageCalls* page = nullptr;
+        if constexpr (std::is_base_of_v<AdvertPageCalls, Bar>)
+            page = bar.get();
+        return { std::move(bar), calls, page };
+    }
+};
+
+// The bars of the other areas, each made by one function (no object while
+// the area is not part of the build). The user list gets its columns for a
 // silver room or another room.
-std::unique_ptr<engine::EngineObject> MakeAdvertBar();
-std::unique_ptr<engine::EngineObject> MakeUserListBar(bool silverRoom);
-std::unique_ptr<engine::EngineObject> MakeMatchListBar();
-std::unique_ptr<engine::EngineObject> MakeOperateBar();
+PaneBar MakeAdvertBar();
+PaneBar MakeUserListBar(bool silverRoom);
+PaneBar MakeMatchListBar();
+PaneBar MakeOperateBar();
 // The row of operate buttons (emoticons, clear chat, screenshot, complaint,
-// safe box), each handed to the input bar with InputBar::AddButton.
-void MakeOperateButtons(engine::GameObject& pane, InputBar& bar);
+// safe box), each handed to the input bar with InputBar::AddButton, the
+// safe box's as its silver button too.
+OperateButtons MakeOperateButtons(engine::GameObject& pane, InputBar& bar);
 
 class SubSystem : public engine::RectObject {
 public:
@@ -146,8 +170,9 @@ public:
     // The silver notice ({user id, , kind, amount, silver now, base silver}).
     virtual void OnSilverNotice(const uint8_t* body, size_t size);
 
-    ChatBox* GetChatBox();
-    InputBar* GetInputBar();
+    ChatBox* GetChatBox() const { return m_chatBox.Get(*this); }
+    PaneBarCalls* GetAdvertBar() const { return m_advertBar.Get(*this); }
+    InputBar* GetInputBar() const { return m_inputBar.Get(*this); }
     engine::CanvasObject* GetBackground() const { return m_background; }
     uint32_t GetLastChatTime() const { return m_lastChatTime; }
 
@@ -159,10 +184,11 @@ protected:
     virtual bool WriteScreenshot(const std::string& path);
 
 private:
-    // The named bar as the pane's calls see it; null when missing or not
-    // one of those bars.
-    PaneBarCalls* Bar(const char* name);
-    engine::EngineObject* Adopt(std::unique_ptr<engine::EngineObject> bar);
+    // Registers the bar under the pane above the pane's background and lets
+    // it build its parts; the handle to it, empty when it was refused.
+    ObjectHandle<PaneBarCalls> Adopt(PaneBar bar);
+    template <class Bar>
+    ObjectHandle<Bar> AdoptOwn(std::unique_ptr<Bar> bar);
     int PictureHeight(const char* name);
     int Property(int id);
     // A chat colour property, or its usual value while it is not set.
@@ -173,6 +199,13 @@ private:
     void DrawBackground(int left, int top, int width, int op, int ad, int ul);
 
     engine::CanvasObject* m_background = nullptr; // not owned; null in a match
+    // The bars as the pane made them (the object module owns them).
+    ObjectHandle<PaneBarCalls> m_advertBar;
+    ObjectHandle<PaneBarCalls> m_userListBar;
+    ObjectHandle<PaneBarCalls> m_matchListBar;
+    ObjectHandle<PaneBarCalls> m_operateBar;
+    ObjectHandle<ChatBox> m_chatBox;
+    ObjectHandle<InputBar> m_inputBar;
     uint32_t m_lastChatTime = 0;
 };
 

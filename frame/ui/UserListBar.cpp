@@ -166,7 +166,8 @@ void UserListBlock::PlaceMenu(int x, int y)
     }
     // Kept inside the side pane: the block is wider than the view when
     // its columns do not fit, and its right edge may lie out of sight.
-    if (auto* pane = dynamic_cast<engine::RectObject*>(FindObjectByName("SubSystem"))) {
+    const CGameFrameApp* app = CGameFrameApp::Current();
+    if (const engine::RectObject* pane = app ? app->GetSystemPaneObject() : nullptr) {
         engine::Rect r;
         pane->GetRect(&r);
         if (r.right > 0 && r.right - w / 2 < cx)
@@ -437,7 +438,7 @@ void UserListBlock::OpenDetails(int userId)
 {
     // The main view shows the player's details, or has the lobby show them.
     const CGameFrameApp* app = CGameFrameApp::Current();
-    if (auto* view = dynamic_cast<GameFrame*>(app ? app->GetMainView() : nullptr))
+    if (GameFrameCalls* view = app ? app->GetMainViewCalls() : nullptr)
         view->OpenPlayerDetail(userId, true);
 }
 

@@ -993,6 +993,37 @@ TEST_F(FriendGameSeated, TableNumbersAtTheEndOfTheRangeAreShownCountedFromOne)
     EXPECT_NE(chat().find("离开第2147483648桌"), std::string::npos) << chat();
 }
 
+// The pane holds its bars by handle: once the engine has deleted the user
+// list, a player's arrival that would refresh it reaches nothing, and the
+// rest of the pane goes on.
+TEST_F(FriendGameSeated, APlayerArrivingAfterTheUserListWentRefreshesNothing)
+{
+    if (!Seat())
+        GTEST_SKIP() << "no video driver";
+    auto* pane = dynamic_cast<frame::SubSystem*>(app->GetSystemPane());
+    ASSERT_NE(pane, nullptr);
+    engine::EngineObject* list = pane->FindObjectByName(frame::kUserListBarName);
+    ASSERT_NE(list, nullptr);
+    pane->RemoveObject(list, 0);
+    ASSERT_EQ(pane->FindObjectByName(frame::kUserListBarName), nullptr);
+    auto chat = [&] {
+        return pane->GetChatBox() ? frameuitest::PlainText(*pane->GetChatBox()->GetView()) : std::string();
+    };
+
+    frame::VizeRidavuRecord wire;
+    wire.SetUserId(10077);
+    wire.SetChair(1);
+    wire.SetTableNo(0);
+    ASSERT_TRUE(server.Push(211011, std::string(wire.Bytes().begin(), wire.Bytes().end())));
+    ASSERT_TRUE(server.Push(211300, ""));
+    EXPECT_TRUE(PumpUntil([&] { return app->GetNotifyHandler()->GetLastId() == 211300; }));
+    pane->SetRect({ 0, 0, 250, 600 });
+    if (pane->GetChatBox()) {
+        EXPECT_NE(chat().find("进入"), std::string::npos) << chat();
+    }
+    EXPECT_TRUE(WindowOpen());
+}
+
 // A server's text longer than a line buffer reaches the chat whole, never
 // cut inside a character.
 TEST_F(FriendGameSeated, TheServersLongRefusalTextReachesTheChatWhole)

@@ -39,7 +39,7 @@ namespace {
 
 class TracingNotifyHandler : public game::FriendNotifyHandler {
 public:
-    TracingNotifyHandler(CGameFrameApp& app, std::string path)
+    TracingNotifyHandler(game::FriendGameApp& app, std::string path)
         : FriendNotifyHandler(app)
         , m_path(std::move(path))
     {

@@ -125,6 +125,10 @@ public:
         pane->SetName("SubSystem");
         systemPane = pane.get();
         objects->AddObject(std::move(pane), root);
+        // The main view hands its children to the application as it makes
+        // them.
+        AttachTableView(*tableView);
+        AttachSystemPane(*systemPane);
         return true;
     }
 

@@ -307,6 +307,7 @@ protected:
         button->MoveTo(20, 140);
         button->Show();
         box = static_cast<PickerBox*>(root->RegisterObject(std::make_unique<PickerBox>()));
+        box->SetFaceButton(button);
         box->ScaleTo(150, 100);
         box->MoveTo(100, 60);
         box->Show();

@@ -157,6 +157,7 @@ protected:
         table = static_cast<RecordingTable*>(app.root->RegisterObject(std::make_unique<RecordingTable>(log)));
         ASSERT_NE(table, nullptr);
         table->SetName("MainGame");
+        app.AttachTableView(*table);
         Frame();
     }
     void TearDown() override { platform::SetFixedTick(std::nullopt); }

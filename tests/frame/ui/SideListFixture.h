@@ -106,6 +106,7 @@ protected:
         auto p = std::make_unique<ChatPane>();
         p->SetName("SubSystem");
         pane = static_cast<ChatPane*>(root->RegisterObject(std::move(p)));
+        app->AttachSystemPane(*pane);
         pane->SetRect({ 0, 0, kWidth, kHeight });
     }
     void TearDown() override
