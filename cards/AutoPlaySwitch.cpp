@@ -1,6 +1,6 @@
 #include "cards/AutoPlaySwitch.h"
 
-namespace game {
+namespace cards {
 
 bool AutoPlayTicker::Tick()
 {
@@ -25,4 +25,4 @@ int AutoPlaySwitch::SecondsBeforeClick()
     return m_on ? 0 : m_cooldown.SecondsLeft(m_links.ViewTime());
 }
 
-} // namespace game
+} // namespace cards

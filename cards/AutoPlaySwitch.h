@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace game {
+namespace cards {
 
 // While automatic play is on, the clock seconds of the own turn count up to
 // the delay; the automatic move comes on the delay's second.
@@ -80,4 +80,4 @@ private:
     AutoPlayCooldown m_cooldown;
 };
 
-} // namespace game
+} // namespace cards

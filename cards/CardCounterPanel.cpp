@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace game {
+namespace cards {
 
 namespace {
 
@@ -440,4 +440,4 @@ int CardCounterPanel::OnEvent(const engine::EngineEvent& event)
     }
 }
 
-} // namespace game
+} // namespace cards

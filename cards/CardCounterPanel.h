@@ -20,7 +20,7 @@ class CanvasObject;
 class PopupMenu;
 } // namespace engine
 
-namespace game {
+namespace cards {
 
 // What the panel needs of the running application.
 class CardCounterSeats {
@@ -112,4 +112,4 @@ private:
     std::vector<int> m_menuChairs; // the chair of each name item, in order
 };
 
-} // namespace game
+} // namespace cards

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <system_error>
 
-namespace game {
+namespace cards {
 
 namespace {
 
@@ -121,4 +121,4 @@ void CardGameApp::WaitForReplayFileType()
         m_fileTypeWorker.join();
 }
 
-} // namespace game
+} // namespace cards

@@ -16,7 +16,7 @@ namespace platform {
 struct FileType;
 }
 
-namespace game {
+namespace cards {
 
 // The replay file type as the desktop knows it.
 inline constexpr const char* kReplayExtension = "qhrep";
@@ -69,4 +69,4 @@ private:
     std::thread m_fileTypeWorker;
 };
 
-} // namespace game
+} // namespace cards

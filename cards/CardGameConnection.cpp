@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace game {
+namespace cards {
 
 namespace {
 
@@ -185,4 +185,4 @@ RequestReply CardGameConnection::SendTableMessageWait(int kind, const uint8_t* p
     return reply;
 }
 
-} // namespace game
+} // namespace cards

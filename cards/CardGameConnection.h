@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-namespace game {
+namespace cards {
 
 // What waiting card requests answer when the request itself failed (not
 // connected, timed out, not sent).
@@ -134,4 +134,4 @@ protected:
     virtual void LogFailedRequest(uint32_t requestId, uint32_t code) const;
 };
 
-} // namespace game
+} // namespace cards

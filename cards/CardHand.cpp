@@ -8,7 +8,7 @@
 #include <array>
 #include <climits>
 
-namespace game {
+namespace cards {
 
 using table::PlayRecord;
 using namespace hand_detail;
@@ -564,4 +564,4 @@ bool CardHandHost::IsOppositeChair(int chair) const
     return chair == ((OwnChair() - 2) % n + n) % n;
 }
 
-} // namespace game
+} // namespace cards

@@ -39,7 +39,7 @@
 #include <string_view>
 #include <vector>
 
-namespace game {
+namespace cards {
 
 // What the hand asks of the table view that holds it.
 class CardHandHost {
@@ -306,4 +306,4 @@ private:
     table::PlayRecord m_wholeGroupCursor;
 };
 
-} // namespace game
+} // namespace cards

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace game {
+namespace cards {
 
 using table::PlayRecord;
 using namespace hand_detail;
@@ -464,4 +464,4 @@ TurnStart CardHand::CheckTurnStart()
     return result;
 }
 
-} // namespace game
+} // namespace cards

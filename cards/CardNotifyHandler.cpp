@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <array>
 
-namespace game {
+namespace cards {
 
 namespace {
 
@@ -201,4 +201,4 @@ void CardNotifyHandler::OnWaitSolo(const uint8_t*, size_t)
         view->OnWaitSolo();
 }
 
-} // namespace game
+} // namespace cards

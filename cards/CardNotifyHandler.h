@@ -1,7 +1,7 @@
 #pragma once
 // The card layer's handler of server notifications: the ids every card game
 // shares (starts, table messages, card viewing, passes, plays and turns)
-// become calls on the card table view (game::CardTableCalls) or on the game
+// become calls on the card table view (cards::CardTableCalls) or on the game
 // state; every other id goes down to the frame's handler.
 //
 // Bodies come from the server: each handler reads its body into the typed
@@ -24,7 +24,7 @@
 #include <span>
 #include <type_traits>
 
-namespace game {
+namespace cards {
 
 // The application as the class it was made with answers to `Calls`, or
 // null when that class does not.
@@ -118,4 +118,4 @@ private:
     CardAppCalls* m_appCalls; // the application's, or null
 };
 
-} // namespace game
+} // namespace cards

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace game {
+namespace cards {
 
 namespace {
 
@@ -685,4 +685,4 @@ void CardPlayerBoard::UpdateCharacterFigure()
     m_figure->Invalidate();
 }
 
-} // namespace game
+} // namespace cards

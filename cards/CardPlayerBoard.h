@@ -28,7 +28,7 @@ class ImageNumber;
 class SpriteObject;
 } // namespace engine
 
-namespace game {
+namespace cards {
 
 // Events the board sends itself (mouse on the plate).
 inline constexpr int EVT_BOARD_MOUSE_ENTER = 80000001;
@@ -192,4 +192,4 @@ using frame::CharacterPicture;
 // most its first 8 bytes, ending on a character boundary, then "..".
 std::string ShortenBoardName(std::string_view name);
 
-} // namespace game
+} // namespace cards

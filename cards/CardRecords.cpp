@@ -8,7 +8,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-namespace game {
+namespace cards {
 
 namespace {
 
@@ -237,4 +237,4 @@ Parsed<TurnNotice> TurnNotice::Parse(const uint8_t* body, size_t length, int cha
     return record;
 }
 
-} // namespace game
+} // namespace cards

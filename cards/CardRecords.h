@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-namespace game {
+namespace cards {
 
 // The most cards one play or one shown hand may name: a hand of two decks
 // dealt to four seats.
@@ -205,4 +205,4 @@ struct TurnNotice {
     static Parsed<TurnNotice> Parse(const uint8_t* body, size_t length, int chairs);
 };
 
-} // namespace game
+} // namespace cards

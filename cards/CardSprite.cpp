@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace game {
+namespace cards {
 
 namespace {
 
@@ -461,4 +461,4 @@ double CardSprite::GetShownHeight() const
     return seat == 0 ? m_handHeight : m_smallHeight;
 }
 
-} // namespace game
+} // namespace cards

@@ -20,7 +20,7 @@ namespace engine {
 class SpriteObject;
 }
 
-namespace game {
+namespace cards {
 
 // Command events the card delivers to "MainGame".
 inline constexpr int EVT_CARD_LBUTTON_DOWN = 80000109;
@@ -182,4 +182,4 @@ private:
     mutable int m_tableViewId = 0;
 };
 
-} // namespace game
+} // namespace cards

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-namespace game {
+namespace cards {
 
 class CardTableCalls {
 public:
@@ -63,4 +63,4 @@ public:
     virtual bool RejectsViewCardRequests() const { return false; }
 };
 
-} // namespace game
+} // namespace cards

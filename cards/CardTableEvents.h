@@ -4,7 +4,7 @@
 // call of its operations; the parts that make or time its events name them
 // here.
 
-namespace game {
+namespace cards {
 
 // Events of the view: its buttons' clicks and its own timers.
 inline constexpr int EVT_TABLE_ARRANGED = 80000002;
@@ -62,4 +62,4 @@ inline constexpr int EVT_PLAY_OPTION_OFF = 80000140;
 inline constexpr int EVT_BUTTON_LAST = 80000140;
 inline constexpr int EVT_AUTO_PASS = 80000143;
 
-} // namespace game
+} // namespace cards

@@ -29,7 +29,7 @@
 
 #include <algorithm>
 
-namespace game {
+namespace cards {
 
 namespace {
 
@@ -911,4 +911,4 @@ void CardTableView::RecordMatchNotification(TableRecorderCalls& recorder, uint32
     }
 }
 
-} // namespace game
+} // namespace cards

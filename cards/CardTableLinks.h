@@ -22,7 +22,7 @@ class SpriteObject;
 struct PictureDesc;
 } // namespace engine
 
-namespace game {
+namespace cards {
 
 // The most seats a card table shows: its boards, and the chairs its parts
 // keep something for.
@@ -77,4 +77,4 @@ public:
     virtual std::string FigurePicture(int figure, int size) = 0;
 };
 
-} // namespace game
+} // namespace cards

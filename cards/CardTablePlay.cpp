@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-namespace game {
+namespace cards {
 
 namespace {
 
@@ -297,4 +297,4 @@ void CardTableView::ShowPlayAnimation()
     EndActionGroup();
 }
 
-} // namespace game
+} // namespace cards

@@ -19,7 +19,7 @@
 
 #include <algorithm>
 
-namespace game {
+namespace cards {
 
 // ---- the links the view lends its parts -------------------------------------------------
 
@@ -653,4 +653,4 @@ CardGameApp* CardTableView::GetApp() const
     return dynamic_cast<CardGameApp*>(::CGameFrameApp::Current());
 }
 
-} // namespace game
+} // namespace cards

@@ -51,7 +51,7 @@ namespace frame {
 class GameFrame;
 }
 
-namespace game {
+namespace cards {
 
 class CardGameApp;
 class CardGameConnection;
@@ -413,4 +413,4 @@ private:
     WaitSoloAnimation m_waitSolo;
 };
 
-} // namespace game
+} // namespace cards

@@ -8,7 +8,7 @@
 
 #include <array>
 
-namespace game {
+namespace cards {
 
 namespace {
 
@@ -253,4 +253,4 @@ void ChatBubble::HideCanvas()
     m_canvas->Invalidate();
 }
 
-} // namespace game
+} // namespace cards

@@ -25,7 +25,7 @@ class GameObject;
 class SpriteObject;
 } // namespace engine
 
-namespace game {
+namespace cards {
 
 // The hide timer, delivered to the board.
 inline constexpr int EVT_BUBBLE_HIDE = 80000152;
@@ -106,4 +106,4 @@ private:
     std::vector<engine::SpriteObject*> m_emoticons;
 };
 
-} // namespace game
+} // namespace cards

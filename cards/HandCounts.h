@@ -9,7 +9,7 @@
 #include <array>
 #include <vector>
 
-namespace game::hand_detail {
+namespace cards::hand_detail {
 
 using table::PlayRecord;
 
@@ -75,4 +75,4 @@ void ExchangeSort(std::vector<T>& items, std::vector<int>& keys, bool largestFir
     }
 }
 
-} // namespace game::hand_detail
+} // namespace cards::hand_detail

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace game {
+namespace cards {
 
 using table::CardTable;
 using table::PlayRecord;
@@ -183,4 +183,4 @@ std::optional<PlayRecord> HandRules::ChoosePlay(int chair, const int* ids, int n
     return list.entries[0];
 }
 
-} // namespace game
+} // namespace cards

@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-namespace game {
+namespace cards {
 
 class HandRules {
 public:
@@ -50,4 +50,4 @@ protected:
         bool wildcards, bool longestFirst) const;
 };
 
-} // namespace game
+} // namespace cards

@@ -5,7 +5,7 @@
 #include "engine/objects/RectObject.h"
 #include "frame/ui/CharacterPicture.h"
 
-namespace game {
+namespace cards {
 
 uint64_t ObjectTableHost::RepeatViewEvent(int code, uint32_t intervalMs)
 {
@@ -84,4 +84,4 @@ std::string ObjectTableHost::FigurePicture(int figure, int size)
     return frame::CharacterPicture(m_view, figure, size);
 }
 
-} // namespace game
+} // namespace cards

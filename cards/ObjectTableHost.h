@@ -10,7 +10,7 @@ namespace engine {
 class RectObject;
 }
 
-namespace game {
+namespace cards {
 
 class ObjectTableHost final : public CardTableHost {
 public:
@@ -40,4 +40,4 @@ private:
     engine::RectObject& m_view;
 };
 
-} // namespace game
+} // namespace cards

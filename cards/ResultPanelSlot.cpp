@@ -4,7 +4,7 @@
 #include "engine/objects/CanvasObject.h"
 #include "frame/ui/GameFrame.h"
 
-namespace game {
+namespace cards {
 
 namespace {
 
@@ -73,4 +73,4 @@ void ResultPanelSlot::HideFigure()
         m_figure->Hide();
 }
 
-} // namespace game
+} // namespace cards

@@ -16,7 +16,7 @@ class CanvasObject;
 class EngineObject;
 } // namespace engine
 
-namespace game {
+namespace cards {
 
 inline constexpr int kCharacterCanvasWidth = 135;
 inline constexpr int kCharacterCanvasHeight = 270;
@@ -55,4 +55,4 @@ private:
     engine::CanvasObject* m_figure = nullptr; // not owned
 };
 
-} // namespace game
+} // namespace cards

@@ -3,7 +3,7 @@
 #include "cards/CardTableEvents.h"
 #include "engine/controls/widgets/ImageButton.h"
 
-namespace game {
+namespace cards {
 
 namespace {
 
@@ -133,4 +133,4 @@ bool TableButtons::IsThrowShown() const
     return !button || button->IsShown();
 }
 
-} // namespace game
+} // namespace cards

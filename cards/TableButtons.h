@@ -17,7 +17,7 @@ namespace engine {
 class ImageButton;
 }
 
-namespace game {
+namespace cards {
 
 class TableButtons {
 public:
@@ -95,4 +95,4 @@ private:
     std::array<engine::ImageButton*, kButtonCount> m_buttons {}; // not owned
 };
 
-} // namespace game
+} // namespace cards

@@ -4,7 +4,7 @@
 #include "engine/objects/CanvasObject.h"
 #include "frame/core/FormatLine.h"
 
-namespace game {
+namespace cards {
 
 namespace {
 
@@ -127,4 +127,4 @@ void TableInfoBox::DrawMatchLines(engine::CanvasObject& box, const std::optional
     }
 }
 
-} // namespace game
+} // namespace cards

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace game {
+namespace cards {
 
 // What the information box asks of the view that owns it besides its
 // canvas and pictures.
@@ -79,4 +79,4 @@ private:
     engine::CanvasObject* m_box = nullptr; // not owned
 };
 
-} // namespace game
+} // namespace cards

@@ -1,6 +1,6 @@
 #include "cards/TableRecorder.h"
 
-namespace game {
+namespace cards {
 
 std::unique_ptr<engine::EngineObject> MakeTableRecorder(CGameFrameApp& app, bool matchMode)
 {
@@ -9,4 +9,4 @@ std::unique_ptr<engine::EngineObject> MakeTableRecorder(CGameFrameApp& app, bool
     return std::make_unique<TableRecorder<frame::ReplayRecorder>>(app);
 }
 
-} // namespace game
+} // namespace cards

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace game {
+namespace cards {
 
 template <class Recorder>
 class TableRecorder : public Recorder, public TableRecorderCalls {
@@ -38,4 +38,4 @@ public:
 // The recorder of the mode: a match table's or an ordinary table's.
 std::unique_ptr<engine::EngineObject> MakeTableRecorder(CGameFrameApp& app, bool matchMode);
 
-} // namespace game
+} // namespace cards

@@ -2,7 +2,7 @@
 
 #include "engine/controls/widgets/ImageNumber.h"
 
-namespace game {
+namespace cards {
 
 ClockStep TurnClockTick(int shown, int& zeroSeconds, bool autoPlayOn, bool seated, const TurnClockRule& rule)
 {
@@ -118,4 +118,4 @@ ClockStep TurnClock::Tick(bool autoPlayOn, bool seated)
     return step;
 }
 
-} // namespace game
+} // namespace cards

@@ -16,7 +16,7 @@ namespace engine {
 class ImageNumber;
 }
 
-namespace game {
+namespace cards {
 
 // What one second of the turn clock asks for.
 struct ClockStep {
@@ -103,4 +103,4 @@ private:
     std::array<int, kMaxBoards> m_seatSeconds {};
 };
 
-} // namespace game
+} // namespace cards

@@ -1,6 +1,6 @@
 #include "cards/ViewTimer.h"
 
-namespace game {
+namespace cards {
 
 void ViewTimer::Repeat(uint32_t intervalMs)
 {
@@ -23,4 +23,4 @@ bool ViewTimer::Cancel()
     return true;
 }
 
-} // namespace game
+} // namespace cards

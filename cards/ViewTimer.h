@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace game {
+namespace cards {
 
 class ViewTimer {
 public:
@@ -40,4 +40,4 @@ private:
     uint64_t m_action = 0;
 };
 
-} // namespace game
+} // namespace cards

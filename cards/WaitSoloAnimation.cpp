@@ -3,7 +3,7 @@
 #include "engine/core/PictureData.h"
 #include "engine/objects/SpriteObject.h"
 
-namespace game {
+namespace cards {
 
 namespace {
 
@@ -57,4 +57,4 @@ void WaitSoloAnimation::Hide()
     m_sprite->Invalidate();
 }
 
-} // namespace game
+} // namespace cards

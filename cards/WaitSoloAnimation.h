@@ -15,7 +15,7 @@ namespace engine {
 class SpriteObject;
 }
 
-namespace game {
+namespace cards {
 
 class WaitSoloAnimation {
 public:
@@ -48,4 +48,4 @@ private:
     engine::SpriteObject* m_sprite = nullptr; // not owned
 };
 
-} // namespace game
+} // namespace cards

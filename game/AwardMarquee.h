@@ -21,6 +21,7 @@ class CanvasObject;
 } // namespace engine
 
 namespace game {
+using namespace cards;
 
 inline constexpr int EVT_MARQUEE_TICK = 80000175;
 inline constexpr uint32_t kMarqueeTickMs = 40;

@@ -5,6 +5,7 @@
 #include "game/ObjectShown.h"
 
 namespace game {
+using namespace cards;
 
 namespace {
 

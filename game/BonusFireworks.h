@@ -11,9 +11,12 @@ namespace engine {
 class SpriteObject;
 } // namespace engine
 
-namespace game {
-
+namespace cards {
 class CardTableHost;
+} // namespace cards
+
+namespace game {
+using namespace cards;
 
 class BonusFireworks {
 public:

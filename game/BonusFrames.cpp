@@ -12,6 +12,7 @@
 #include <algorithm>
 
 namespace game {
+using namespace cards;
 
 BonusFrames::BonusFrames(CardTableHost& host, int hideCode)
     : m_host(host)

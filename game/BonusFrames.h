@@ -26,6 +26,7 @@ class ImageButton;
 } // namespace engine
 
 namespace game {
+using namespace cards;
 
 class BonusFrames {
 public:

@@ -11,6 +11,7 @@
 #include <mutex>
 
 namespace game {
+using namespace cards;
 
 class ClockWatchdog {
 public:

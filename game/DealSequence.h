@@ -18,6 +18,7 @@
 #include <optional>
 
 namespace game {
+using namespace cards;
 
 class DealSequence {
 public:

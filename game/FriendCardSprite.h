@@ -7,6 +7,7 @@
 #include "cards/CardSprite.h"
 
 namespace game {
+using namespace cards;
 
 // The size class this game chooses for a table width (2 to 4) and the size
 // parts of its picture names ("_71_96" and so on).

@@ -5,6 +5,7 @@
 #include "cards/CardTableView.h"
 
 namespace game {
+using namespace cards;
 
 int ZeroTickLimit(int ownChair, bool chairZeroOffline)
 {

@@ -9,9 +9,13 @@
 
 #include "cards/TurnClock.h"
 
-namespace game {
-
+namespace cards {
 class CardTableView;
+} // namespace cards
+
+namespace game {
+using namespace cards;
+
 
 // Seconds at 0 the own clock waits before it tells the table the turn is
 // overdue, every second after.

@@ -21,6 +21,7 @@
 #include <span>
 
 namespace game {
+using namespace cards;
 
 // The launch fields of a replay, which has no lobby behind it.
 inline constexpr int kReplayGameId = 30;

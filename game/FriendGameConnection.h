@@ -10,6 +10,7 @@
 #include <cstdint>
 
 namespace game {
+using namespace cards;
 
 class FriendGameConnection : public CardGameConnection {
 public:

@@ -25,6 +25,7 @@
 #include <string>
 
 namespace game {
+using namespace cards;
 
 // The most bonuses a chair may count in a round: no more than the deal has
 // cards.

@@ -13,6 +13,7 @@
 #include <memory>
 
 namespace game {
+using namespace cards;
 
 class FriendHandRules : public HandRules {
 public:

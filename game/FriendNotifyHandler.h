@@ -22,6 +22,7 @@
 #include <span>
 
 namespace game {
+using namespace cards;
 
 class FriendGameData;
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 namespace game {
+using namespace cards;
 
 // Events the board sends itself.
 inline constexpr int EVT_BOARD_SCORE_COUNTED = 80000004;

@@ -17,6 +17,7 @@
 #include <span>
 
 namespace game {
+using namespace cards;
 
 class FriendCardSprite;
 

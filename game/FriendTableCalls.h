@@ -15,6 +15,7 @@
 #include <string>
 
 namespace game {
+using namespace cards;
 
 class FriendTableCalls : public virtual CardTableCalls {
 public:

@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace game {
+using namespace cards;
 
 namespace {
 

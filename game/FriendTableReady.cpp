@@ -24,6 +24,7 @@
 #include <cstring>
 
 namespace game {
+using namespace cards;
 
 namespace {
 

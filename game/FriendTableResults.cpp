@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace game {
+using namespace cards;
 
 namespace {
 

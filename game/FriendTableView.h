@@ -65,6 +65,7 @@ struct FriendTableState;
 } // namespace table
 
 namespace game {
+using namespace cards;
 
 class FriendCardSprite;
 class FriendGameData;

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 namespace game {
+using namespace cards;
 
 namespace {
 

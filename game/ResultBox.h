@@ -31,9 +31,12 @@ namespace table {
 struct FriendResultInfo;
 } // namespace table
 
-namespace game {
-
+namespace cards {
 class CardTableHost;
+} // namespace cards
+
+namespace game {
+using namespace cards;
 
 class ResultBox {
 public:

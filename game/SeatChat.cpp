@@ -9,6 +9,7 @@
 #include <algorithm>
 
 namespace game {
+using namespace cards;
 
 namespace {
 

@@ -23,9 +23,13 @@ class EngineObject;
 class SpriteObject;
 } // namespace engine
 
-namespace game {
-
+namespace cards {
 class CardTableHost;
+} // namespace cards
+
+namespace game {
+using namespace cards;
+
 
 // The text of a chat line without its '<' … '>' markup (pairs nested
 // counted); false when nothing remains to show as text (empty, or a "#"

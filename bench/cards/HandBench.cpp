@@ -20,19 +20,19 @@ using table::PlayRecord;
 const std::vector<int> kHardHand = table::testing::Cards(
     "SJ SJ2 BJ BJ2 3a 3b 3c 3d 4a 4b 4c 4d 5a 5b 6a 6b 7a 7b 8a 8b 9a 9b Ta Jb Qc Kd Aa");
 
-class QuietCard : public game::CardSprite {
+class QuietCard : public cards::CardSprite {
 public:
     void Update() override { }
 };
 
-class BenchHost : public game::CardHandHost {
+class BenchHost : public cards::CardHandHost {
 public:
     explicit BenchHost(const std::vector<int>& ids)
     {
         for (size_t k = 0; k < ids.size(); ++k) {
             auto card = std::make_unique<QuietCard>();
             card->cardId = ids[k];
-            card->state = game::kCardInHand;
+            card->state = cards::kCardInHand;
             card->ownerChair = 0;
             card->seat = 0;
             card->order = static_cast<int>(k);
@@ -42,7 +42,7 @@ public:
             owned.push_back(std::move(card));
         }
     }
-    std::span<game::CardSprite* const> Cards() const override { return view; }
+    std::span<cards::CardSprite* const> Cards() const override { return view; }
     int OwnChair() const override { return 0; }
     int LastPlayChair() const override { return lastChair; }
     const PlayRecord& LastPlayRecord() const override { return last; }
@@ -52,25 +52,25 @@ public:
 
 private:
     std::vector<std::unique_ptr<QuietCard>> owned;
-    std::vector<game::CardSprite*> view;
+    std::vector<cards::CardSprite*> view;
 };
 
 PlayRecord PlayOf(const char* names)
 {
     std::vector<int> ids = table::testing::Cards(names);
-    return *game::HandRules().ChoosePlay(1, ids.data(), static_cast<int>(ids.size()), nullptr);
+    return *cards::HandRules().ChoosePlay(1, ids.data(), static_cast<int>(ids.size()), nullptr);
 }
 
 void BM_RulesObject(benchmark::State& state)
 {
-    game::HandRules rules;
+    cards::HandRules rules;
     for (auto _ : state)
         benchmark::DoNotOptimize(rules.MakeTable());
 }
 
 void BM_Search(benchmark::State& state, const char* previous)
 {
-    game::HandRules rules;
+    cards::HandRules rules;
     const PlayRecord start = *previous ? PlayOf(previous) : PlayRecord();
     for (auto _ : state) {
         PlayRecord hint;
@@ -85,7 +85,7 @@ void BM_HintPress(benchmark::State& state, const char* previous)
 {
     BenchHost host(kHardHand);
     host.last = PlayOf(previous);
-    game::CardHand hand(host);
+    cards::CardHand hand(host);
     for (auto _ : state)
         benchmark::DoNotOptimize(hand.OnHintClicked());
 }
@@ -94,7 +94,7 @@ void BM_CompleteClick(benchmark::State& state, const char* previous)
 {
     BenchHost host(kHardHand);
     host.last = PlayOf(previous);
-    game::CardHand hand(host);
+    cards::CardHand hand(host);
     std::vector<int> seven = table::testing::Cards("7a");
     for (auto _ : state) {
         hand.DeselectAll();

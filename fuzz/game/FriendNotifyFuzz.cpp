@@ -72,7 +72,7 @@ uint32_t IdOf(uint8_t index)
     if (index < game.size())
         return game[index];
     index = static_cast<uint8_t>(index - game.size());
-    const auto card = game::CardNotifyHandler::CardIds();
+    const auto card = cards::CardNotifyHandler::CardIds();
     if (index < card.size())
         return card[index];
     index = static_cast<uint8_t>(index - card.size());

@@ -96,8 +96,8 @@ Host& TheHost()
         if (!made->ready)
             return made;
         for (const char* part : { "_50_68", "_71_96", "_82_110", "_98_132" }) {
-            made->Picture(game::CardPictureName(false, part), 71, 96);
-            made->Picture(game::CardPictureName(true, part), 71, 96, 54);
+            made->Picture(cards::CardPictureName(false, part), 71, 96);
+            made->Picture(cards::CardPictureName(true, part), 71, 96, 54);
         }
         made->Picture("PlayerBoardSmall", 120, 40);
         for (const char* name : { "btn_StartGame", "btnThrow", "btn_Sort1", "btn_Sort2", "btn_Sort3", "btn_SortBomb",
@@ -160,7 +160,7 @@ void RemoveObjectsFrom(Host& host, int firstId)
 std::vector<uint32_t> NotificationIds()
 {
     std::vector<uint32_t> ids;
-    for (const auto list : { game::FriendNotifyHandler::GameIds(), game::CardNotifyHandler::CardIds(),
+    for (const auto list : { game::FriendNotifyHandler::GameIds(), cards::CardNotifyHandler::CardIds(),
              GameNotifyHandler::FrameIds() })
         ids.insert(ids.end(), list.begin(), list.end());
     return ids;

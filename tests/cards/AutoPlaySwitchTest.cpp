@@ -14,7 +14,7 @@ namespace {
 
 TEST(AutoPlaySwitch, AutomaticMoveComesOnEverySecondClockSecond)
 {
-    game::AutoPlayTicker ticker;
+    cards::AutoPlayTicker ticker;
     const bool due[] = { false, true, false, true };
     for (bool d : due)
         EXPECT_EQ(ticker.Tick(), d);
@@ -25,7 +25,7 @@ TEST(AutoPlaySwitch, AutomaticMoveComesOnEverySecondClockSecond)
 
 TEST(AutoPlaySwitch, SwitchingBackOnWaitsFiveSeconds)
 {
-    game::AutoPlayCooldown cooldown;
+    cards::AutoPlayCooldown cooldown;
     EXPECT_EQ(cooldown.SecondsLeft(123), 0);
     cooldown.SwitchedOff(10000);
     const struct {
@@ -42,8 +42,8 @@ TEST(AutoPlaySwitch, SwitchingBackOnWaitsFiveSeconds)
 
 TEST(AutoPlaySwitch, AClickWaitsOutTheCoolDownOnlyToSwitchOn)
 {
-    game::testing::FakeTableHost clock;
-    game::AutoPlaySwitch autoPlay(clock);
+    cards::testing::FakeTableHost clock;
+    cards::AutoPlaySwitch autoPlay(clock);
     clock.now = 500;
     EXPECT_EQ(autoPlay.SecondsBeforeClick(), 0) << "never switched off";
 

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-using game::CardCounterPanel;
-using game::CounterMark;
+using cards::CardCounterPanel;
+using cards::CounterMark;
 
 namespace {
 
 constexpr int kUnknown = CardCounterPanel::kUnknownCard;
 
-class Seats : public game::CardCounterSeats {
+class Seats : public cards::CardCounterSeats {
 public:
     int GetChairCount() const override { return count; }
     int GetChair() const override { return own; }
@@ -190,7 +190,7 @@ TEST(CounterColumns, JokersStackFirstThenOneColumnAValueLargestFirst)
         { 4, 3, 0 },  // the sixes
         { 4, 3, 1 },
     };
-    EXPECT_EQ(game::LayoutCounterColumns(ids), expected);
+    EXPECT_EQ(cards::LayoutCounterColumns(ids), expected);
 }
 
 TEST_F(Counter, MenuOpensPlayerPanelsOverTheirBoardsAndCloseAllKeepsTheMainPanel)
@@ -209,7 +209,7 @@ TEST_F(Counter, MenuOpensPlayerPanelsOverTheirBoardsAndCloseAllKeepsTheMainPanel
     EXPECT_EQ(panel->GetMenu()->GetItem(0)->GetCaption(), "玩家1");
     EXPECT_EQ(panel->GetMenu()->GetItem(3)->GetCaption(), "全部展开");
 
-    panel->OnEvent(engine::EngineEvent(panel->GetId(), game::EVT_COUNTER_OPEN_ALL));
+    panel->OnEvent(engine::EngineEvent(panel->GetId(), cards::EVT_COUNTER_OPEN_ALL));
     EXPECT_FALSE(panel->GetMenu()->IsShown());
     for (int seat = 1; seat < 4; ++seat)
         EXPECT_TRUE(panel->GetPlayerPanel(seat)->IsShown()) << seat;
@@ -224,13 +224,13 @@ TEST_F(Counter, MenuOpensPlayerPanelsOverTheirBoardsAndCloseAllKeepsTheMainPanel
     EXPECT_EQ(panel->GetX(), 200 - 60);
     EXPECT_EQ(panel->GetY(), 150 - 30 - 40);
 
-    panel->OnEvent(engine::EngineEvent(panel->GetId(), game::EVT_COUNTER_CLOSE_ALL));
+    panel->OnEvent(engine::EngineEvent(panel->GetId(), cards::EVT_COUNTER_CLOSE_ALL));
     for (int seat = 1; seat < 4; ++seat)
         EXPECT_FALSE(panel->GetPlayerPanel(seat)->IsShown());
     EXPECT_TRUE(panel->IsShown());
 
     seats.table = { 0, 0, 200, 150 };
-    panel->OnEvent(engine::EngineEvent(panel->GetId(), game::EVT_COUNTER_SHOW_PLAYER, 3));
+    panel->OnEvent(engine::EngineEvent(panel->GetId(), cards::EVT_COUNTER_SHOW_PLAYER, 3));
     EXPECT_TRUE(panel->GetPlayerPanel(3)->IsShown());
     // No board of seat 3: the panel keeps its place inside the table.
     EXPECT_GE(panel->GetPlayerPanel(3)->GetLeft(), 0);
@@ -240,11 +240,11 @@ TEST_F(Counter, MenuOpensPlayerPanelsOverTheirBoardsAndCloseAllKeepsTheMainPanel
 TEST_F(Counter, MenuButtonTogglesTheMenuAndNamesFollowTheChairs)
 {
     Make();
-    panel->OnEvent(engine::EngineEvent(panel->GetId(), game::EVT_COUNTER_MENU_BUTTON));
+    panel->OnEvent(engine::EngineEvent(panel->GetId(), cards::EVT_COUNTER_MENU_BUTTON));
     ASSERT_NE(panel->GetMenu(), nullptr);
     EXPECT_TRUE(panel->GetMenu()->IsShown());
     EXPECT_GE(panel->GetMenu()->GetTop(), 0);
-    panel->OnEvent(engine::EngineEvent(panel->GetId(), game::EVT_COUNTER_MENU_BUTTON));
+    panel->OnEvent(engine::EngineEvent(panel->GetId(), cards::EVT_COUNTER_MENU_BUTTON));
     EXPECT_FALSE(panel->GetMenu()->IsShown());
 }
 
@@ -254,7 +254,7 @@ namespace {
 
 TEST_F(Counter, WithoutARunningApplicationThereAreNoChairs)
 {
-    game::AppCounterSeats app;
+    cards::AppCounterSeats app;
     auto* alone = static_cast<CardCounterPanel*>(root->RegisterObject(std::make_unique<CardCounterPanel>(app)));
     EXPECT_EQ(alone->GetSeat(0), -1);
     alone->AddPlayedCard(0, 5);

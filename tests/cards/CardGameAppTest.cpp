@@ -66,7 +66,7 @@ private:
     Log& m_log;
 };
 
-class TestApp : public game::CardGameApp {
+class TestApp : public cards::CardGameApp {
 public:
     explicit TestApp(Log& log)
         : CardGameApp("KbZn", 21534, 1, 1)

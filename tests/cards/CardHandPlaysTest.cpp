@@ -13,11 +13,11 @@
 
 namespace {
 
-using game::AutoMove;
-using game::HintOutcome;
-using game::TurnStart;
-using game::testing::Cards;
-using game::testing::HandTest;
+using cards::AutoMove;
+using cards::HintOutcome;
+using cards::TurnStart;
+using cards::testing::Cards;
+using cards::testing::HandTest;
 
 TEST_F(HandTest, HintsCycleWholeGroupsThenEveryPlayThenStartOver)
 {
@@ -43,7 +43,7 @@ TEST_F(HandTest, HintsCycleWholeGroupsThenEveryPlayThenStartOver)
         SCOPED_TRACE(press++);
         host.sounds.clear();
         ASSERT_EQ(hand.OnHintClicked(), HintOutcome::kSelected);
-        EXPECT_EQ(game::testing::ValuesOf(hand.GetSelectedCards()), game::testing::ValuesOf(Cards(want))) << Selected();
+        EXPECT_EQ(cards::testing::ValuesOf(hand.GetSelectedCards()), cards::testing::ValuesOf(Cards(want))) << Selected();
         EXPECT_TRUE(host.throwEnabled);
         EXPECT_EQ(host.sounds, std::vector<std::string> { "Snd_HitCard" });
     }
@@ -73,7 +73,7 @@ TEST_F(HandTest, TypeSearchSelectsTheWeakestPlayOfTheType)
 {
     Deal("3a 9a 9b 9c 9d 5a 5b 5c 5d 5a2 SJ BJ");
     EXPECT_TRUE(hand.HintFromHand(table::CT_BOMB, true));
-    EXPECT_EQ(game::testing::ValuesOf(hand.GetSelectedCards()), game::testing::ValuesOf(Cards("5a 5b 5c 5d")));
+    EXPECT_EQ(cards::testing::ValuesOf(hand.GetSelectedCards()), cards::testing::ValuesOf(Cards("5a 5b 5c 5d")));
     EXPECT_FALSE(hand.HintFromHand(table::CT_FOUR_JOKERS, true));
     EXPECT_EQ(Selected(), ""); // the search deselects first
     EXPECT_TRUE(hand.HintFromHand(table::CT_PAIR, false));
@@ -93,20 +93,20 @@ class SearchTest : public HandTest, public ::testing::WithParamInterface<Search>
 TEST_P(SearchTest, SearchFindsTheNextPlayInStepOrder)
 {
     const Search& s = GetParam();
-    std::vector<int> ids = game::testing::Cards(s.hand);
+    std::vector<int> ids = cards::testing::Cards(s.hand);
     table::PlayRecord start;
     if (*s.start) {
         LastPlay(s.start);
         start = host.last;
     }
     table::PlayRecord result;
-    game::HandRules rules;
+    cards::HandRules rules;
     const int n = static_cast<int>(ids.size());
     const bool found = s.alt ? rules.FindBeatingPlayAlt(ids.data(), n, start, result, s.mask, false)
                              : rules.FindBeatingPlay(ids.data(), n, start, result, s.mask, false);
     EXPECT_EQ(found, *s.found != 0);
     if (found)
-        EXPECT_EQ(game::testing::PlayNames(result), s.found);
+        EXPECT_EQ(cards::testing::PlayNames(result), s.found);
     else
         EXPECT_EQ(result, start); // the result keeps the start
 }
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(CardHand, SearchTest,
     [](const auto& info) {
         char mask[16];
         std::snprintf(mask, sizeof mask, "_Mask%x", info.param.mask);
-        return game::testing::NameHand(info.param.hand, info.param.start) + mask
+        return cards::testing::NameHand(info.param.hand, info.param.start) + mask
             + (info.param.alt ? "_LongestFirst" : "");
     });
 
@@ -141,7 +141,7 @@ TEST_F(HandTest, ThrowTakesTheStrongestReadingLeadingAndABeatingOneFollowing)
 
     LastPlay("Ka Kb Kc 2a 2b");
     EXPECT_FALSE(hand.ChooseThrowPlay(ids.data(), 5).has_value());
-    std::vector<int> single = game::testing::Cards("9c");
+    std::vector<int> single = cards::testing::Cards("9c");
     EXPECT_FALSE(hand.ChooseThrowPlay(single.data(), 1).has_value());
 }
 
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(CardHand, TurnStartTest,
         TurnCase { "3a 4b 5c", "BJ", TurnStart::kPassAutomatically }, // nothing beats a big joker
         TurnCase { "3a 4b 5c 6c", "BJ", TurnStart::kShowPassHint },
         TurnCase { "3a 4b 5c", "SJ", TurnStart::kShowPassHint }),
-    [](const auto& info) { return game::testing::NameHand(info.param.hand, info.param.last); });
+    [](const auto& info) { return cards::testing::NameHand(info.param.hand, info.param.last); });
 
 struct AutoCase {
     const char* hand;
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(CardHand, AutoMoveTest,
         AutoCase { "3a 4b", "Ka", 3, AutoMove::kPass, "" }),
     [](const auto& info) {
         const AutoCase& c = info.param;
-        return game::testing::NameHand(c.hand, c.last) + (*c.last ? "_ByChair" + std::to_string(c.lastChair) : "");
+        return cards::testing::NameHand(c.hand, c.last) + (*c.last ? "_ByChair" + std::to_string(c.lastChair) : "");
     });
 
 TEST_F(HandTest, AutomaticLeadWithOnlyAHugeBombLeadsTheBomb)
@@ -246,14 +246,14 @@ TEST_F(HandTest, CardsForAPlayAreDistinctAndMissingOnesAreSkipped)
     auto hidden = Deal("3a 4a", 1);
     hidden[0]->cardId = -1;
     hidden[1]->cardId = -1;
-    std::vector<int> play = game::testing::Cards("7a 7b 7c");
+    std::vector<int> play = cards::testing::Cards("7a 7b 7c");
     auto sprites = hand.CardsForPlay(1, play.data(), 3);
     ASSERT_EQ(sprites.size(), 2u);
     EXPECT_NE(sprites[0], sprites[1]);
 
     // An open hand gives the named card first, then the others in turn.
     auto open = Deal("5a 6a 8a", 2);
-    std::vector<int> named = game::testing::Cards("8a 9a");
+    std::vector<int> named = cards::testing::Cards("8a 9a");
     sprites = hand.CardsForPlay(2, named.data(), 2);
     ASSERT_EQ(sprites.size(), 2u);
     EXPECT_EQ(sprites[0], open[2]);
@@ -278,13 +278,13 @@ TEST(CardHandPlays, ThrowSounds)
         { table::CT_PAIR, 2, "Snd_Throw" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(game::ThrowSoundName(c.type, c.count), c.sound) << c.type << " " << c.count;
+        EXPECT_EQ(cards::ThrowSoundName(c.type, c.count), c.sound) << c.type << " " << c.count;
 }
 
 TEST(CardHandPlays, RunsAreShownFromTheTopUnlessSortedSmallFirst)
 {
     auto play = [](int type, const char* names) {
-        std::vector<int> ids = game::testing::Cards(names);
+        std::vector<int> ids = cards::testing::Cards(names);
         table::PlayRecord record(type, type, 1, static_cast<int>(ids.size()));
         std::copy(ids.begin(), ids.end(), record.cards);
         return record;
@@ -302,12 +302,12 @@ TEST(CardHandPlays, RunsAreShownFromTheTopUnlessSortedSmallFirst)
     };
     for (const auto& c : cases) {
         table::PlayRecord record = play(c.type, "3a 5c 4b 7a 6d");
-        game::OrderPlayForDisplay(record, c.mode);
-        EXPECT_EQ(game::testing::PlayNames(record), c.shown) << c.type << " " << c.mode;
+        cards::OrderPlayForDisplay(record, c.mode);
+        EXPECT_EQ(cards::testing::PlayNames(record), c.shown) << c.type << " " << c.mode;
     }
     table::PlayRecord pairRun = play(table::CT_PAIR_RUN, "3a 4b 3b 4a");
-    game::OrderPlayForDisplay(pairRun, 1);
-    EXPECT_EQ(game::testing::PlayNames(pairRun), "4b 4a 3b 3a");
+    cards::OrderPlayForDisplay(pairRun, 1);
+    EXPECT_EQ(cards::testing::PlayNames(pairRun), "4b 4a 3b 3a");
 }
 
 } // namespace
@@ -315,7 +315,7 @@ TEST(CardHandPlays, RunsAreShownFromTheTopUnlessSortedSmallFirst)
 namespace {
 
 // This game's rules, where the jokers may stand in for any card.
-class WildRules : public game::HandRules {
+class WildRules : public cards::HandRules {
 public:
     std::unique_ptr<table::CardTable> MakeTable() const override
     {
@@ -326,7 +326,7 @@ public:
 
 TEST(CardHandRules, EachQuestionGetsTheCardLayersTable)
 {
-    auto rules = game::HandRules().MakeTable();
+    auto rules = cards::HandRules().MakeTable();
     EXPECT_EQ(rules->GetChairCount(), 8);
     EXPECT_EQ(rules->GetCardCount(), 216);
     EXPECT_EQ(rules->GetDeckCount(), 4);
@@ -336,7 +336,7 @@ TEST(CardHandRules, EachQuestionGetsTheCardLayersTable)
     // question starts from the layer's own options.
     const int options = rules->GetOptions();
     rules->SetOptions(options | table::kOptionWildcards);
-    EXPECT_EQ(game::HandRules().MakeTable()->GetOptions(), options);
+    EXPECT_EQ(cards::HandRules().MakeTable()->GetOptions(), options);
 }
 
 TEST(CardHandRules, SearchWithoutWildcardsKeepsJokersAsThemselves)
@@ -352,7 +352,7 @@ TEST(CardHandRules, SearchWithoutWildcardsKeepsJokersAsThemselves)
 
 TEST(CardHandRules, ThrowLeadingTakesTheStrongestReadingFollowingOneThatBeats)
 {
-    const game::HandRules rules;
+    const cards::HandRules rules;
     std::vector<int> bomb = Cards("8a 8b 8c 8d");
     auto lead = rules.ChoosePlay(0, bomb.data(), 4, nullptr);
     ASSERT_TRUE(lead.has_value());

@@ -8,14 +8,14 @@
 
 namespace {
 
-using game::CardHand;
-using game::testing::HandTest;
+using cards::CardHand;
+using cards::testing::HandTest;
 
 TEST(CardHandMasks, CompletionTriesTypesInItsOrder)
 {
-    EXPECT_EQ(game::UniquePlayMasks(true, table::kCardTablePlayMask),
+    EXPECT_EQ(cards::UniquePlayMasks(true, table::kCardTablePlayMask),
         (std::vector<int> { 0x20, 0x200, 0x40, 0x400, 0x80000 }));
-    EXPECT_EQ(game::UniquePlayMasks(false, table::kCardTablePlayMask),
+    EXPECT_EQ(cards::UniquePlayMasks(false, table::kCardTablePlayMask),
         (std::vector<int> { 0x1, 0x100, 0x1000, 0x2, 0x20, 0x200, 0x4, 0x40, 0x400, 0x80000 }));
 }
 
@@ -72,7 +72,7 @@ TEST_F(HandTest, SortButtonsSwitchModesAndRememberThePreviousOne)
     int i = 0;
     for (const Step& s : steps) {
         SCOPED_TRACE(i++);
-        hand.SelectPairs(game::kSelectPairsCode);
+        hand.SelectPairs(cards::kSelectPairsCode);
         host.sounds.clear();
         (hand.*s.press)();
         EXPECT_EQ(hand.GetSortMode(), s.mode);
@@ -86,30 +86,30 @@ TEST_F(HandTest, SortButtonsSwitchModesAndRememberThePreviousOne)
 TEST_F(HandTest, ValueButtonsSelectGroupsAndASecondPressClears)
 {
     Deal("3a 3b 5c 7a 7b 7c 9d");
-    hand.SelectPairs(game::kSelectPairsCode);
+    hand.SelectPairs(cards::kSelectPairsCode);
     EXPECT_EQ(Selected(), "3a 3b");
     EXPECT_TRUE(host.throwEnabled);
-    hand.SelectPairs(game::kSelectPairsCode);
+    hand.SelectPairs(cards::kSelectPairsCode);
     EXPECT_EQ(Selected(), "");
     EXPECT_FALSE(host.throwEnabled);
     EXPECT_EQ(hand.GetLastValueButton(), 0);
 
-    hand.SelectPairs(game::kSelectPairsCode);
-    hand.SelectSingles(game::kSelectSinglesCode);
+    hand.SelectPairs(cards::kSelectPairsCode);
+    hand.SelectSingles(cards::kSelectSinglesCode);
     EXPECT_EQ(Selected(), "5c 9d");
     EXPECT_FALSE(host.throwEnabled); // two singles are no play
-    hand.SelectPairs(game::kSelectPairsCode); // another button in between: selects again
+    hand.SelectPairs(cards::kSelectPairsCode); // another button in between: selects again
     EXPECT_EQ(Selected(), "3a 3b");
-    hand.SelectTriples(game::kSelectTriplesCode);
+    hand.SelectTriples(cards::kSelectTriplesCode);
     EXPECT_EQ(Selected(), "7a 7b 7c");
 }
 
 TEST_F(HandTest, BombButtonTakesFourJokersAndEveryBomb)
 {
     Deal("3a 3b 3c 3d 5a 8a 8b 8c 8d 8a2 SJ SJ2 BJ BJ2");
-    hand.SelectBombs(game::kSelectBombsCode);
+    hand.SelectBombs(cards::kSelectBombsCode);
     EXPECT_EQ(Selected(), "3a 3b 3c 3d 8a 8b 8c 8d 8a2 SJ SJ2 BJ BJ2");
-    hand.SelectBombs(game::kSelectBombsCode);
+    hand.SelectBombs(cards::kSelectBombsCode);
     EXPECT_EQ(Selected(), "");
 }
 
@@ -207,8 +207,8 @@ TEST_P(CompletionTest, ClickCompletesToTheOnlyPlayItCanBelongTo)
     hand.SortHand(4);
     if (*c.last)
         LastPlay(c.last);
-    for (int id : game::testing::Cards(c.clicks)) {
-        auto* card = Card(game::testing::CardName(id));
+    for (int id : cards::testing::Cards(c.clicks)) {
+        auto* card = Card(cards::testing::CardName(id));
         hand.OnCardPress(*card);
         hand.OnCardRelease(*card, 100);
     }
@@ -230,8 +230,8 @@ INSTANTIATE_TEST_SUITE_P(CardHand, CompletionTest,
         Completion { "3a 4b 5c 6d 7a", "", "4b", "3a 4b 5c 6d 7a" },
         Completion { "3a 3b 3c 5a 5b 9c", "", "5a", "5a" }),
     [](const auto& info) {
-        return game::testing::NameHand(info.param.hand, info.param.last) + "_Click"
-            + game::testing::NameCards(info.param.clicks);
+        return cards::testing::NameHand(info.param.hand, info.param.last) + "_Click"
+            + cards::testing::NameCards(info.param.clicks);
     });
 
 TEST_F(HandTest, LongDragWhileLeadingKeepsThePlayWithMostValues)
@@ -291,7 +291,7 @@ TEST_P(ThrowCheckTest, ThrowIsEnabledOnlyForAPlayThatMayGoNow)
     host.throwEnabled = !c.enabled;
     EXPECT_EQ(hand.UpdateThrowButton(), c.enabled);
     EXPECT_EQ(host.throwEnabled, c.enabled);
-    EXPECT_EQ(hand.GetSelectedCount(), static_cast<int>(game::testing::Cards(c.selection).size()));
+    EXPECT_EQ(hand.GetSelectedCount(), static_cast<int>(cards::testing::Cards(c.selection).size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(CardHand, ThrowCheckTest,
@@ -302,14 +302,14 @@ INSTANTIATE_TEST_SUITE_P(CardHand, ThrowCheckTest,
         ThrowCheck { "3a 4b 5c 6d 7a 8a", "4b 5c 6d 7a 8a", "3b 4c 5d 6a 7b", true },
         ThrowCheck { "3a", "", "", false }),
     [](const auto& info) {
-        return game::testing::NameHand(info.param.hand, info.param.last) + "_Select"
-            + game::testing::NameCards(info.param.selection);
+        return cards::testing::NameHand(info.param.hand, info.param.last) + "_Select"
+            + cards::testing::NameCards(info.param.selection);
     });
 
 TEST_F(HandTest, ThrowCheckWithoutSelectionForgetsTheValueButton)
 {
     Deal("3a 3b 9c");
-    hand.SelectPairs(game::kSelectPairsCode);
+    hand.SelectPairs(cards::kSelectPairsCode);
     hand.DeselectAll();
     hand.UpdateThrowButton();
     EXPECT_EQ(hand.GetLastValueButton(), 0);
@@ -328,18 +328,18 @@ TEST_F(HandTest, QueriesOverTheHand)
     cards[2]->selected = 1;
     cards[4]->selected = 1;
     // Rightmost first.
-    EXPECT_EQ(hand.GetHandCards(), game::testing::Cards("Kb 9a 9d 5c 3b 3a"));
-    EXPECT_EQ(hand.GetSelectedCards(), game::testing::Cards("9a 5c"));
-    EXPECT_EQ(hand.GetHandCardsOfValue(2), game::testing::Cards("9a 9d 3b 3a"));
-    EXPECT_EQ(hand.CountCards(-1, game::kCardInHand), 7);
-    EXPECT_EQ(hand.CountCards(2, game::kCardInHand), 1);
+    EXPECT_EQ(hand.GetHandCards(), cards::testing::Cards("Kb 9a 9d 5c 3b 3a"));
+    EXPECT_EQ(hand.GetSelectedCards(), cards::testing::Cards("9a 5c"));
+    EXPECT_EQ(hand.GetHandCardsOfValue(2), cards::testing::Cards("9a 9d 3b 3a"));
+    EXPECT_EQ(hand.CountCards(-1, cards::kCardInHand), 7);
+    EXPECT_EQ(hand.CountCards(2, cards::kCardInHand), 1);
     EXPECT_EQ(hand.CountSelected(), 2);
 
-    std::vector<int> ids = game::testing::Cards("3a Kb 9d 3b");
+    std::vector<int> ids = cards::testing::Cards("3a Kb 9d 3b");
     ids.push_back(-1);
     ids.insert(ids.begin(), -1);
     EXPECT_EQ(hand.SortIdsByOrder(ids.data(), static_cast<int>(ids.size())), 4);
-    std::vector<int> expected = game::testing::Cards("Kb 9d 3b 3a");
+    std::vector<int> expected = cards::testing::Cards("Kb 9d 3b 3a");
     expected.push_back(-1);
     expected.push_back(-1);
     EXPECT_EQ(ids, expected);
@@ -352,7 +352,7 @@ TEST_F(HandTest, OppositeChairIsTwoStepsBack)
         int chairs;
         int opposite;
     };
-    struct Host3 : game::testing::HandHost {
+    struct Host3 : cards::testing::HandHost {
         int chairs = 4;
         int ChairCount() const override { return chairs; }
     };
@@ -390,11 +390,11 @@ TEST_F(HandTest, LookersOnSeeAShownHandUntilThePermissionIsWithdrawn)
     auto hidden = Deal("3a 3b 3c", 1);
     for (auto* card : hidden)
         card->cardId = -1;
-    std::vector<int> two = game::testing::Cards("9c Kb");
+    std::vector<int> two = cards::testing::Cards("9c Kb");
     EXPECT_FALSE(hand.SetSeatCards(1, two.data(), 2)); // not the hand's count
     EXPECT_FALSE(hand.HasMarkedCard());
 
-    std::vector<int> shown = game::testing::Cards("3a Kb 9c");
+    std::vector<int> shown = cards::testing::Cards("3a Kb 9c");
     shown.push_back(-1);
     ASSERT_TRUE(hand.SetSeatCards(1, shown.data(), 4));
     EXPECT_EQ(HandLeftToRight(), "Kb 9c 3a");

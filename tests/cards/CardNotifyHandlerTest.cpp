@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-using game::CardNotifyHandler;
+using cards::CardNotifyHandler;
 
 namespace {
 
@@ -56,39 +56,39 @@ std::string Joined(const char* call, std::initializer_list<int> fields)
     return out;
 }
 
-class RecordingTableView : public engine::RectObject, public game::CardTableCalls {
+class RecordingTableView : public engine::RectObject, public cards::CardTableCalls {
 public:
     explicit RecordingTableView(Log& log)
         : m_log(log)
     {
     }
     void OnPlayerStarted(int chair) override { m_log.push_back("view.started " + std::to_string(chair)); }
-    void OnTableMessage(const game::TableMessage& message) override
+    void OnTableMessage(const cards::TableMessage& message) override
     {
         m_log.push_back(Joined("view.table", { message.kind, message.chair.value_or(-1) }));
     }
     void OnPlayerOffline(int userId) override { m_log.push_back("view.offline " + std::to_string(userId)); }
-    void OnViewCardsRequest(const game::ViewCardsRequest& request) override
+    void OnViewCardsRequest(const cards::ViewCardsRequest& request) override
     {
         m_log.push_back(Joined("view.ask", { request.requester }));
     }
-    void OnViewCardsAnswer(const game::ViewCardsAnswer& answer) override
+    void OnViewCardsAnswer(const cards::ViewCardsAnswer& answer) override
     {
         m_log.push_back(Joined("view.answer", { answer.userId, answer.chair, answer.requester, answer.allowed }));
     }
-    void OnShowCards(const game::ShownCards& shown) override
+    void OnShowCards(const cards::ShownCards& shown) override
     {
         m_log.push_back(Joined("view.show", { shown.chair, static_cast<int>(shown.cards.size()) }));
     }
-    void OnPassed(const game::PassedTurn& pass) override
+    void OnPassed(const cards::PassedTurn& pass) override
     {
         m_log.push_back(Joined("view.passed", { pass.chair, pass.nextChair, pass.clearsTable, pass.seconds }));
     }
-    void OnCardsThrown(const game::ThrownPlay& thrown) override
+    void OnCardsThrown(const cards::ThrownPlay& thrown) override
     {
         m_log.push_back(Joined("view.thrown", { thrown.chair, thrown.nextChair, thrown.play.count }));
     }
-    void OnTurn(const game::TurnNotice& turn) override { m_log.push_back(Joined("view.turn", { turn.chair })); }
+    void OnTurn(const cards::TurnNotice& turn) override { m_log.push_back(Joined("view.turn", { turn.chair })); }
     void OnTurnSync() override { m_log.push_back("view.sync"); }
     void OnWaitSolo() override { m_log.push_back("view.solo"); }
     void OnServerNotify(uint32_t id, const uint8_t*, size_t length) override
@@ -122,7 +122,7 @@ private:
 };
 
 // Four chairs; the table view implements the card layer's calls.
-class CardTestApp : public CGameFrameApp, public game::CardAppCalls {
+class CardTestApp : public CGameFrameApp, public cards::CardAppCalls {
 public:
     CardTestApp()
         : CGameFrameApp("KbZn", 21534, 1, 1)

@@ -15,7 +15,7 @@
 
 namespace {
 
-using game::RecordFault;
+using cards::RecordFault;
 
 constexpr int kChairs = 4;
 
@@ -82,7 +82,7 @@ TEST(CardRecords, AThrownPlayHoldsAtMostAHandAndNoMoreThanItsBody)
     three[64] = 7, three[68] = 8, three[72] = 107;
     std::vector<uint8_t> longer = three;
     longer.resize(100, 0xee);
-    Check<game::ThrownPlay>(
+    Check<cards::ThrownPlay>(
         {
             { "three cards", three, "2>1 place 3 18s type 4/6/9 [7,8,107]" },
             { "trailing bytes ignored", longer, "2>1 place 3 18s type 4/6/9 [7,8,107]" },
@@ -106,7 +106,7 @@ TEST(CardRecords, AThrownPlayHoldsAtMostAHandAndNoMoreThanItsBody)
             { "playing chair outside", RecordBody(64, { { 12, 4 }, { 20, 1 } }), "refused: chair 4 outside the table" },
             { "next chair negative", RecordBody(64, { { 12, 2 }, { 20, -2 } }), "refused: chair -2 outside the table" },
         },
-        std::function([](const game::ThrownPlay& r) {
+        std::function([](const cards::ThrownPlay& r) {
             return std::to_string(r.chair) + ">" + std::to_string(r.nextChair) + " place "
                 + std::to_string(r.finishPlace) + " " + std::to_string(r.seconds) + "s type "
                 + std::to_string(r.play.type) + "/" + std::to_string(r.play.mask) + "/" + std::to_string(r.play.value)
@@ -122,7 +122,7 @@ TEST(CardRecords, ShownCardsFollowTheSameCountRule)
         ids[i] = static_cast<int>(80 + i);
         fullHand[12 + 4 * i] = static_cast<uint8_t>(ids[i]);
     }
-    Check<game::ShownCards>(
+    Check<cards::ShownCards>(
         {
             { "two cards", RecordBody(20, { { 4, 3 }, { 8, 2 }, { 12, 40 }, { 16, 41 } }), "3 [40,41]" },
             { "a full hand", fullHand, "1 [" + Ids(ids.data(), 27) + "]" },
@@ -135,14 +135,14 @@ TEST(CardRecords, ShownCardsFollowTheSameCountRule)
             { "chair outside", RecordBody(20, { { 4, 4 }, { 8, 2 } }), "refused: chair 4 outside the table" },
             { "short", RecordBody(11), "refused: 11 bytes, 12 needed" },
         },
-        std::function([](const game::ShownCards& r) {
+        std::function([](const cards::ShownCards& r) {
             return std::to_string(r.chair) + " [" + Ids(r.cards.data(), r.cards.size()) + "]";
         }));
 }
 
 TEST(CardRecords, PassesTurnsAndStartsNameChairsOfTheTable)
 {
-    Check<game::PassedTurn>(
+    Check<cards::PassedTurn>(
         {
             { "a pass ending the trick", RecordBody(36, { { 8, 1 }, { 16, 0 }, { 20, 1 }, { 32, 15 } }), "1>0 clears 15s" },
             { "a pass", RecordBody(40, { { 8, 3 }, { 16, 2 }, { 32, 20 } }), "3>2 20s" },
@@ -152,60 +152,60 @@ TEST(CardRecords, PassesTurnsAndStartsNameChairsOfTheTable)
             { "passing chair outside", RecordBody(36, { { 8, 4 } }), "refused: chair 4 outside the table" },
             { "next chair negative", RecordBody(36, { { 8, 1 }, { 16, -1 } }), "refused: chair -1 outside the table" },
         },
-        std::function([](const game::PassedTurn& r) {
+        std::function([](const cards::PassedTurn& r) {
             return std::to_string(r.chair) + ">" + std::to_string(r.nextChair) + (r.clearsTable ? " clears " : " ")
                 + std::to_string(r.seconds) + "s";
         }));
-    Check<game::TurnNotice>(
+    Check<cards::TurnNotice>(
         {
             { "turn", RecordBody(8, { { 4, 3 } }), "3" },
             { "chair outside", RecordBody(8, { { 4, 4 } }), "refused: chair 4 outside the table" },
             { "short", RecordBody(7), "refused: 7 bytes, 8 needed" },
         },
-        std::function([](const game::TurnNotice& r) { return std::to_string(r.chair); }));
-    Check<game::PlayerStarted>(
+        std::function([](const cards::TurnNotice& r) { return std::to_string(r.chair); }));
+    Check<cards::PlayerStarted>(
         {
             { "start", RecordBody(16, { { 12, 2 } }), "2" },
             { "chair outside", RecordBody(16, { { 12, -1 } }), "refused: chair -1 outside the table" },
             { "short", RecordBody(15), "refused: 15 bytes, 16 needed" },
         },
-        std::function([](const game::PlayerStarted& r) { return std::to_string(r.chair); }));
+        std::function([](const cards::PlayerStarted& r) { return std::to_string(r.chair); }));
 }
 
 TEST(CardRecords, LookersOnAndPresence)
 {
-    Check<game::ViewCardsAnswer>(
+    Check<cards::ViewCardsAnswer>(
         {
             { "allowed", RecordBody(40, { { 0, 501 }, { 12, 3 }, { 16, 900 }, { 20, 1 } }), "501@3 allows 900" },
             { "refused", RecordBody(40, { { 0, 501 }, { 12, 3 }, { 16, 900 } }), "501@3 refuses 900" },
             { "chair outside", RecordBody(40, { { 12, 9 } }), "refused: chair 9 outside the table" },
             { "short", RecordBody(39), "refused: 39 bytes, 40 needed" },
         },
-        std::function([](const game::ViewCardsAnswer& r) {
+        std::function([](const cards::ViewCardsAnswer& r) {
             return std::to_string(r.userId) + "@" + std::to_string(r.chair) + (r.allowed ? " allows " : " refuses ")
                 + std::to_string(r.requester);
         }));
-    Check<game::ViewCardsRequest>(
+    Check<cards::ViewCardsRequest>(
         {
             { "request", RecordBody(4, { { 0, 30003 } }), "30003" },
             { "short", RecordBody(3), "refused: 3 bytes, 4 needed" },
         },
-        std::function([](const game::ViewCardsRequest& r) { return std::to_string(r.requester); }));
-    Check<game::PlayerOffline>(
+        std::function([](const cards::ViewCardsRequest& r) { return std::to_string(r.requester); }));
+    Check<cards::PlayerOffline>(
         {
             { "offline", RecordBody(4, { { 0, 777 } }), "777" },
             { "short", RecordBody(0), "refused: 0 bytes, 4 needed" },
         },
-        std::function([](const game::PlayerOffline& r) { return std::to_string(r.userId); }));
+        std::function([](const cards::PlayerOffline& r) { return std::to_string(r.userId); }));
 }
 
 // A table message's payload stays within its body and is read in the form
 // its kind gives it.
 TEST(CardRecords, TableMessagesReadTheirPayloadByKind)
 {
-    const int show = game::kTableMsgShowCards;
-    const int on = game::kTableMsgAutoPlayOn;
-    Check<game::TableMessage>(
+    const int show = cards::kTableMsgShowCards;
+    const int on = cards::kTableMsgAutoPlayOn;
+    Check<cards::TableMessage>(
         {
             { "a seat notice", RecordBody(24, { { 8, on }, { 16, 4 }, { 20, 2 } }), "auto on, chair 2" },
             { "a seat notice naming no chair of the table", RecordBody(24, { { 8, on }, { 16, 4 }, { 20, 9 } }), "auto on" },
@@ -219,7 +219,7 @@ TEST(CardRecords, TableMessagesReadTheirPayloadByKind)
             { "huge payload length", RecordBody(28, { { 8, on }, { 16, -1 } }), "refused: payload of 4294967295 bytes in 28" },
             { "short head", RecordBody(19), "refused: 19 bytes, 20 needed" },
         },
-        std::function([&](const game::TableMessage& r) {
+        std::function([&](const cards::TableMessage& r) {
             std::string out = r.kind == show ? "show" : r.kind == on ? "auto on" : std::to_string(r.kind);
             if (r.chair)
                 out += ", chair " + std::to_string(*r.chair);

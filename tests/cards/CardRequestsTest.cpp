@@ -18,7 +18,7 @@
 #include <functional>
 #include <stdexcept>
 
-using game::CardGameConnection;
+using cards::CardGameConnection;
 
 namespace {
 
@@ -59,9 +59,9 @@ table::PlayRecord Play(int type, int mask, int value, std::initializer_list<int>
     return play;
 }
 
-game::ThrowRecord Throw(const table::PlayRecord& play, int nextChair)
+cards::ThrowRecord Throw(const table::PlayRecord& play, int nextChair)
 {
-    game::ThrowRecord record;
+    cards::ThrowRecord record;
     record.SetHead(kUser, kRoom, kTable, kChair);
     record.SetNextChair(nextChair);
     record.SetPlay(play);
@@ -109,7 +109,7 @@ protected:
         ASSERT_TRUE(m_server.WaitForRequests(1, 5000));
         const auto requests = m_server.Requests();
         ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(requests[0].Id(), game::kRequestViewCards);
+        EXPECT_EQ(requests[0].Id(), cards::kRequestViewCards);
     }
 
     std::unique_ptr<CardRequestApp> m_app;
@@ -149,7 +149,7 @@ TEST_F(CardRequestsTest, EveryRecordAsTheServerReceivesIt)
             Expect(64).Head().Int(20, 3) },
         { "pass: the chair before the table number",
             [&](CardGameConnection& c) {
-                game::PassRecord record;
+                cards::PassRecord record;
                 record.SetHead(kUser, kRoom, kTable, kChair);
                 record.SetLastPlayChair(-1);
                 c.SendPass(text, record);
@@ -219,7 +219,7 @@ TEST_F(CardRequestsTest, ReportCarriesTheLookOnFlag)
 }
 
 // A handler that fails on plays.
-class FailingOnPlays : public game::CardNotifyHandler {
+class FailingOnPlays : public cards::CardNotifyHandler {
 public:
     using CardNotifyHandler::CardNotifyHandler;
     void OnCardsThrown(const uint8_t*, size_t) override { throw std::runtime_error("bad play"); }
@@ -274,7 +274,7 @@ TEST_F(CardRequestsTest, WaitingRequestsAnswerTheReplyCode)
     EXPECT_EQ(Connection().SendThrow(text, Throw(Play(0x1, 0x1, 3, { 5 }), 1)), 221081u);
     EXPECT_EQ(text, "") << "the caller's text is emptied first";
     Reply(223000, 10);
-    game::PassRecord pass;
+    cards::PassRecord pass;
     EXPECT_EQ(Connection().SendPass(text, pass), 10u);
     Reply(229510, 33);
     EXPECT_EQ(Connection().SendTableMessage(19840324, nullptr, 0, true), 33u);
@@ -308,20 +308,20 @@ TEST_F(CardRequestsTest, ThrowBeyondItsRecordIsNotSent)
     std::string text;
     for (int count : { -1, 65, 1 << 30 }) {
         SCOPED_TRACE(count);
-        game::ThrowRecord record = Throw(Play(0x1, 0x1, 3, { 5 }), 1);
+        cards::ThrowRecord record = Throw(Play(0x1, 0x1, 3, { 5 }), 1);
         // Only the count word changes: the record claims more cards than it
         // holds.
-        record.MutableBytes()[game::ThrowRecord::kCount] = static_cast<uint8_t>(count & 0xFF);
-        record.MutableBytes()[game::ThrowRecord::kCount + 1] = static_cast<uint8_t>((count >> 8) & 0xFF);
-        record.MutableBytes()[game::ThrowRecord::kCount + 2] = static_cast<uint8_t>((count >> 16) & 0xFF);
-        record.MutableBytes()[game::ThrowRecord::kCount + 3] = static_cast<uint8_t>((count >> 24) & 0xFF);
-        EXPECT_EQ(Connection().SendThrow(text, record), game::kRequestFailed);
+        record.MutableBytes()[cards::ThrowRecord::kCount] = static_cast<uint8_t>(count & 0xFF);
+        record.MutableBytes()[cards::ThrowRecord::kCount + 1] = static_cast<uint8_t>((count >> 8) & 0xFF);
+        record.MutableBytes()[cards::ThrowRecord::kCount + 2] = static_cast<uint8_t>((count >> 16) & 0xFF);
+        record.MutableBytes()[cards::ThrowRecord::kCount + 3] = static_cast<uint8_t>((count >> 24) & 0xFF);
+        EXPECT_EQ(Connection().SendThrow(text, record), cards::kRequestFailed);
     }
     const std::string big(CardGameConnection::kMaxTableMessagePayload + 1, 'x');
     EXPECT_EQ(Connection().SendTableMessage(1, reinterpret_cast<const uint8_t*>(big.data()),
                   static_cast<uint32_t>(big.size()), false),
-        game::kRequestFailed);
-    EXPECT_EQ(Connection().SendTableMessageWait(1, nullptr, 4).code, game::kRequestFailed);
+        cards::kRequestFailed);
+    EXPECT_EQ(Connection().SendTableMessageWait(1, nullptr, 4).code, cards::kRequestFailed);
     ExpectNothingSent();
 }
 
@@ -345,18 +345,18 @@ TEST_F(CardRequestsTest, ClosedConnectionFailsEveryRequest)
 {
     Connection().Close();
     std::string text;
-    EXPECT_EQ(Connection().SendThrow(text, Throw(Play(0x1, 0x1, 3, { 5 }), 1)), game::kRequestFailed);
+    EXPECT_EQ(Connection().SendThrow(text, Throw(Play(0x1, 0x1, 3, { 5 }), 1)), cards::kRequestFailed);
     EXPECT_FALSE(text.empty());
-    game::PassRecord pass;
-    EXPECT_EQ(Connection().SendPass(text, pass), game::kRequestFailed);
+    cards::PassRecord pass;
+    EXPECT_EQ(Connection().SendPass(text, pass), cards::kRequestFailed);
     EXPECT_EQ(Connection().SendPlayOption(1, 1), 0);
-    EXPECT_EQ(Connection().SendTableMessage(19840324, nullptr, 0, true), game::kRequestFailed);
+    EXPECT_EQ(Connection().SendTableMessage(19840324, nullptr, 0, true), cards::kRequestFailed);
     const RequestReply reply = Connection().SendTableMessageWait(19840324, nullptr, 0);
-    EXPECT_EQ(reply.code, game::kRequestFailed);
+    EXPECT_EQ(reply.code, cards::kRequestFailed);
     EXPECT_EQ(reply.length, 0u);
     EXPECT_EQ(reply.data, nullptr);
 
-    EXPECT_EQ(Connection().SendTableMessage(19840324, nullptr, 0, false), game::kRequestFailed);
+    EXPECT_EQ(Connection().SendTableMessage(19840324, nullptr, 0, false), cards::kRequestFailed);
     EXPECT_EQ(Connection().SendViewCardsRequest(), 0);
     EXPECT_EQ(Connection().SetViewCardsPermission(kLooker, 1), 0);
     EXPECT_EQ(Connection().ReportNotifyError(229500, nullptr, 0, {}), 0);
@@ -364,7 +364,7 @@ TEST_F(CardRequestsTest, ClosedConnectionFailsEveryRequest)
 
 TEST_F(CardRequestsTest, SentRequestsWithoutWaitingSucceed)
 {
-    EXPECT_EQ(Connection().SendTableMessage(19840324, nullptr, 0, false), game::kReplyOk);
+    EXPECT_EQ(Connection().SendTableMessage(19840324, nullptr, 0, false), cards::kReplyOk);
     EXPECT_EQ(Connection().SendViewCardsRequest(), 1);
     EXPECT_EQ(Connection().SetViewCardsPermission(kLooker, 0), 1);
     EXPECT_TRUE(m_server.WaitForRequests(3, 5000));

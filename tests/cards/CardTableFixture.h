@@ -21,7 +21,7 @@
 #include <memory>
 #include <string>
 
-namespace game::testing {
+namespace cards::testing {
 
 class TableApp : public CardGameApp {
 public:
@@ -168,4 +168,4 @@ protected:
     PlainTableView* view = nullptr;
 };
 
-} // namespace game::testing
+} // namespace cards::testing

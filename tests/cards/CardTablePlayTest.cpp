@@ -29,7 +29,7 @@
 
 namespace {
 
-using game::CardTableView;
+using cards::CardTableView;
 using table::testing::Cards;
 
 struct Sent {
@@ -42,7 +42,7 @@ struct Sent {
 };
 
 // Keeps every request; answers 10, or fails the ids told to fail.
-class KeepingConnection : public game::CardGameConnection {
+class KeepingConnection : public cards::CardGameConnection {
 public:
     int Request(std::string&, uint32_t requestId, const uint8_t* data, uint32_t length, RequestReply& reply,
         bool) override
@@ -50,7 +50,7 @@ public:
         if (requestId == failing)
             return 0;
         sent.push_back({ requestId, std::vector<uint8_t>(data, data + length) });
-        reply.code = game::kReplyOk;
+        reply.code = cards::kReplyOk;
         return 1;
     }
     std::vector<uint32_t> Ids() const
@@ -65,7 +65,7 @@ public:
     {
         std::vector<int> kinds;
         for (const Sent& s : sent)
-            if (s.id == game::kRequestTableMessage)
+            if (s.id == cards::kRequestTableMessage)
                 kinds.push_back(s.Int(8));
         return kinds;
     }
@@ -74,7 +74,7 @@ public:
 };
 
 // Keeps what it is asked to record; its save writes the path given.
-class KeepingRecorder : public engine::RectObject, public game::TableRecorderCalls {
+class KeepingRecorder : public engine::RectObject, public cards::TableRecorderCalls {
 public:
     bool RecordingNow() const override { return recording; }
     void StartReplay() override
@@ -95,7 +95,7 @@ public:
 };
 
 // A board that keeps the match ranking it was asked to show.
-class RankBoard : public game::CardPlayerBoard {
+class RankBoard : public cards::CardPlayerBoard {
 public:
     using CardPlayerBoard::CardPlayerBoard;
     void RefreshText(int value, int total) override { shown.push_back({ value, total }); }
@@ -115,7 +115,7 @@ protected:
     {
         return std::make_unique<KeepingRecorder>();
     }
-    std::unique_ptr<game::CardPlayerBoard> MakePlayerBoard(int position, game::CardArea table) const override
+    std::unique_ptr<cards::CardPlayerBoard> MakePlayerBoard(int position, cards::CardArea table) const override
     {
         return std::make_unique<RankBoard>(position, table);
     }
@@ -137,7 +137,7 @@ std::vector<uint8_t> Body(std::initializer_list<std::pair<size_t, int32_t>> word
     return body;
 }
 
-class CardTablePlay : public game::testing::TableHostTest {
+class CardTablePlay : public cards::testing::TableHostTest {
 protected:
     static constexpr int kOwn = 2;
 
@@ -173,36 +173,36 @@ protected:
         for (int chair = 0; chair < 4; ++chair) {
             const int n = chair == kOwn ? static_cast<int>(ids.size()) : others;
             for (int i = 0; i < n; ++i) {
-                game::CardSprite* card = view->GetCard(sprite++);
+                cards::CardSprite* card = view->GetCard(sprite++);
                 card->cardId = chair == kOwn ? ids[static_cast<size_t>(i)] : -1;
                 card->ownerChair = chair;
                 card->seat = view->ChairToView(chair);
                 card->faceUp = chair == kOwn;
                 card->selected = 0;
-                card->state = game::kCardInHand;
+                card->state = cards::kCardInHand;
                 card->order = i;
                 card->count = n;
             }
         }
         for (int chair = 0; chair < 4; ++chair)
             view->LayoutSeatCards(chair);
-        view->SortHand(game::kSortBySizeDown);
+        view->SortHand(cards::kSortBySizeDown);
         Frame();
     }
     // The own hand card with the name.
-    game::CardSprite* Own(const std::string& name) const
+    cards::CardSprite* Own(const std::string& name) const
     {
         const int id = table::testing::ParseCard(name);
         for (int i = 0; i < view->GetCreatedCardCount(); ++i) {
-            game::CardSprite* card = view->GetCard(i);
-            if (card->cardId == id && card->ownerChair == kOwn && card->state == game::kCardInHand)
+            cards::CardSprite* card = view->GetCard(i);
+            if (card->cardId == id && card->ownerChair == kOwn && card->state == cards::kCardInHand)
                 return card;
         }
         ADD_FAILURE() << "no card " << name;
         return nullptr;
     }
     // A point on the visible left edge of a hand card.
-    std::pair<int, int> Edge(const game::CardSprite* card) const
+    std::pair<int, int> Edge(const cards::CardSprite* card) const
     {
         return { static_cast<int>(card->GetX() - card->GetSprite()->GetWidth() / 2 + 4),
             static_cast<int>(card->GetY()) };
@@ -231,7 +231,7 @@ protected:
     void Relay(int kind, int chair)
     {
         const auto body = Body({ { 8, kind }, { 16, 4 }, { 20, chair } }, 24);
-        Notify(game::kNotifyTableMessage, body);
+        Notify(cards::kNotifyTableMessage, body);
     }
     void Seconds(int n)
     {
@@ -247,7 +247,7 @@ protected:
 
     KeepingConnection connection;
     ChatView* view = nullptr;
-    game::CardNotifyHandler notifier { app };
+    cards::CardNotifyHandler notifier { app };
 };
 
 // ---- boards -------------------------------------------------------------------------------------
@@ -257,24 +257,24 @@ TEST_F(CardTablePlay, BoardsStandAtTheSeatsOfTheirChairsAndPlaceTheClock)
     ASSERT_EQ(view->GetBoardCount(), 4);
     for (int chair = 0; chair < 4; ++chair) {
         SCOPED_TRACE(chair);
-        game::CardPlayerBoard* board = view->GetChairBoard(chair);
+        cards::CardPlayerBoard* board = view->GetChairBoard(chair);
         ASSERT_NE(board, nullptr);
         EXPECT_EQ(board->GetSeat(), view->ChairToView(chair));
         EXPECT_EQ(view->BoardShowsCharacter(board->GetSeat()), board->IsCharacterFigureShown());
         for (const bool noLastPlay : { true, false }) {
-            game::CardPoint at;
+            cards::CardPoint at;
             ASSERT_TRUE(view->GetBoardClockPosition(board->GetSeat(), noLastPlay, at));
             EXPECT_EQ(at, board->GetClockPosition(noLastPlay ? 1 : 0));
         }
     }
-    game::CardPoint none;
+    cards::CardPoint none;
     EXPECT_FALSE(view->GetBoardClockPosition(4, true, none));
     view->OnRefresh();
     EXPECT_EQ(view->GetPlayerBoard(0)->GetChair(), kOwn);
     // The clock moves to the board of the chair with the turn.
     state.turnChair = 3;
     view->SetTurn(0, 15);
-    const game::CardPoint clock = view->GetChairBoard(0)->GetClockPosition(1);
+    const cards::CardPoint clock = view->GetChairBoard(0)->GetClockPosition(1);
     EXPECT_EQ(view->GetClock().Digits()->GetX(), clock.x);
     EXPECT_EQ(view->GetClock().Digits()->GetY(), clock.y);
     EXPECT_EQ(view->GetClock().Digits()->GetValue(), 15);
@@ -304,8 +304,8 @@ TEST_F(CardTablePlay, ClickAndDragSelectTheHandCards)
 
     // A drag from the second card to the fourth marks the range, which
     // forms no play: the throw stays off.
-    game::CardSprite* from = view->Hand().FindHandCardAt(kOwn, 1);
-    game::CardSprite* to = view->Hand().FindHandCardAt(kOwn, 3);
+    cards::CardSprite* from = view->Hand().FindHandCardAt(kOwn, 1);
+    cards::CardSprite* to = view->Hand().FindHandCardAt(kOwn, 3);
     const auto [nx, ny] = Edge(from);
     const auto [fx, fy] = Edge(to);
     Mouse(platform::kWmMouseMove, nx, ny);
@@ -339,7 +339,7 @@ TEST_F(CardTablePlay, AThrowIsSentAndShownOnlyWhenTheServerAnnouncesIt)
     ASSERT_TRUE(Shown(CardTableView::kThrowButton));
     ASSERT_TRUE(view->GetButtons().Get(CardTableView::kThrowButton)->IsInputEnabled());
     Press(CardTableView::kThrowButton);
-    ASSERT_EQ(connection.Ids(), (std::vector<uint32_t> { game::kRequestThrow }));
+    ASSERT_EQ(connection.Ids(), (std::vector<uint32_t> { cards::kRequestThrow }));
     const Sent& request = connection.sent[0];
     EXPECT_EQ(request.Int(12), kOwn);
     EXPECT_EQ(request.Int(20), view->PrevChair(kOwn));
@@ -347,7 +347,7 @@ TEST_F(CardTablePlay, AThrowIsSentAndShownOnlyWhenTheServerAnnouncesIt)
     EXPECT_EQ(request.Int(60), 2);
     EXPECT_EQ(request.bytes.size(), 64u + 8u);
     // Nothing moved yet; the play buttons wait for the server.
-    EXPECT_EQ(Own("5a")->state, game::kCardInHand);
+    EXPECT_EQ(Own("5a")->state, cards::kCardInHand);
     EXPECT_FALSE(Shown(CardTableView::kThrowButton));
     EXPECT_EQ(view->GetLastPlayChair(), 3);
 
@@ -355,10 +355,10 @@ TEST_F(CardTablePlay, AThrowIsSentAndShownOnlyWhenTheServerAnnouncesIt)
     auto body = Body({ { 12, kOwn }, { 20, 1 }, { 28, 18 }, { 48, request.Int(48) }, { 52, request.Int(52) },
                          { 56, request.Int(56) }, { 60, 2 }, { 64, pair[0] }, { 68, pair[1] } },
         72);
-    game::CardSprite* five = Own("5a");
+    cards::CardSprite* five = Own("5a");
     const double handX = five->GetX();
     const double handY = five->GetY();
-    Notify(game::kNotifyCardsThrown, body);
+    Notify(cards::kNotifyCardsThrown, body);
     // The cards leave the hand from where they stood and land on the table.
     EXPECT_EQ(five->GetX(), handX);
     EXPECT_EQ(five->GetY(), handY);
@@ -368,7 +368,7 @@ TEST_F(CardTablePlay, AThrowIsSentAndShownOnlyWhenTheServerAnnouncesIt)
     EXPECT_EQ(view->GetClock().Digits()->GetValue(), 18);
     int played = 0;
     for (int i = 0; i < view->GetCreatedCardCount(); ++i)
-        played += view->GetCard(i)->state == game::kCardPlayed && view->GetCard(i)->ownerChair == kOwn;
+        played += view->GetCard(i)->state == cards::kCardPlayed && view->GetCard(i)->ownerChair == kOwn;
     EXPECT_EQ(played, 2);
     for (int i = 0; i < 30; ++i)
         Frame(40);
@@ -386,14 +386,14 @@ TEST_F(CardTablePlay, APlayNamingMoreCardsThanTheHandHoldsLosesNoSprite)
     auto body = Body({ { 12, 1 }, { 20, 0 }, { 28, 20 }, { 48, table::CT_BOMB }, { 60, 4 }, { 64, four[0] },
                          { 68, four[1] }, { 72, four[2] }, { 76, four[3] } },
         80);
-    Notify(game::kNotifyCardsThrown, body);
+    Notify(cards::kNotifyCardsThrown, body);
     int played = 0;
     for (int i = 0; i < view->GetCreatedCardCount(); ++i)
-        played += view->GetCard(i)->state == game::kCardPlayed;
+        played += view->GetCard(i)->state == cards::kCardPlayed;
     EXPECT_EQ(played, 2);
     // A count past the body is refused whole.
     body = Body({ { 12, 1 }, { 60, 20 } }, 80);
-    Notify(game::kNotifyCardsThrown, body);
+    Notify(cards::kNotifyCardsThrown, body);
     EXPECT_EQ(view->GetLastPlayChair(), 1);
 }
 
@@ -403,14 +403,14 @@ TEST_F(CardTablePlay, PassAndHintSendThePassWithTheLastPlayer)
     OurTurn("Ka Kb");
     // Nothing beats the kings: the hint passes.
     Press(CardTableView::kHintButton);
-    ASSERT_EQ(connection.Ids(), (std::vector<uint32_t> { game::kRequestPass }));
+    ASSERT_EQ(connection.Ids(), (std::vector<uint32_t> { cards::kRequestPass }));
     EXPECT_EQ(connection.sent[0].Int(8), kOwn);
     EXPECT_EQ(connection.sent[0].Int(16), 3);
     EXPECT_FALSE(Shown(CardTableView::kPassButton));
 
     // The pass is announced; the trick ends and the lead comes to us.
     const auto body = Body({ { 8, kOwn }, { 16, kOwn }, { 20, 1 }, { 32, 20 } }, 36);
-    Notify(game::kNotifyPassed, body);
+    Notify(cards::kNotifyPassed, body);
     EXPECT_EQ(view->GetLastPlayChair(), -1);
     EXPECT_TRUE(Shown(CardTableView::kThrowButton));
     EXPECT_FALSE(Shown(CardTableView::kPassButton));
@@ -438,46 +438,46 @@ TEST_F(CardTablePlay, TheFirstZeroSecondPlaysAndAsksForAutomaticPlay)
     EXPECT_EQ(view->GetClock().Digits()->GetValue(), 0);
     EXPECT_TRUE(connection.sent.empty());
     Seconds(1); // the first second at 0
-    EXPECT_EQ(connection.Ids(), (std::vector<uint32_t> { game::kRequestThrow, game::kRequestTableMessage }));
-    EXPECT_EQ(connection.Kinds(), (std::vector<int> { game::kTableMsgAutoPlayOn }));
+    EXPECT_EQ(connection.Ids(), (std::vector<uint32_t> { cards::kRequestThrow, cards::kRequestTableMessage }));
+    EXPECT_EQ(connection.Kinds(), (std::vector<int> { cards::kTableMsgAutoPlayOn }));
     EXPECT_EQ(connection.sent[0].Int(48), table::CT_SINGLE); // the lowest card leads
     // Our own request changes nothing until the server relays it.
     EXPECT_FALSE(view->GetAutoPlay().IsOn());
-    Relay(game::kTableMsgAutoPlayOn, kOwn);
+    Relay(cards::kTableMsgAutoPlayOn, kOwn);
     EXPECT_TRUE(view->GetAutoPlay().IsOn());
 
     // The overdue notice goes on the 3rd and 13th second at 0, not before.
     connection.sent.clear();
     Seconds(11);
-    EXPECT_EQ(connection.Kinds(), (std::vector<int> { game::kTableMsgTimeout }));
+    EXPECT_EQ(connection.Kinds(), (std::vector<int> { cards::kTableMsgTimeout }));
     Seconds(1);
-    EXPECT_EQ(connection.Kinds(), (std::vector<int> { game::kTableMsgTimeout, game::kTableMsgTimeout }));
+    EXPECT_EQ(connection.Kinds(), (std::vector<int> { cards::kTableMsgTimeout, cards::kTableMsgTimeout }));
 }
 
 TEST_F(CardTablePlay, AutomaticPlayMovesOnTheSecondTickAndPassesOnThePartner)
 {
     Deal("3a 5a 9a Ka");
     OurTurn("7a");
-    Relay(game::kTableMsgAutoPlayOn, kOwn);
+    Relay(cards::kTableMsgAutoPlayOn, kOwn);
     // The partner (chair 0 for chair 2) made the last play.
     view->SetLastPlay(0, view->GetLastPlay());
     Seconds(1);
     EXPECT_TRUE(connection.sent.empty());
     Seconds(1);
-    EXPECT_EQ(connection.Ids(), (std::vector<uint32_t> { game::kRequestPass }));
+    EXPECT_EQ(connection.Ids(), (std::vector<uint32_t> { cards::kRequestPass }));
 
     // Facing an opponent it plays.
     connection.sent.clear();
     OurTurn("7a");
-    Relay(game::kTableMsgAutoPlayOn, kOwn);
+    Relay(cards::kTableMsgAutoPlayOn, kOwn);
     Seconds(2);
-    EXPECT_EQ(connection.Ids(), (std::vector<uint32_t> { game::kRequestThrow }));
+    EXPECT_EQ(connection.Ids(), (std::vector<uint32_t> { cards::kRequestThrow }));
 }
 
 TEST_F(CardTablePlay, SwitchingOnAgainWaitsFiveSecondsOfEngineTime)
 {
-    Relay(game::kTableMsgAutoPlayOn, kOwn);
-    Relay(game::kTableMsgAutoPlayOff, kOwn);
+    Relay(cards::kTableMsgAutoPlayOn, kOwn);
+    Relay(cards::kTableMsgAutoPlayOff, kOwn);
     EXPECT_FALSE(view->GetAutoPlay().IsOn());
     ASSERT_EQ(view->chat.size(), 2u);
     view->chat.clear();
@@ -502,7 +502,7 @@ TEST_F(CardTablePlay, SwitchingOnAgainWaitsFiveSecondsOfEngineTime)
             EXPECT_EQ(view->chat, (std::vector<std::string> { step.line }));
             EXPECT_TRUE(connection.sent.empty());
         } else {
-            EXPECT_EQ(connection.Kinds(), (std::vector<int> { game::kTableMsgAutoPlayOn }));
+            EXPECT_EQ(connection.Kinds(), (std::vector<int> { cards::kTableMsgAutoPlayOn }));
         }
     }
 }
@@ -514,7 +514,7 @@ TEST_F(CardTablePlay, ANearlyEmptyHandPassesByItselfAfterASecond)
     EXPECT_TRUE(connection.sent.empty());
     Frame(1100);
     Frame();
-    EXPECT_EQ(connection.Ids(), (std::vector<uint32_t> { game::kRequestPass }));
+    EXPECT_EQ(connection.Ids(), (std::vector<uint32_t> { cards::kRequestPass }));
 }
 
 // ---- turns, messages, viewing -------------------------------------------------------------------
@@ -533,25 +533,25 @@ TEST_F(CardTablePlay, ATurnForAChairOutsideTheTableIsRefused)
     }
     // A turn broadcast names the chair that acted; the next one plays.
     const auto body = Body({ { 4, 0 } }, 8);
-    Notify(game::kNotifyTurn, body);
+    Notify(cards::kNotifyTurn, body);
     EXPECT_EQ(state.turnChair, 3);
 }
 
 TEST_F(CardTablePlay, TableMessagesAreReadWithinTheirBody)
 {
     // A chair outside the table, and a payload too short for a chair.
-    auto body = Body({ { 8, game::kTableMsgAutoPlayOn }, { 16, 4 }, { 20, 9 } }, 24);
-    Notify(game::kNotifyTableMessage, body);
-    body = Body({ { 8, game::kTableMsgAutoPlayOn }, { 16, 4 }, { 20, kOwn } }, 24);
+    auto body = Body({ { 8, cards::kTableMsgAutoPlayOn }, { 16, 4 }, { 20, 9 } }, 24);
+    Notify(cards::kNotifyTableMessage, body);
+    body = Body({ { 8, cards::kTableMsgAutoPlayOn }, { 16, 4 }, { 20, kOwn } }, 24);
     body.resize(22);
-    Notify(game::kNotifyTableMessage, body);
+    Notify(cards::kNotifyTableMessage, body);
     EXPECT_FALSE(view->GetAutoPlay().IsOn());
     // The payload length claims more than the body holds: refused whole.
-    body = Body({ { 8, game::kTableMsgAutoPlayOn }, { 16, 4000 }, { 20, kOwn } }, 24);
-    Notify(game::kNotifyTableMessage, body);
+    body = Body({ { 8, cards::kTableMsgAutoPlayOn }, { 16, 4000 }, { 20, kOwn } }, 24);
+    Notify(cards::kNotifyTableMessage, body);
     EXPECT_FALSE(view->GetAutoPlay().IsOn());
-    body = Body({ { 8, game::kTableMsgAutoPlayOn }, { 16, 4 }, { 20, kOwn } }, 24);
-    Notify(game::kNotifyTableMessage, body);
+    body = Body({ { 8, cards::kTableMsgAutoPlayOn }, { 16, 4 }, { 20, kOwn } }, 24);
+    Notify(cards::kNotifyTableMessage, body);
     EXPECT_TRUE(view->GetAutoPlay().IsOn());
 }
 
@@ -568,13 +568,13 @@ TEST_F(CardTablePlay, OfflineAndReturnNotices)
     view->SetTurn(1, 9);
     view->GetClock().Digits()->SetValue(3);
     view->chat.clear();
-    Relay(game::kTableMsgPlayerBack, 1);
+    Relay(cards::kTableMsgPlayerBack, 1);
     ASSERT_EQ(view->chat.size(), 1u);
     EXPECT_NE(view->chat[0].find("重新回到了游戏"), std::string::npos);
     EXPECT_FALSE(view->GetChairBoard(1)->IsOffline());
     EXPECT_EQ(view->GetClock().Digits()->GetValue(), 9);
     // Back again without having dropped: nothing.
-    Relay(game::kTableMsgPlayerBack, 1);
+    Relay(cards::kTableMsgPlayerBack, 1);
     EXPECT_EQ(view->chat.size(), 1u);
 }
 
@@ -639,7 +639,7 @@ TEST_F(CardTablePlay, AnAnswerToALookerOnIsShownOnlyWhenItLeft)
 TEST_F(CardTablePlay, NotificationsReachTheViewThroughTheHandlerWithinTheirBodies)
 {
     Deal("3a 5a 9a 9b Ka", 3);
-    game::CardNotifyHandler handler(app);
+    cards::CardNotifyHandler handler(app);
     state.playing = true;
     state.status = 0x100;
     state.turnChair = 3;
@@ -648,24 +648,24 @@ TEST_F(CardTablePlay, NotificationsReachTheViewThroughTheHandlerWithinTheirBodie
     auto thrown = Body({ { 12, 3 }, { 20, kOwn }, { 28, 20 }, { 48, table::CT_PAIR }, { 60, 2 }, { 64, pair[0] },
                            { 68, pair[1] } },
         72);
-    handler.Dispatch(game::kNotifyCardsThrown, thrown.data(), 68);
+    handler.Dispatch(cards::kNotifyCardsThrown, thrown.data(), 68);
     EXPECT_EQ(view->GetLastPlayChair(), -1);
     // Whole, it is shown and the turn comes to us.
-    handler.Dispatch(game::kNotifyCardsThrown, thrown.data(), thrown.size());
+    handler.Dispatch(cards::kNotifyCardsThrown, thrown.data(), thrown.size());
     EXPECT_EQ(view->GetLastPlayChair(), 3);
     EXPECT_EQ(state.turnChair, kOwn);
     EXPECT_TRUE(Shown(CardTableView::kPassButton));
     // A short pass, then a table message whose length runs past its body.
     const auto passed = Body({ { 8, kOwn }, { 16, 1 }, { 32, 20 } }, 36);
-    handler.Dispatch(game::kNotifyPassed, passed.data(), 30);
+    handler.Dispatch(cards::kNotifyPassed, passed.data(), 30);
     EXPECT_EQ(state.turnChair, kOwn);
-    auto relay = Body({ { 8, game::kTableMsgAutoPlayOn }, { 16, 100 }, { 20, kOwn } }, 24);
-    handler.Dispatch(game::kNotifyTableMessage, relay.data(), relay.size());
+    auto relay = Body({ { 8, cards::kTableMsgAutoPlayOn }, { 16, 100 }, { 20, kOwn } }, 24);
+    handler.Dispatch(cards::kNotifyTableMessage, relay.data(), relay.size());
     EXPECT_FALSE(view->GetAutoPlay().IsOn());
-    relay = Body({ { 8, game::kTableMsgAutoPlayOn }, { 16, 4 }, { 20, kOwn } }, 24);
-    handler.Dispatch(game::kNotifyTableMessage, relay.data(), relay.size());
+    relay = Body({ { 8, cards::kTableMsgAutoPlayOn }, { 16, 4 }, { 20, kOwn } }, 24);
+    handler.Dispatch(cards::kNotifyTableMessage, relay.data(), relay.size());
     EXPECT_TRUE(view->GetAutoPlay().IsOn());
-    handler.Dispatch(game::kNotifyPassed, passed.data(), passed.size());
+    handler.Dispatch(cards::kNotifyPassed, passed.data(), passed.size());
     EXPECT_EQ(state.turnChair, 1);
     EXPECT_FALSE(Shown(CardTableView::kPassButton));
 }
@@ -678,7 +678,7 @@ TEST_F(CardTablePlay, ALookerOnAsksOnceInFifteenSecondsAndSeesTheCardsShown)
     EXPECT_TRUE(connection.sent.empty());
     state.playing = true;
     view->AskViewCards();
-    EXPECT_EQ(connection.Ids(), (std::vector<uint32_t> { game::kRequestViewCards }));
+    EXPECT_EQ(connection.Ids(), (std::vector<uint32_t> { cards::kRequestViewCards }));
     ASSERT_EQ(view->chat.size(), 1u);
     EXPECT_NE(view->chat[0].find("给我看牌"), std::string::npos);
     const engine::ImageButton* ask = view->GetButtons().Get(CardTableView::kAskViewButton);
@@ -691,13 +691,13 @@ TEST_F(CardTablePlay, ALookerOnAsksOnceInFifteenSecondsAndSeesTheCardsShown)
     // The watched chair shows its hand: ids and count must match it.
     const std::vector<int> shown = Cards("Ka 4b 9c");
     auto body = Body({ { 4, kOwn }, { 8, 3 }, { 12, shown[0] }, { 16, shown[1] }, { 20, shown[2] } }, 24);
-    Notify(game::kNotifyShowCards, body);
+    Notify(cards::kNotifyShowCards, body);
     EXPECT_EQ(view->Hand().GetHandCards().size(), 3u);
     EXPECT_TRUE(view->Hand().HasMarkedCard());
     EXPECT_FALSE(Shown(CardTableView::kAskViewButton));
     // A count past the body changes nothing.
     body = Body({ { 4, 1 }, { 8, 3 }, { 12, shown[0] } }, 16);
-    Notify(game::kNotifyShowCards, body);
+    Notify(cards::kNotifyShowCards, body);
     for (int i = 0; i < view->GetCreatedCardCount(); ++i) {
         if (view->GetCard(i)->ownerChair == 1) {
             EXPECT_EQ(view->GetCard(i)->cardId, -1) << i;
@@ -706,7 +706,7 @@ TEST_F(CardTablePlay, ALookerOnAsksOnceInFifteenSecondsAndSeesTheCardsShown)
     // The player withdraws the permission from this looker-on: hidden again.
     app.GetHallArgs().userId = 900;
     body = Body({ { 0, 501 }, { 12, kOwn }, { 16, 900 }, { 20, 0 } }, 40);
-    Notify(game::kNotifyViewCardsAnswer, body);
+    Notify(cards::kNotifyViewCardsAnswer, body);
     EXPECT_FALSE(view->Hand().HasMarkedCard());
 }
 
@@ -733,7 +733,7 @@ TEST_F(CardTablePlay, EnteringARunningRoundShowsItAndSaysThePlayerIsThere)
     state.status = 0x100;
     state.turnChair = 0;
     view->RefreshSeatedBoards();
-    EXPECT_EQ(connection.Kinds(), (std::vector<int> { game::kTableMsgPresent }));
+    EXPECT_EQ(connection.Kinds(), (std::vector<int> { cards::kTableMsgPresent }));
     EXPECT_FALSE(Shown(CardTableView::kStartButton));
     EXPECT_TRUE(view->GetClock().Digits()->IsShown());
     EXPECT_NE(view->GetClock().Action(), 0u);

@@ -31,11 +31,11 @@
 
 namespace {
 
-using game::testing::At;
-using game::testing::CardTableHost;
-using game::testing::Log;
-using game::testing::Placed;
-using game::testing::TableApp;
+using cards::testing::At;
+using cards::testing::CardTableHost;
+using cards::testing::Log;
+using cards::testing::Placed;
+using cards::testing::TableApp;
 
 // ---- seat mapping ----------------------------------------------------------------------
 
@@ -63,7 +63,7 @@ TEST(CardTableSeats, ChairsMapToSeatsCountedFromTheOwnChair)
         TableApp app;
         app.chairs = c.chairs;
         app.SetOwnChair(c.own);
-        game::testing::RecordingView view(log);
+        cards::testing::RecordingView view(log);
         for (int chair = 0; chair <= c.chairs; ++chair)
             EXPECT_EQ(view.ChairToView(chair), c.seatOfChair[static_cast<size_t>(chair)]) << "chair " << chair;
         EXPECT_EQ(view.ChairToView(-1), -1);
@@ -110,7 +110,7 @@ TEST(CardTableEvents, EveryCodeReachesItsOperation)
     };
     TableApp app;
     Log log;
-    game::testing::RecordingView view(log);
+    cards::testing::RecordingView view(log);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         log.clear();
@@ -144,10 +144,10 @@ TEST_F(CardTableHost, CreationBuildsEveryChildOnce)
     const engine::EngineObject* digitObjects[] = { view->FindObjectByName("DigitPen"),
         view->FindObjectByName("DigitPen2"), view->GetClock().Digits() };
     for (const engine::EngineObject* digits : digitObjects) {
-        EXPECT_GE(digits->GetZ(), game::kTableDigitDepth);
-        EXPECT_LT(digits->GetZ(), game::kTableDigitDepth + 10);
+        EXPECT_GE(digits->GetZ(), cards::kTableDigitDepth);
+        EXPECT_LT(digits->GetZ(), cards::kTableDigitDepth + 10);
     }
-    EXPECT_EQ(view->GetBackgroundPattern()->GetZ(), game::kBackgroundPatternDepth);
+    EXPECT_EQ(view->GetBackgroundPattern()->GetZ(), cards::kBackgroundPatternDepth);
     // New cards stay hidden through a layout, which updates every card.
     view->SetRect({ 0, 0, 900, 700 });
     for (int i = 0; i < 216; ++i)
@@ -163,7 +163,7 @@ TEST_F(CardTableHost, CreationBuildsEveryChildOnce)
 
 TEST_F(CardTableHost, LayoutFollowsTheWidthClasses)
 {
-    using B = game::CardTableView;
+    using B = cards::CardTableView;
     // The buttons in the order of each case's places.
     const B::Button buttons[] = { B::kPassButton, B::kThrowButton, B::kHintButton, B::kBombsButton,
         B::kTriplesButton, B::kPairsButton, B::kSinglesButton, B::kSortByCountButton, B::kSortBySizeButton,
@@ -199,12 +199,12 @@ TEST_F(CardTableHost, LayoutFollowsTheWidthClasses)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rect.right - c.rect.left);
         view->SetRect(c.rect);
-        EXPECT_EQ(view->GetIntProperty(game::kPropSmallBoardHeight), kBoardSmallHeight);
-        EXPECT_EQ(view->GetIntProperty(game::kPropBigCardWidth), 71);
-        EXPECT_EQ(view->GetIntProperty(game::kPropBigCardHeight), c.cardHeight);
-        EXPECT_EQ(view->GetIntProperty(game::kPropSmallCardWidth), 50);
-        EXPECT_EQ(view->GetIntProperty(game::kPropSmallCardHeight), 68);
-        EXPECT_EQ(view->GetIntProperty(game::kPropNoticeChatColour), 0xf67130);
+        EXPECT_EQ(view->GetIntProperty(cards::kPropSmallBoardHeight), kBoardSmallHeight);
+        EXPECT_EQ(view->GetIntProperty(cards::kPropBigCardWidth), 71);
+        EXPECT_EQ(view->GetIntProperty(cards::kPropBigCardHeight), c.cardHeight);
+        EXPECT_EQ(view->GetIntProperty(cards::kPropSmallCardWidth), 50);
+        EXPECT_EQ(view->GetIntProperty(cards::kPropSmallCardHeight), 68);
+        EXPECT_EQ(view->GetIntProperty(cards::kPropNoticeChatColour), 0xf67130);
         for (size_t i = 0; i < std::size(buttons); ++i)
             EXPECT_EQ(At(view->GetButtons().Get(buttons[i])), c.places[i]) << buttons[i];
         EXPECT_EQ(At(view->GetPassHint()), c.passHint);
@@ -226,7 +226,7 @@ TEST_F(CardTableHost, FannedHandsLieAtTheSeatsOfTheirChairs)
     const int cw = 82, ch = 110;
     for (int chair = 0; chair < 4; ++chair)
         for (int i = 0; i < n; ++i) {
-            game::CardSprite* card = view->GetCard(chair * n + i);
+            cards::CardSprite* card = view->GetCard(chair * n + i);
             card->cardId = chair * n + i;
             card->ownerChair = chair;
             card->seat = view->ChairToView(chair);
@@ -234,7 +234,7 @@ TEST_F(CardTableHost, FannedHandsLieAtTheSeatsOfTheirChairs)
             card->count = n;
             card->faceUp = card->seat == 0;
             card->selected = 0;
-            card->state = game::kCardInHand;
+            card->state = cards::kCardInHand;
             card->Update();
         }
     struct Row {
@@ -245,7 +245,7 @@ TEST_F(CardTableHost, FannedHandsLieAtTheSeatsOfTheirChairs)
     for (const Row row : { Row { 2, 0, 0 }, Row { 3, 1, 270 }, Row { 0, 2, 0 }, Row { 1, 3, 90 } }) {
         SCOPED_TRACE(row.chair);
         for (int i = 0; i < n; ++i) {
-            const game::CardSprite* card = view->GetCard(row.chair * n + i);
+            const cards::CardSprite* card = view->GetCard(row.chair * n + i);
             EXPECT_EQ(card->seat, row.seat);
             EXPECT_EQ(card->GetSprite()->GetAngle(), row.rotation);
             const int d = 8; // face-down cards of the other hands
@@ -269,7 +269,7 @@ TEST_F(CardTableHost, HandsFollowTheTableViewAsItMovesAndLosesItsName)
     // table view where it is now, in the root view while no object is the
     // table view by name, and in the table view again once it is.
     Make();
-    game::CardSprite* card = view->GetCard(0);
+    cards::CardSprite* card = view->GetCard(0);
     card->cardId = 0;
     card->ownerChair = 2;
     card->seat = view->ChairToView(2);
@@ -277,7 +277,7 @@ TEST_F(CardTableHost, HandsFollowTheTableViewAsItMovesAndLosesItsName)
     card->count = 1;
     card->faceUp = 1;
     card->selected = 0;
-    card->state = game::kCardInHand;
+    card->state = cards::kCardInHand;
     auto expected = [&](int left, int top, int width, int height) {
         const int ch = static_cast<int>(card->GetSprite()->GetHeight());
         return Placed { left + width / 2, top + (height - ch / 2 - 48) };
@@ -320,7 +320,7 @@ TEST_F(CardTableHost, StartButtonMovesAsideForTheCharacterFigure)
         view->ownFigure = c.figure;
         view->SetRect(c.rect);
         EXPECT_EQ(view->IsCharacterShown(0), c.figure);
-        EXPECT_EQ(At(view->GetButtons().Get(game::CardTableView::kStartButton)), c.start);
+        EXPECT_EQ(At(view->GetButtons().Get(cards::CardTableView::kStartButton)), c.start);
     }
     EXPECT_FALSE(view->IsCharacterShown(4)); // no such seat
     EXPECT_FALSE(view->IsCharacterShown(-1));
@@ -341,7 +341,7 @@ TEST_F(CardTableHost, PressOnTheBareTableEndsAutomaticPlay)
 
     // A press on a button is the button's, not the table's.
     log.clear();
-    const engine::ImageButton* sort = view->GetButtons().Get(game::CardTableView::kSortBySizeButton);
+    const engine::ImageButton* sort = view->GetButtons().Get(cards::CardTableView::kSortBySizeButton);
     Click(static_cast<int>(sort->GetX()), static_cast<int>(sort->GetY()));
     EXPECT_EQ(log, (Log { "sort by size" }));
 

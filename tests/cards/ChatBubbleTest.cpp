@@ -14,19 +14,19 @@
 #include <string>
 #include <vector>
 
-using game::BubbleItem;
-using game::BubbleMetrics;
-using game::ChatBubble;
-using game::LayoutBubbleText;
+using cards::BubbleItem;
+using cards::BubbleMetrics;
+using cards::ChatBubble;
+using cards::LayoutBubbleText;
 
-namespace game {
+namespace cards {
 
 void PrintTo(const BubbleItem& item, std::ostream* out)
 {
     *out << (item.emoticon ? "face " : "char ") << item.text << " at " << item.x << "," << item.y;
 }
 
-} // namespace game
+} // namespace cards
 
 namespace {
 

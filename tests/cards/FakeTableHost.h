@@ -10,11 +10,11 @@
 #include <map>
 #include <vector>
 
-namespace game::testing {
+namespace cards::testing {
 
 // The views' host interface, named in full: the card tests have a fixture
 // of the same name.
-class FakeTableHost : public ::game::CardTableHost {
+class FakeTableHost : public ::cards::CardTableHost {
 public:
     struct Timer {
         int code;
@@ -63,4 +63,4 @@ public:
     CardArea area;
 };
 
-} // namespace game::testing
+} // namespace cards::testing

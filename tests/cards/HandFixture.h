@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace game::testing {
+namespace cards::testing {
 
 using table::testing::CardName;
 using table::testing::Cards;
@@ -182,4 +182,4 @@ protected:
     }
 };
 
-} // namespace game::testing
+} // namespace cards::testing

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-namespace game::testing {
+namespace cards::testing {
 
 using Log = std::vector<std::string>;
 
 // A view whose hooks write their calls into a log; boards are stand-in
 // objects that may show a character figure and tell where the clock goes.
-class RecordingView : public game::CardTableView {
+class RecordingView : public cards::CardTableView {
 public:
     explicit RecordingView(Log& log)
         : m_log(log)
@@ -87,7 +87,7 @@ public:
             SetBoard(position, CreateObject());
     }
     bool BoardShowsCharacter(int position) const override { return position == 0 && ownFigure; }
-    bool GetBoardClockPosition(int position, bool noLastPlay, game::CardPoint& out) const override
+    bool GetBoardClockPosition(int position, bool noLastPlay, cards::CardPoint& out) const override
     {
         out = { 100 * position + (noLastPlay ? 1 : 0), 50 };
         return true;
@@ -132,7 +132,7 @@ inline Placed At(const engine::EngineObject* object)
     return { static_cast<int>(object->GetX()), static_cast<int>(object->GetY()) };
 }
 
-class CardTableHost : public game::testing::TableHostTest {
+class CardTableHost : public cards::testing::TableHostTest {
 protected:
     void Make()
     {
@@ -146,4 +146,4 @@ protected:
     RecordingView* view = nullptr;
 };
 
-} // namespace game::testing
+} // namespace cards::testing

@@ -17,12 +17,12 @@
 
 namespace {
 
-using game::CardTableView;
-using game::testing::At;
-using game::testing::CardTableHost;
-using game::testing::Placed;
+using cards::CardTableView;
+using cards::testing::At;
+using cards::testing::CardTableHost;
+using cards::testing::Placed;
 
-using ResultPanel = game::testing::TableViewTest;
+using ResultPanel = cards::testing::TableViewTest;
 
 TEST_F(ResultPanel, StandsInTheMiddleAndTheResultsButtonShowsOrHidesIt)
 {
@@ -55,7 +55,7 @@ TEST_F(CardTableHost, CharacterFigureStandsBesideTheResultPanelAndFollowsIt)
     Make();
     view->SetRect({ 0, 0, 900, 700 });
     // Without a result panel there is nothing to stand beside.
-    view->OnEvent(engine::EngineEvent(0, game::EVT_SHOW_CHARACTER, 2, 0));
+    view->OnEvent(engine::EngineEvent(0, cards::EVT_SHOW_CHARACTER, 2, 0));
     EXPECT_EQ(view->GetResultSlot().Figure(), nullptr);
 
     Picture("result_panel", 300, 200);
@@ -66,27 +66,27 @@ TEST_F(CardTableHost, CharacterFigureStandsBesideTheResultPanelAndFollowsIt)
     panel->MoveTo(450, 350);
     panel->SetZ(60000);
     view->ResultSlotPart().SetPanel(panel);
-    view->OnEvent(engine::EngineEvent(0, game::EVT_SHOW_CHARACTER, 2, 0));
+    view->OnEvent(engine::EngineEvent(0, cards::EVT_SHOW_CHARACTER, 2, 0));
     engine::CanvasObject* figure = view->GetResultSlot().Figure();
     ASSERT_NE(figure, nullptr);
     EXPECT_TRUE(figure->IsShown());
     EXPECT_EQ(At(figure), (Placed { 450 - 150 - 67, 350 }));
     EXPECT_EQ(figure->GetZ(), 60000);
-    EXPECT_EQ(figure->GetWidth(), game::kCharacterCanvasWidth);
-    EXPECT_EQ(figure->GetHeight(), game::kCharacterCanvasHeight);
+    EXPECT_EQ(figure->GetWidth(), cards::kCharacterCanvasWidth);
+    EXPECT_EQ(figure->GetHeight(), cards::kCharacterCanvasHeight);
 
     // Dragging the panel takes the figure along.
     engine::InputState drag;
     drag.dx = 12;
     drag.dy = -5;
-    view->OnEvent(engine::EngineEvent(0, game::EVT_DRAG_RESULT_PANEL, 0, engine::ToWord(&drag)));
+    view->OnEvent(engine::EngineEvent(0, cards::EVT_DRAG_RESULT_PANEL, 0, engine::ToWord(&drag)));
     EXPECT_EQ(At(panel), (Placed { 462, 345 }));
     EXPECT_EQ(At(figure), (Placed { 450 - 150 - 67 + 12, 345 }));
 
-    view->OnEvent(engine::EngineEvent(0, game::EVT_HIDE_CHARACTER, 0, 0));
+    view->OnEvent(engine::EngineEvent(0, cards::EVT_HIDE_CHARACTER, 0, 0));
     EXPECT_FALSE(figure->IsShown());
     // Shown again, the same canvas is used.
-    view->OnEvent(engine::EngineEvent(0, game::EVT_SHOW_CHARACTER, 2, 0));
+    view->OnEvent(engine::EngineEvent(0, cards::EVT_SHOW_CHARACTER, 2, 0));
     EXPECT_EQ(view->GetResultSlot().Figure(), figure);
     EXPECT_TRUE(figure->IsShown());
 }

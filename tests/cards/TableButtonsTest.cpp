@@ -17,10 +17,10 @@
 
 namespace {
 
-using game::CardTableView;
-using game::testing::Log;
+using cards::CardTableView;
+using cards::testing::Log;
 
-class ButtonBar : public game::testing::CardTableHost {
+class ButtonBar : public cards::testing::CardTableHost {
 protected:
     bool Shown(CardTableView::Button which) const { return view->GetButtons().Get(which)->IsShown(); }
     // Whether exactly these of the turn's option buttons show.
@@ -46,8 +46,8 @@ TEST_F(ButtonBar, EveryButtonIsMadeAboveTheCardsAndTheCornerGoesToWhoSits)
         ASSERT_NE(view->GetButtons().Get(which), nullptr) << b;
         // Above the cards and below the digits (the picture is raised to
         // the top of its depth).
-        EXPECT_GE(view->GetButtons().Get(which)->GetZ(), game::kTableButtonDepth);
-        EXPECT_LT(view->GetButtons().Get(which)->GetZ(), game::kTableDigitDepth);
+        EXPECT_GE(view->GetButtons().Get(which)->GetZ(), cards::kTableButtonDepth);
+        EXPECT_LT(view->GetButtons().Get(which)->GetZ(), cards::kTableDigitDepth);
         EXPECT_EQ(view->GetButtons().Get(which)->GetHandCursor(), which != CardTableView::kAskViewButton);
     }
     // Hidden: the play buttons until the player's turn, and asking to see

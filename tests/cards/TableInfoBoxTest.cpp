@@ -18,12 +18,12 @@
 
 namespace {
 
-using game::CardTableView;
+using cards::CardTableView;
 
 // The fixture's picture colour as the canvas answers it (red first).
 constexpr uint32_t kBackground = 0x996633;
 
-class InfoBox : public game::testing::TableViewTest {
+class InfoBox : public cards::testing::TableViewTest {
 protected:
     engine::CanvasObject* Box() const { return dynamic_cast<engine::CanvasObject*>(view->GetTableInfoBox().Canvas()); }
     // A picture of one colour of its own, so the box shows where it went.

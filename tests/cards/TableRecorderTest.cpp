@@ -14,12 +14,12 @@ namespace {
 
 TEST(TableRecorder, EachModesRecorderAnswersTheViewAndRecordsOnlyWhileOn)
 {
-    game::testing::TableApp app;
-    game::testing::TurnState state;
+    cards::testing::TableApp app;
+    cards::testing::TurnState state;
     app.state = &state;
     for (const bool match : { false, true }) {
-        std::unique_ptr<engine::EngineObject> made = game::MakeTableRecorder(app, match);
-        auto* calls = dynamic_cast<game::TableRecorderCalls*>(made.get());
+        std::unique_ptr<engine::EngineObject> made = cards::MakeTableRecorder(app, match);
+        auto* calls = dynamic_cast<cards::TableRecorderCalls*>(made.get());
         ASSERT_NE(calls, nullptr) << match;
         auto* panel = dynamic_cast<frame::ReplayPanel*>(made.get());
         ASSERT_NE(panel, nullptr);

@@ -19,9 +19,9 @@ constexpr int kTick = 4242;
 
 TEST(TurnClock, TicksRunOnceAtATimeAndEndWithTheRoundOrTheStop)
 {
-    game::testing::FakeTableHost timers;
+    cards::testing::FakeTableHost timers;
     timers.lastId = 100;
-    game::TurnClock clock(timers, kTick);
+    cards::TurnClock clock(timers, kTick);
     clock.StopTicks(); // nothing runs: nothing to cancel
     EXPECT_TRUE(timers.cancelled.empty());
 
@@ -51,25 +51,25 @@ TEST(TurnClock, TicksRunOnceAtATimeAndEndWithTheRoundOrTheStop)
 
 TEST(TurnClock, KeepsTheSecondsOfEachChairOfTheTable)
 {
-    game::testing::FakeTableHost timers;
+    cards::testing::FakeTableHost timers;
     timers.lastId = 100;
-    game::TurnClock clock(timers, kTick);
-    for (int chair = -1; chair <= game::kMaxBoards; ++chair)
+    cards::TurnClock clock(timers, kTick);
+    for (int chair = -1; chair <= cards::kMaxBoards; ++chair)
         clock.SetSeatSeconds(chair, 10 + chair);
     const struct {
         int chair;
         int seconds;
-    } cases[] = { { -1, 0 }, { 0, 10 }, { 3, 13 }, { game::kMaxBoards - 1, 10 + game::kMaxBoards - 1 },
-        { game::kMaxBoards, 0 } };
+    } cases[] = { { -1, 0 }, { 0, 10 }, { 3, 13 }, { cards::kMaxBoards - 1, 10 + cards::kMaxBoards - 1 },
+        { cards::kMaxBoards, 0 } };
     for (const auto& c : cases)
         EXPECT_EQ(clock.SeatSeconds(c.chair), c.seconds) << c.chair;
 }
 
 TEST(TurnClock, CountsTheDigitsDownAndMovesForThePlayerOnceAtZero)
 {
-    game::testing::FakeTableHost timers;
+    cards::testing::FakeTableHost timers;
     timers.lastId = 100;
-    game::TurnClock clock(timers, kTick);
+    cards::TurnClock clock(timers, kTick);
     EXPECT_FALSE(clock.Tick(true, true).countDown) << "no digits, no seconds";
 
     engine::ImageNumber digits;
@@ -78,7 +78,7 @@ TEST(TurnClock, CountsTheDigitsDownAndMovesForThePlayerOnceAtZero)
     clock.ShowSeconds(-1); // a turn that keeps the number
     EXPECT_EQ(digits.GetValue(), 2);
 
-    game::ClockStep step = clock.Tick(true, true);
+    cards::ClockStep step = clock.Tick(true, true);
     EXPECT_TRUE(step.countDown);
     EXPECT_TRUE(step.turnTimeout);
     EXPECT_EQ(digits.GetValue(), 1);
@@ -106,17 +106,17 @@ TEST(TurnClock, CountsTheDigitsDownAndMovesForThePlayerOnceAtZero)
 TEST(TurnClock, AtZeroPlaysOnceAndTellsTheTableFromTheThirdSecond)
 {
     int zero = 0;
-    game::ClockStep step = game::TurnClockTick(2, zero, true, true);
+    cards::ClockStep step = cards::TurnClockTick(2, zero, true, true);
     EXPECT_TRUE(step.countDown);
     EXPECT_TRUE(step.turnTimeout);
-    step = game::TurnClockTick(1, zero, true, false);
+    step = cards::TurnClockTick(1, zero, true, false);
     EXPECT_FALSE(step.turnTimeout); // a looker-on never moves
-    EXPECT_FALSE(game::TurnClockTick(1, zero, false, true).turnTimeout);
+    EXPECT_FALSE(cards::TurnClockTick(1, zero, false, true).turnTimeout);
 
     std::vector<int> plays;
     std::vector<int> notices;
     for (int second = 1; second <= 25; ++second) {
-        step = game::TurnClockTick(0, zero, false, true);
+        step = cards::TurnClockTick(0, zero, false, true);
         EXPECT_FALSE(step.countDown);
         if (step.playForMe)
             plays.push_back(second);
@@ -125,8 +125,8 @@ TEST(TurnClock, AtZeroPlaysOnceAndTellsTheTableFromTheThirdSecond)
     }
     EXPECT_EQ(plays, std::vector<int> { 1 });
     EXPECT_EQ(notices, (std::vector<int> { 3, 13, 23 }));
-    game::TurnClockTick(5, zero, false, true); // new seconds start over
-    EXPECT_TRUE(game::TurnClockTick(0, zero, false, true).playForMe);
+    cards::TurnClockTick(5, zero, false, true); // new seconds start over
+    EXPECT_TRUE(cards::TurnClockTick(0, zero, false, true).playForMe);
 }
 
 } // namespace

@@ -13,9 +13,9 @@
 
 namespace {
 
-using game::testing::At;
-using game::testing::CardTableHost;
-using game::testing::Placed;
+using cards::testing::At;
+using cards::testing::CardTableHost;
+using cards::testing::Placed;
 
 TEST_F(CardTableHost, TheWaitingAnimationMovesAsideForTheCharacterFigure)
 {
@@ -43,11 +43,11 @@ TEST_F(CardTableHost, TheWaitingAnimationMovesAsideForTheCharacterFigure)
     }
 }
 
-class WaitSolo : public game::testing::TableViewTest {
+class WaitSolo : public cards::testing::TableViewTest {
 protected:
-    void Notify() { notifier.Dispatch(game::kNotifyWaitSolo, nullptr, 0); }
+    void Notify() { notifier.Dispatch(cards::kNotifyWaitSolo, nullptr, 0); }
 
-    game::CardNotifyHandler notifier { app };
+    cards::CardNotifyHandler notifier { app };
 };
 
 TEST_F(WaitSolo, ShowsLoopingWhileTheRoomWaitsAndGoesWithTheRound)
@@ -61,7 +61,7 @@ TEST_F(WaitSolo, ShowsLoopingWhileTheRoomWaitsAndGoesWithTheRound)
     engine::SpriteObject* wait = view->GetWaitSoloAnimation().Sprite();
     ASSERT_NE(wait, nullptr);
     EXPECT_TRUE(wait->IsShown());
-    EXPECT_EQ(wait->GetZ(), game::WaitSoloAnimation::kDepth);
+    EXPECT_EQ(wait->GetZ(), cards::WaitSoloAnimation::kDepth);
     EXPECT_EQ(At(wait), (Placed { 600, 600 }));
     ASSERT_EQ(wait->GetFrameCount(), 4);
     const int first = wait->GetFrame();

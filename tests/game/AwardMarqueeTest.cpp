@@ -69,7 +69,7 @@ protected:
         MakePicture("PlayerBoardSmall", 150, kBoardH, 0x808080);
         view = static_cast<View*>(root->RegisterObject(std::make_unique<View>()));
         view->SetRect(kRect);
-        host = std::make_unique<game::ObjectTableHost>(*view);
+        host = std::make_unique<cards::ObjectTableHost>(*view);
         marquee = std::make_unique<AwardMarquee>(*host);
         view->marquee = marquee.get();
         marquee->Create(kLineW, kLineH, 14, 400);
@@ -93,7 +93,7 @@ protected:
     engine::CanvasObject* Canvas() { return marquee->GetCanvas(); }
 
     View* view = nullptr;
-    std::unique_ptr<game::ObjectTableHost> host;
+    std::unique_ptr<cards::ObjectTableHost> host;
     std::unique_ptr<AwardMarquee> marquee;
 };
 

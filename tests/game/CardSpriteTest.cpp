@@ -24,12 +24,12 @@
 
 namespace {
 
-using game::CardArea;
-using game::CardPoint;
+using cards::CardArea;
+using cards::CardPoint;
 
 // A card that answers the table rectangle and chair count itself, so the
 // placement can be checked without a window.
-class PlacedCard : public game::CardSprite {
+class PlacedCard : public cards::CardSprite {
 public:
     CardArea area { 10, 20, 1024, 700 };
     int chairs = 4;
@@ -74,13 +74,13 @@ TEST(CardSpriteSizeClass, WidthBoundariesAndPictureNames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
-        const int cls = game::CardSizeClassForWidth(c.width);
+        const int cls = cards::CardSizeClassForWidth(c.width);
         EXPECT_EQ(cls, c.cls);
-        EXPECT_EQ(game::CardBigSizePart(cls), c.big);
-        EXPECT_EQ(game::CardSmallSizePart(cls), c.small);
+        EXPECT_EQ(cards::CardBigSizePart(cls), c.big);
+        EXPECT_EQ(cards::CardSmallSizePart(cls), c.small);
     }
-    EXPECT_EQ(game::CardPictureName(true, "82x110"), "牌正面82x110");
-    EXPECT_EQ(game::CardPictureName(false, "98x132"), "牌背面98x132");
+    EXPECT_EQ(cards::CardPictureName(true, "82x110"), "牌正面82x110");
+    EXPECT_EQ(cards::CardPictureName(false, "98x132"), "牌背面98x132");
 }
 
 TEST(CardSpriteSpacing, BySizeClass)
@@ -115,14 +115,14 @@ TEST(CardSpriteFace, FaceFrameAndWhenTheFaceShows)
         bool face;
     };
     const Case cases[] = {
-        {game::kCardInHand, 1, 0, true},
-        {game::kCardInHand, 1, 215, true},
-        {game::kCardInHand, 1, 216, false}, // no such card: its back
-        {game::kCardInHand, 1, -1, false},
-        {game::kCardInHand, 0, 5, false},
-        {game::kCardInPile, 1, 5, false}, // the pile always shows backs
-        {game::kCardPlayed, 0, 5, true},  // a played card is always open
-        {game::kCardHidden, 1, 5, false},
+        {cards::kCardInHand, 1, 0, true},
+        {cards::kCardInHand, 1, 215, true},
+        {cards::kCardInHand, 1, 216, false}, // no such card: its back
+        {cards::kCardInHand, 1, -1, false},
+        {cards::kCardInHand, 0, 5, false},
+        {cards::kCardInPile, 1, 5, false}, // the pile always shows backs
+        {cards::kCardPlayed, 0, 5, true},  // a played card is always open
+        {cards::kCardHidden, 1, 5, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << c.state << " up " << c.faceUp << " id " << c.id);
@@ -183,9 +183,9 @@ TEST(CardSpritePlacement, PositionRotationAndDepthByStateSeatAndClass)
         card.selected = c.selected;
         card.chairs = c.chairs;
         CardPoint at;
-        if (c.state == game::kCardInPile)
+        if (c.state == cards::kCardInPile)
             at = card.GetPilePosition();
-        else if (c.state == game::kCardInHand)
+        else if (c.state == cards::kCardInHand)
             at = card.GetHandPosition();
         else
             at = card.GetPlayedPosition();
@@ -199,7 +199,7 @@ TEST(CardSpritePlacement, PositionRotationAndDepthByStateSeatAndClass)
 TEST(CardSpritePlacement, PlayedRowsStackLeftAboveTopAboveRight)
 {
     PlacedCard card;
-    card.state = game::kCardPlayed;
+    card.state = cards::kCardPlayed;
     card.order = 2;
     const double expected[] = {5242, 4918, 4594, 4270};
     for (int seat = 0; seat < 4; ++seat) {
@@ -260,9 +260,9 @@ protected:
         for (const char* size : {"71x96", "50x68"}) {
             const int w = size[0] == '7' ? 71 : 50;
             const int h = size[0] == '7' ? 96 : 68;
-            host.AddPicture(game::CardPictureName(false, size), w, h, 1, 0,
+            host.AddPicture(cards::CardPictureName(false, size), w, h, 1, 0,
                 [](int, int, int) { return 0xff0000ffu; });
-            host.AddPicture(game::CardPictureName(true, size), w, h, 54, 0,
+            host.AddPicture(cards::CardPictureName(true, size), w, h, 54, 0,
                 [](int frame, int, int) { return 0xff000000u | static_cast<uint32_t>(frame); });
         }
         engine::RectObject* root = host.GetRootObject();
@@ -270,7 +270,7 @@ protected:
         ASSERT_NE(view, nullptr);
         view->SetName("MainGame");
         view->SetRect({0, 0, kWidth, kHeight});
-        card = static_cast<game::CardSprite*>(root->RegisterObject(std::make_unique<game::CardSprite>()));
+        card = static_cast<cards::CardSprite*>(root->RegisterObject(std::make_unique<cards::CardSprite>()));
         ASSERT_NE(card, nullptr);
         Frame();
     }
@@ -298,13 +298,13 @@ protected:
         card->count = 1;
         card->faceUp = 1;
         card->selected = 0;
-        card->state = game::kCardInHand;
+        card->state = cards::kCardInHand;
         card->Update();
     }
 
     tools::TestHost host;
     TableView* view = nullptr;
-    game::CardSprite* card = nullptr;
+    cards::CardSprite* card = nullptr;
 
 private:
     uint32_t m_tick = 100000;
@@ -375,7 +375,7 @@ TEST_F(CardOnTable, FlyingPlayedCardKeepsItsPlaceUntilTheFlightEnds)
 {
     DealOwnCard(9);
     card->faceUp = 0; // a played card shows its face regardless
-    card->state = game::kCardPlayed;
+    card->state = cards::kCardPlayed;
     card->flying = 1;
     card->Update();
     EXPECT_EQ(card->GetSprite()->GetFrame(), 9);
@@ -385,7 +385,7 @@ TEST_F(CardOnTable, FlyingPlayedCardKeepsItsPlaceUntilTheFlightEnds)
     // Played row of the own seat: y = 600 - 48 - 96 - 100.
     EXPECT_EQ(card->GetPosition(), (CardPoint {400, 356}));
 
-    EXPECT_EQ(card->SendEvent(engine::EngineEvent(card->GetId(), game::EVT_CARD_FLIGHT_END)), 1);
+    EXPECT_EQ(card->SendEvent(engine::EngineEvent(card->GetId(), cards::EVT_CARD_FLIGHT_END)), 1);
     EXPECT_EQ(card->flying, 0);
     EXPECT_EQ(card->GetX(), 400);
     EXPECT_EQ(card->GetY(), 356);
@@ -403,7 +403,7 @@ TEST_F(CardOnTable, ResetHidesTheCardAndForgetsItsOwner)
     EXPECT_EQ(card->seat, -1);
     EXPECT_EQ(card->order, -1);
     EXPECT_EQ(card->count, 0);
-    EXPECT_EQ(card->state, game::kCardHidden);
+    EXPECT_EQ(card->state, cards::kCardHidden);
     EXPECT_EQ(card->selected, 0);
     EXPECT_EQ(card->hovered, 0);
     EXPECT_EQ(card->selectionTime, 0u);
@@ -411,8 +411,8 @@ TEST_F(CardOnTable, ResetHidesTheCardAndForgetsItsOwner)
 
 TEST_F(CardOnTable, WideTableTakesBigPicturesWhileThePileKeepsItsSmallBacks)
 {
-    host.AddPicture(game::CardPictureName(false, "98x132"), 98, 132, 1, 0, [](int, int, int) { return 0xff00ff00u; });
-    host.AddPicture(game::CardPictureName(true, "98x132"), 98, 132, 54, 0, [](int, int, int) { return 0xff00ff00u; });
+    host.AddPicture(cards::CardPictureName(false, "98x132"), 98, 132, 1, 0, [](int, int, int) { return 0xff00ff00u; });
+    host.AddPicture(cards::CardPictureName(true, "98x132"), 98, 132, 54, 0, [](int, int, int) { return 0xff00ff00u; });
     view->SetRect({0, 0, 1500, kHeight});
     DealOwnCard(3);
     EXPECT_EQ(card->sizeClass, 3);
@@ -422,7 +422,7 @@ TEST_F(CardOnTable, WideTableTakesBigPicturesWhileThePileKeepsItsSmallBacks)
     EXPECT_EQ(card->GetSprite()->GetWidth(), 98);
     EXPECT_EQ(card->GetSprite()->GetHeight(), 132);
 
-    card->state = game::kCardInPile;
+    card->state = cards::kCardInPile;
     card->Update();
     EXPECT_EQ(card->GetSprite()->GetWidth(), 50);
     EXPECT_EQ(card->GetSprite()->GetHeight(), 68);
@@ -444,12 +444,12 @@ TEST_F(CardOnTable, EveryOtherStateHidesTheCard)
 TEST_F(CardOnTable, MouseOnTheCardReachesTheTableViewAsCardCommands)
 {
     const std::pair<int, int> expected[] = {
-        {engine::EVT_LBUTTON_DOWN, game::EVT_CARD_LBUTTON_DOWN},
-        {engine::EVT_LBUTTON_UP, game::EVT_CARD_LBUTTON_UP},
-        {engine::EVT_RBUTTON_DOWN, game::EVT_CARD_RBUTTON_DOWN},
-        {engine::EVT_DRAG, game::EVT_CARD_DRAG},
-        {engine::EVT_MOUSE_ENTER, game::EVT_CARD_MOUSE_ENTER},
-        {engine::EVT_MOUSE_LEAVE, game::EVT_CARD_MOUSE_LEAVE},
+        {engine::EVT_LBUTTON_DOWN, cards::EVT_CARD_LBUTTON_DOWN},
+        {engine::EVT_LBUTTON_UP, cards::EVT_CARD_LBUTTON_UP},
+        {engine::EVT_RBUTTON_DOWN, cards::EVT_CARD_RBUTTON_DOWN},
+        {engine::EVT_DRAG, cards::EVT_CARD_DRAG},
+        {engine::EVT_MOUSE_ENTER, cards::EVT_CARD_MOUSE_ENTER},
+        {engine::EVT_MOUSE_LEAVE, cards::EVT_CARD_MOUSE_LEAVE},
     };
     for (const auto& [input, command] : expected) {
         SCOPED_TRACE(input);
@@ -474,14 +474,14 @@ TEST_F(CardOnTable, MouseOnTheCardReachesTheTableViewAsCardCommands)
         EXPECT_EQ(e.ParamInt(), card->GetId());
     }
     EXPECT_EQ(codes,
-        (std::vector<int> {game::EVT_CARD_MOUSE_ENTER, game::EVT_CARD_LBUTTON_DOWN, game::EVT_CARD_LBUTTON_UP}));
+        (std::vector<int> {cards::EVT_CARD_MOUSE_ENTER, cards::EVT_CARD_LBUTTON_DOWN, cards::EVT_CARD_LBUTTON_UP}));
 }
 
 TEST_F(CardOnTable, ThrownCardFliesToItsPlaceAndLandsThere)
 {
     DealOwnCard(9);
     // Played row of the own seat: (400, 356); the card stands at (400, 504).
-    card->state = game::kCardPlayed;
+    card->state = cards::kCardPlayed;
     card->flying = 1;
     card->Update();
     ASSERT_EQ(card->GetY(), 504);
@@ -554,7 +554,7 @@ TEST(FriendCardSprite, SizeClassesPicturesAndSpacings)
         EXPECT_EQ(game::FriendBigSizePart(cls), c.big);
         EXPECT_EQ(game::FriendSmallSizePart(cls), c.small);
     }
-    EXPECT_EQ(game::CardPictureName(true, game::FriendBigSizePart(3)), "牌正面_82_110");
+    EXPECT_EQ(cards::CardPictureName(true, game::FriendBigSizePart(3)), "牌正面_82_110");
 
     struct SpacingCase {
         int cls;
@@ -609,9 +609,9 @@ TEST(FriendCardSprite, PlacementByStateAndSeat)
         card.faceUp = c.faceUp;
         card.selected = 0;
         CardPoint at;
-        if (c.state == game::kCardInPile)
+        if (c.state == cards::kCardInPile)
             at = card.GetPilePosition();
-        else if (c.state == game::kCardInHand)
+        else if (c.state == cards::kCardInHand)
             at = card.GetHandPosition();
         else
             at = card.GetPlayedPosition();
@@ -629,9 +629,9 @@ protected:
         for (const char* size : {"_71_96", "_50_68"}) {
             const int w = size[1] == '7' ? 71 : 50;
             const int h = size[1] == '7' ? 96 : 68;
-            host.AddPicture(game::CardPictureName(false, size), w, h, 1, 0,
+            host.AddPicture(cards::CardPictureName(false, size), w, h, 1, 0,
                 [](int, int, int) { return 0xff0000ffu; });
-            host.AddPicture(game::CardPictureName(true, size), w, h, 54, 0,
+            host.AddPicture(cards::CardPictureName(true, size), w, h, 54, 0,
                 [](int frame, int, int) { return 0xff000000u | static_cast<uint32_t>(frame); });
         }
         host.AddPicture("边牌标记", 14, 12, 1, 0, [](int, int, int) { return 0xffffd000u; });
@@ -649,7 +649,7 @@ protected:
         game->count = 1;
         game->faceUp = 1;
         game->selected = 0;
-        game->state = game::kCardInHand;
+        game->state = cards::kCardInHand;
         game->Update();
     }
 
@@ -672,7 +672,7 @@ TEST_F(FriendCardOnTable, PileShowsFacesOnlyOfTheGamesCards)
         game->cardId = c.id;
         game->faceUp = c.faceUp;
         game->order = 0;
-        game->state = game::kCardInPile;
+        game->state = cards::kCardInPile;
         game->Update();
         engine::SpriteObject* sprite = game->GetSprite();
         EXPECT_EQ(sprite->GetWidth(), 50);

@@ -23,7 +23,7 @@ namespace friendtest {
 inline constexpr uint32_t kCountdownRoom = frame::RoomInfo::kOptionB40 | frame::RoomInfo::kOptionB80;
 
 // The card table's test application with the game's data as its state.
-class CardTableApp : public game::testing::TableApp {
+class CardTableApp : public cards::testing::TableApp {
 public:
     CardTableApp() { state = &data; }
     std::span<uint8_t> GetEnterDataBuffer() override { return data.TableInfoBuffer(); }

@@ -17,7 +17,7 @@ constexpr int kTick = 6161;
 
 TEST(ClockWatchdog, RunsOneTimerAtATime)
 {
-    game::testing::FakeTableHost timers;
+    cards::testing::FakeTableHost timers;
     game::ClockWatchdog watchdog(timers, kTick);
     watchdog.Stop();
     EXPECT_TRUE(timers.cancelled.empty());
@@ -36,7 +36,7 @@ TEST(ClockWatchdog, RunsOneTimerAtATime)
 
 TEST(ClockWatchdog, RestartsTheClockAfterTwoSecondsWithoutATick)
 {
-    game::testing::FakeTableHost timers;
+    cards::testing::FakeTableHost timers;
     game::ClockWatchdog watchdog(timers, kTick);
     int restarts = 0;
     const auto restart = [&restarts] { ++restarts; };

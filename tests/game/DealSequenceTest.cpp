@@ -61,7 +61,7 @@ protected:
     {
         int n = 0;
         for (int i = 0; i < game::kGameCards; ++i)
-            n += view->GetGameCard(i)->state == game::kCardInHand;
+            n += view->GetGameCard(i)->state == cards::kCardInHand;
         return n;
     }
     bool PlayPhase() { return app.GetGameData().GetStatus() == kPlayPhase; }
@@ -129,7 +129,7 @@ TEST_F(Deal, WhatOvertakesTheDealCatchesItUpOrStopsIt)
         if (c.id)
             Notify(c.id, c.body);
         else
-            view->OnEvent(engine::EngineEvent(0, game::EVT_TABLE_RESET, 0, 0));
+            view->OnEvent(engine::EngineEvent(0, cards::EVT_TABLE_RESET, 0, 0));
         EXPECT_FALSE(view->IsDealing());
         EXPECT_EQ(Sounded("Snd_DealCard"), c.caughtUp ? 108 : dealt);
         EXPECT_EQ(Sounded("Snd_Start"), c.caughtUp ? 1 : 0);

@@ -590,7 +590,7 @@ TEST_F(FriendGameAppTest, MainWindowCarriesTheDialogBarAndTheGamesViews)
 
     auto* view = dynamic_cast<FriendGameFrame*>(app.GetMainView());
     ASSERT_NE(view, nullptr);
-    EXPECT_NE(dynamic_cast<game::CardTableView*>(app.GetTableView()), nullptr);
+    EXPECT_NE(dynamic_cast<cards::CardTableView*>(app.GetTableView()), nullptr);
     ASSERT_NE(app.GetTableView()->GetName(), nullptr);
     EXPECT_EQ(*app.GetTableView()->GetName(), "MainGame");
     ASSERT_NE(app.GetSystemPane(), nullptr);

@@ -11,12 +11,12 @@
 
 namespace {
 
-using game::HintOutcome;
-using game::TurnStart;
-using game::testing::Cards;
-using game::testing::ValuesOf;
+using cards::HintOutcome;
+using cards::TurnStart;
+using cards::testing::Cards;
+using cards::testing::ValuesOf;
 
-class FriendHandTest : public game::testing::HandTest {
+class FriendHandTest : public cards::testing::HandTest {
 protected:
     game::FriendHand friendHand { host };
 
@@ -129,7 +129,7 @@ TEST_F(FriendHandTest, BombButtonTakesFourJokersOnlyWhenAllFourAreThere)
         host.owned.clear();
         Deal(c.hand);
         friendHand.ResetRoundState();
-        friendHand.SelectBombs(game::kSelectBombsCode);
+        friendHand.SelectBombs(cards::kSelectBombsCode);
         EXPECT_EQ(ValuesOf(friendHand.GetSelectedCards()), ValuesOf(Cards(c.selected)));
     }
 }
@@ -137,14 +137,14 @@ TEST_F(FriendHandTest, BombButtonTakesFourJokersOnlyWhenAllFourAreThere)
 TEST_F(FriendHandTest, CountSortStartsWithTheLargestGroups)
 {
     Deal("3a 9a 9b 9c 5a 5b");
-    EXPECT_EQ(friendHand.GetSortMode(), game::kSortBySizeDown);
+    EXPECT_EQ(friendHand.GetSortMode(), cards::kSortBySizeDown);
     friendHand.ToggleSortByCount();
-    EXPECT_EQ(friendHand.GetSortMode(), game::kSortByCountDown);
-    EXPECT_EQ(friendHand.GetPreviousSortMode(), game::kSortBySizeDown);
+    EXPECT_EQ(friendHand.GetSortMode(), cards::kSortByCountDown);
+    EXPECT_EQ(friendHand.GetPreviousSortMode(), cards::kSortBySizeDown);
     friendHand.ToggleSortByCount();
-    EXPECT_EQ(friendHand.GetSortMode(), game::kSortByCountUp);
+    EXPECT_EQ(friendHand.GetSortMode(), cards::kSortByCountUp);
     friendHand.ToggleSortByCount();
-    EXPECT_EQ(friendHand.GetSortMode(), game::kSortByCountDown);
+    EXPECT_EQ(friendHand.GetSortMode(), cards::kSortByCountDown);
     EXPECT_EQ(HandLeftToRight(), "9c 9b 9a 5b 5a 3a");
 }
 

@@ -411,7 +411,7 @@ TEST_F(FriendNotifyHandlerTest, PlayerLeftRefusesShortBodiesAndForeignChairs)
 TEST(FriendNotifyIds, GameIdsAreNotTheLowerLayersIds)
 {
     for (uint32_t id : FriendNotifyHandler::GameIds()) {
-        for (uint32_t lower : game::CardNotifyHandler::CardIds())
+        for (uint32_t lower : cards::CardNotifyHandler::CardIds())
             EXPECT_NE(id, lower);
         for (uint32_t lower : GameNotifyHandler::FrameIds())
             EXPECT_NE(id, lower);

@@ -124,7 +124,7 @@ public:
     std::function<void(uint32_t)> onDispatch;
 };
 
-class FriendReplayApp : public game::CardGameApp {
+class FriendReplayApp : public cards::CardGameApp {
 public:
     FriendReplayApp()
         : CardGameApp("KbZn", 21534, 1, 1)
@@ -311,11 +311,11 @@ protected:
             if (!card || card->ownerChair < 0 || card->ownerChair >= kChairs)
                 continue;
             const auto chair = static_cast<size_t>(card->ownerChair);
-            if (card->state == game::kCardInHand) {
+            if (card->state == cards::kCardInHand) {
                 ++s.inHand[chair];
                 if (card->ownerChair == kOwn)
                     own.emplace_back(card->order, card->cardId);
-            } else if (card->state == game::kCardPlayed) {
+            } else if (card->state == cards::kCardPlayed) {
                 s.played[chair].push_back(card->cardId);
             }
         }

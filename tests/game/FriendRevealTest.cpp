@@ -66,7 +66,7 @@ TEST_F(FlipCard, StandsBesideTheBankersHandUntilTheDealEnds)
         Notify(game::kNotifyRoundStart, friendtest::StartBody(2, banker, 60, 5, 0));
         const game::FriendCardSprite* flip = view->GetReveal().FlipCard();
         ASSERT_NE(flip, nullptr);
-        EXPECT_EQ(flip->state, game::kCardInPile);
+        EXPECT_EQ(flip->state, cards::kCardInPile);
         EXPECT_EQ(flip->cardId, 60);
         EXPECT_EQ(flip->faceUp, 0) << "only a table's first round shows it on the pile";
 
@@ -81,7 +81,7 @@ TEST_F(FlipCard, StandsBesideTheBankersHandUntilTheDealEnds)
 
         Run(1100);
         EXPECT_FALSE(flip->IsShown());
-        EXPECT_EQ(flip->state, game::kCardHidden);
+        EXPECT_EQ(flip->state, cards::kCardHidden);
     }
 
     // A table's first round turns it up on top of the pile.

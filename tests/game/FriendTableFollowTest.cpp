@@ -49,7 +49,7 @@ namespace {
 using friendtest::PutLe32;
 using table::testing::Cards;
 using TS = table::FriendTableState;
-using Button = game::CardTableView::Button;
+using Button = cards::CardTableView::Button;
 
 // Keeps every request and answers it as accepted.
 class KeepingConnection : public game::FriendGameConnection {
@@ -69,7 +69,7 @@ public:
         bool) override
     {
         sent.push_back({ requestId, std::vector<uint8_t>(data, data + length) });
-        reply.code = game::kReplyOk;
+        reply.code = cards::kReplyOk;
         return 1;
     }
     // The plays and passes sent, the thrown ids sorted.
@@ -77,10 +77,10 @@ public:
     {
         std::vector<std::vector<int>> throws;
         for (const Sent& s : sent)
-            if (s.id == game::kRequestThrow) {
+            if (s.id == cards::kRequestThrow) {
                 std::vector<int> ids;
-                for (int i = 0; i < s.Int(game::ThrowRecord::kCount); ++i)
-                    ids.push_back(s.Int(game::ThrowRecord::kCards + 4 * static_cast<size_t>(i)));
+                for (int i = 0; i < s.Int(cards::ThrowRecord::kCount); ++i)
+                    ids.push_back(s.Int(cards::ThrowRecord::kCards + 4 * static_cast<size_t>(i)));
                 std::sort(ids.begin(), ids.end());
                 throws.push_back(ids);
             }
@@ -89,7 +89,7 @@ public:
     int Passes() const
     {
         return static_cast<int>(std::count_if(
-            sent.begin(), sent.end(), [](const Sent& s) { return s.id == game::kRequestPass; }));
+            sent.begin(), sent.end(), [](const Sent& s) { return s.id == cards::kRequestPass; }));
     }
     std::vector<Sent> sent;
 };
@@ -263,8 +263,8 @@ protected:
     // at another (0 = leftmost), each grabbed at its visible left edge.
     void DragOver(int fromOrder, int toOrder)
     {
-        const game::CardSprite* from = view->Hand().FindHandCardAt(kOwn, fromOrder);
-        const game::CardSprite* to = view->Hand().FindHandCardAt(kOwn, toOrder);
+        const cards::CardSprite* from = view->Hand().FindHandCardAt(kOwn, fromOrder);
+        const cards::CardSprite* to = view->Hand().FindHandCardAt(kOwn, toOrder);
         ASSERT_NE(from, nullptr);
         ASSERT_NE(to, nullptr);
         const int x0 = static_cast<int>(from->GetX() - from->GetSprite()->GetWidth() / 2 + 4);
@@ -302,7 +302,7 @@ protected:
         std::vector<int> ids;
         for (int i = 0; i < game::kGameCards; ++i)
             if (const game::FriendCardSprite* card = view->GetGameCard(i);
-                card && card->ownerChair == kOwn && card->state == game::kCardInHand && card->selected)
+                card && card->ownerChair == kOwn && card->state == cards::kCardInHand && card->selected)
                 ids.push_back(card->cardId);
         return Sorted(ids);
     }
@@ -311,7 +311,7 @@ protected:
         int n = 0;
         for (int i = 0; i < game::kGameCards; ++i)
             if (const game::FriendCardSprite* card = view->GetGameCard(i))
-                n += card->ownerChair == chair && card->state == game::kCardInHand;
+                n += card->ownerChair == chair && card->state == cards::kCardInHand;
         return n;
     }
 
@@ -378,7 +378,7 @@ TEST_F(FriendFollow, EnteringARoundWithAPlayToAnswerOffersPassAndHintAndChecksTh
     int played = 0;
     for (int i = 0; i < game::kGameCards; ++i)
         if (const game::FriendCardSprite* card = view->GetGameCard(i); card && card->cardId == Cards("5c")[0])
-            played += card->ownerChair == kOpponent && card->state == game::kCardPlayed;
+            played += card->ownerChair == kOpponent && card->state == cards::kCardPlayed;
     EXPECT_EQ(played, 1);
     EXPECT_TRUE(Shown(Button::kPassButton));
     EXPECT_TRUE(Shown(Button::kHintButton));

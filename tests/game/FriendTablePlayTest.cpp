@@ -155,11 +155,11 @@ TEST_F(FriendPlayHost, PlaysAndPassesAreTakenOnlyWithinTheirBodiesAndTheTable)
         EXPECT_EQ(state.lastPlayChair, s.lastChair);
         EXPECT_EQ(view->GetLastPlayChair(), s.lastChair);
         EXPECT_EQ(state.lastPlay.count, s.lastCount);
-        EXPECT_EQ(CountCards(3, game::kCardPlayed), s.playedOf3);
+        EXPECT_EQ(CountCards(3, cards::kCardPlayed), s.playedOf3);
         EXPECT_EQ(view->voices.size(), s.voices);
     }
     EXPECT_EQ(view->voices, (std::vector<std::string> { "play 2/2", "pass 1", "pass 0", "play 3/2", "pass 2" }));
-    EXPECT_EQ(CountCards(3, game::kCardInHand), 0);
+    EXPECT_EQ(CountCards(3, cards::kCardInHand), 0);
 }
 
 TEST_F(FriendPlayHost, BombsAndJokersAreListedPerChair)
@@ -183,7 +183,7 @@ TEST_F(FriendPlayHost, BombsAndJokersAreListedPerChair)
         SCOPED_TRACE(c.what);
         StartRound(2);
         const std::vector<uint8_t> body = Play(2, 3, c.type, Cards(c.cards));
-        view->OnCardsThrown(cardtest::Read<game::ThrownPlay>(body));
+        view->OnCardsThrown(cardtest::Read<cards::ThrownPlay>(body));
         const TS state = app.data.GetTableState();
         const std::vector<int> bombs = Cards(c.bombs);
         const std::vector<int> jokers = Cards(c.jokers);
@@ -202,7 +202,7 @@ TEST_F(FriendPlayHost, ANewRoundAndAClearedTableForgetThePlays)
 {
     StartRound(2);
     const std::vector<uint8_t> bomb = Play(2, 1, table::CT_BOMB, Cards("7a2 7b2 7c2 7d2 SJ2 BJ2"));
-    view->OnCardsThrown(cardtest::Read<game::ThrownPlay>(bomb));
+    view->OnCardsThrown(cardtest::Read<cards::ThrownPlay>(bomb));
     view->StartTurnClock();
     app.data.GetTableState().friendRevealed = 2;
     // The next round's start record covers only the state's first bytes:
@@ -218,7 +218,7 @@ TEST_F(FriendPlayHost, ANewRoundAndAClearedTableForgetThePlays)
         EXPECT_EQ(state.lists[2][i], -1) << i;
 
     StartRound(2);
-    view->OnCardsThrown(cardtest::Read<game::ThrownPlay>(bomb));
+    view->OnCardsThrown(cardtest::Read<cards::ThrownPlay>(bomb));
     ASSERT_EQ(app.data.GetTableState().bombListed[2], 4);
     view->ResetCards();
     state = app.data.GetTableState();
@@ -232,19 +232,19 @@ TEST_F(FriendPlayHost, ThrowButtonTakesTheHintsPlaceOnlyWhenLeading)
 {
     app.BeginGame();
     StartRound(2);
-    const engine::ImageButton* hint = view->GetButtons().Get(game::CardTableView::kHintButton);
-    const engine::ImageButton* thrown = view->GetButtons().Get(game::CardTableView::kThrowButton);
+    const engine::ImageButton* hint = view->GetButtons().Get(cards::CardTableView::kHintButton);
+    const engine::ImageButton* thrown = view->GetButtons().Get(cards::CardTableView::kThrowButton);
     ASSERT_NE(hint, nullptr);
     ASSERT_NE(thrown, nullptr);
     // Chair 2 plays and our turn follows: throw beside the hint.
     const std::vector<uint8_t> pair = Play(2, kOwn, table::CT_PAIR, { 54, 55 });
-    view->OnCardsThrown(cardtest::Read<game::ThrownPlay>(pair));
+    view->OnCardsThrown(cardtest::Read<cards::ThrownPlay>(pair));
     ASSERT_TRUE(thrown->IsShown());
     EXPECT_EQ(thrown->GetX(), hint->GetX() + 80);
     EXPECT_EQ(thrown->GetY(), hint->GetY());
     // Everybody passed: we lead, and the throw button stands alone.
     const std::vector<uint8_t> pass = Pass(2, kOwn, true);
-    view->OnPassed(cardtest::Read<game::PassedTurn>(pass));
+    view->OnPassed(cardtest::Read<cards::PassedTurn>(pass));
     ASSERT_TRUE(thrown->IsShown());
     EXPECT_FALSE(hint->IsShown());
     EXPECT_EQ(thrown->GetX(), hint->GetX());
@@ -253,7 +253,7 @@ TEST_F(FriendPlayHost, ThrowButtonTakesTheHintsPlaceOnlyWhenLeading)
 TEST_F(FriendPlayHost, OtherChairsPlaysReachTheCounterAndAFinishShowsItsPlace)
 {
     StartRound(2);
-    game::CardCounterPanel* counter = view->GetCardCounter();
+    cards::CardCounterPanel* counter = view->GetCardCounter();
     ASSERT_NE(counter, nullptr);
     counter->Reset();
     for (int id = 0; id < game::kGameCards; ++id)
@@ -262,7 +262,7 @@ TEST_F(FriendPlayHost, OtherChairsPlaysReachTheCounterAndAFinishShowsItsPlace)
 
     std::vector<uint8_t> pair = Play(2, kOwn, table::CT_PAIR, { 54, 55 });
     PutLe32(pair, 24, 2); // chair 2 is out, second
-    view->OnCardsThrown(cardtest::Read<game::ThrownPlay>(pair));
+    view->OnCardsThrown(cardtest::Read<cards::ThrownPlay>(pair));
     const int seat = counter->GetSeat(2);
     ASSERT_GE(seat, 0);
     EXPECT_TRUE(holds(counter->GetPlayed(seat), 54));
@@ -273,7 +273,7 @@ TEST_F(FriendPlayHost, OtherChairsPlaysReachTheCounterAndAFinishShowsItsPlace)
 
     // The own plays are no news to the counter.
     const std::vector<uint8_t> own = Play(kOwn, 0, table::CT_SINGLE, { 30 });
-    view->OnCardsThrown(cardtest::Read<game::ThrownPlay>(own));
+    view->OnCardsThrown(cardtest::Read<cards::ThrownPlay>(own));
     EXPECT_TRUE(holds(counter->GetRemaining(), 30));
     EXPECT_EQ(view->GetGameChairBoard(kOwn)->GetFinishRank() && view->GetGameChairBoard(kOwn)->GetFinishRank()->IsShown(),
         false);
@@ -289,7 +289,7 @@ TEST_F(FriendPlayHost, SelectingCardsOffersToArrangeThem)
     ASSERT_NE(restore, nullptr);
     game::FriendCardSprite* card = nullptr;
     for (int i = 0; i < game::kGameCards && !card; ++i)
-        if (game::FriendCardSprite* c = view->GetGameCard(i); c->ownerChair == kOwn && c->state == game::kCardInHand)
+        if (game::FriendCardSprite* c = view->GetGameCard(i); c->ownerChair == kOwn && c->state == cards::kCardInHand)
             card = c;
     ASSERT_NE(card, nullptr);
     // A click on a hand card selects it: the arrange button comes up.
@@ -314,10 +314,10 @@ TEST_F(FriendPlayHost, NothingToBeatAPairWithThreeCardsLeftPassesAfterASecond)
     for (int id = 30; id < 54; ++id)
         played.push_back(id);
     StartRound(2, played);
-    const engine::ImageButton* pass = view->GetButtons().Get(game::CardTableView::kPassButton);
+    const engine::ImageButton* pass = view->GetButtons().Get(cards::CardTableView::kPassButton);
     ASSERT_NE(pass, nullptr);
     const std::vector<uint8_t> aces = Play(2, kOwn, table::CT_PAIR, Cards("Aa Ab"));
-    view->OnCardsThrown(cardtest::Read<game::ThrownPlay>(aces));
+    view->OnCardsThrown(cardtest::Read<cards::ThrownPlay>(aces));
     ASSERT_TRUE(pass->IsShown());
     Run(600);
     EXPECT_TRUE(pass->IsShown());
@@ -437,7 +437,7 @@ TEST_F(FriendPlayHost, ClockAtZeroMovesOnceThenTellsTheTableEverySecondAfterItsW
         EXPECT_EQ(view->playedForMe, 1);
         EXPECT_EQ(view->GetClock().ZeroSeconds(), 10);
         for (int kind : view->messages)
-            EXPECT_EQ(kind, game::kTableMsgTimeout);
+            EXPECT_EQ(kind, cards::kTableMsgTimeout);
     }
     // A hidden clock does not count.
     view->StopTurnClock();
@@ -470,7 +470,7 @@ TEST_F(FriendPlayHost, AnOwnTurnRunningOutMovesOnceThenTellsTheTableAfterTheChai
         EXPECT_EQ(zero, 10);
         EXPECT_EQ(view->GetClock().Digits()->GetValue(), 0);
         for (int kind : view->messages)
-            EXPECT_EQ(kind, game::kTableMsgTimeout);
+            EXPECT_EQ(kind, cards::kTableMsgTimeout);
         view->StopTurnClock();
     }
 }

@@ -104,7 +104,7 @@ protected:
             n += line.find(part) != std::string::npos;
         return n;
     }
-    bool StartShown() const { return view->GetButtons().Get(game::CardTableView::kStartButton)->IsShown(); }
+    bool StartShown() const { return view->GetButtons().Get(cards::CardTableView::kStartButton)->IsShown(); }
     void Event(int code, engine::MessageWord param = 0)
     {
         view->OnEvent(engine::EngineEvent(view->GetId(), code, param, 0));
@@ -128,7 +128,7 @@ TEST_F(ReadyHost, CountdownWarnsAtFifteenTenFiveAndClosesOnceAtExpiry)
     EXPECT_TRUE(clock->IsShown());
     EXPECT_EQ(clock->GetValue(), 30);
     // The clock stands above the start button.
-    const engine::ImageButton* start = view->GetButtons().Get(game::CardTableView::kStartButton);
+    const engine::ImageButton* start = view->GetButtons().Get(cards::CardTableView::kStartButton);
     EXPECT_EQ(clock->GetX(), start->GetX());
     EXPECT_EQ(clock->GetY(), start->GetY() - 45);
 
@@ -254,7 +254,7 @@ TEST_F(ReadyHost, StartButtonSendsTheRoomsRequest)
         ASSERT_TRUE(StartShown());
         view->OnReadyCountdownTick();
         const int left = view->GetReadyCountdown().Seconds();
-        Event(game::EVT_START_CLICKED);
+        Event(cards::EVT_START_CLICKED);
         EXPECT_EQ(connection.sent, Log { c.request });
         EXPECT_EQ(StartShown(), c.shownAfter);
         // A refused start shows the button again with a new countdown; an
@@ -280,13 +280,13 @@ TEST_F(ReadyHost, SeatEventsSetButtonCountdownAndWaitingSprite)
         bool waitSolo;
     };
     const Case cases[] = {
-        { "boards, plain countdown room", kCountdownRoom, 0, [this] { Event(game::EVT_REFRESH_BOARDS); },
+        { "boards, plain countdown room", kCountdownRoom, 0, [this] { Event(cards::EVT_REFRESH_BOARDS); },
             true, true, false },
         { "boards, solo room", kCountdownRoom | RoomInfo::kOptionB02, 0,
-            [this] { Event(game::EVT_REFRESH_BOARDS); }, false, false, true },
+            [this] { Event(cards::EVT_REFRESH_BOARDS); }, false, false, true },
         { "boards, solo room after a restart", kCountdownRoom | RoomInfo::kOptionB02, 1,
-            [this] { Event(game::EVT_REFRESH_BOARDS); }, true, true, false },
-        { "table changed", kCountdownRoom, 0, [this] { Event(game::EVT_TABLE_CHANGED); }, true, true,
+            [this] { Event(cards::EVT_REFRESH_BOARDS); }, true, true, false },
+        { "table changed", kCountdownRoom, 0, [this] { Event(cards::EVT_TABLE_CHANGED); }, true, true,
             false },
         { "waiting alone", kCountdownRoom, 0,
             [this] {
@@ -300,7 +300,7 @@ TEST_F(ReadyHost, SeatEventsSetButtonCountdownAndWaitingSprite)
         Room(c.optionsB);
         app.GetHallArgs().reenter = c.reenter;
         view->StopReadyCountdown();
-        view->GetButtons().Get(game::CardTableView::kStartButton)->Hide();
+        view->GetButtons().Get(cards::CardTableView::kStartButton)->Hide();
         view->HideWaitSolo();
         c.act();
         EXPECT_EQ(StartShown(), c.start);
@@ -314,13 +314,13 @@ TEST_F(ReadyHost, ReadyMarksFollowTheChairsThatStarted)
     Room(kCountdownRoom);
     Ready(0);
     Ready(3);
-    Event(game::EVT_TABLE_CHANGED);
+    Event(cards::EVT_TABLE_CHANGED);
     for (int chair = 0; chair < 4; ++chair) {
         const engine::SpriteObject* mark = view->GetChairBoard(chair)->GetAnimationSprite();
         EXPECT_EQ(mark && mark->IsShown(), chair == 0 || chair == 3) << chair;
     }
     // A player who leaves is no longer ready at this table.
-    Event(game::EVT_PLAYER_LEAVE, engine::ToWord(app.GetSeatPlayer(3)));
+    Event(cards::EVT_PLAYER_LEAVE, engine::ToWord(app.GetSeatPlayer(3)));
     EXPECT_FALSE(app.data.IsChairReady(3));
     EXPECT_TRUE(app.data.IsChairReady(0));
 }
@@ -358,10 +358,10 @@ TEST_F(ReadyHost, AgreedExitStopsTheCountdownOnlyForTheOwnChair)
 TEST_F(ReadyHost, ChangingTableAsksOnlyInCountdownRoomsWithoutSoloPlay)
 {
     Room(kCountdownRoom | RoomInfo::kOptionB02);
-    Event(game::EVT_CHANGE_TABLE);
+    Event(cards::EVT_CHANGE_TABLE);
     EXPECT_TRUE(connection.sent.empty());
     Room(kCountdownRoom);
-    Event(game::EVT_CHANGE_TABLE);
+    Event(cards::EVT_CHANGE_TABLE);
     EXPECT_EQ(connection.sent, Log { "201300" });
     EXPECT_TRUE(StartShown());
     EXPECT_EQ(view->GetReadyCountdown().Seconds(), 30);
@@ -386,19 +386,19 @@ protected:
             return;
         app.data.SetStatus(table::kStatusPlaying | table::kStatusPlayPhase);
         app.data.SetTableWord56(kOwn);
-        view->GetButtons().Get(game::CardTableView::kThrowButton)->Show();
+        view->GetButtons().Get(cards::CardTableView::kThrowButton)->Show();
     }
     void Hand(const std::vector<int>& ids)
     {
         for (size_t i = 0; i < ids.size(); ++i) {
-            game::CardSprite* card = view->GetCard(static_cast<int>(i));
+            cards::CardSprite* card = view->GetCard(static_cast<int>(i));
             ASSERT_NE(card, nullptr);
             card->cardId = ids[i];
             card->ownerChair = kOwn;
             card->seat = 0;
             card->faceUp = 1;
             card->selected = 0;
-            card->state = game::kCardInHand;
+            card->state = cards::kCardInHand;
             card->order = static_cast<int>(i);
             card->count = static_cast<int>(ids.size());
         }
@@ -408,8 +408,8 @@ protected:
     {
         std::vector<int> values;
         for (int i = 0; i < view->GetCreatedCardCount(); ++i)
-            if (const game::CardSprite* card = view->GetCard(i);
-                card->ownerChair == kOwn && card->state == game::kCardInHand && card->selected)
+            if (const cards::CardSprite* card = view->GetCard(i);
+                card->ownerChair == kOwn && card->state == cards::kCardInHand && card->selected)
                 values.push_back(table::CardValue(card->cardId));
         std::sort(values.begin(), values.end());
         return values;
@@ -447,8 +447,8 @@ TEST_F(AutoLead, LeadsTheLowestGroupKeepingBombsAndJokerPairs)
         view->PlayForMe();
         EXPECT_EQ(SelectedValues(), c.led);
         for (size_t i = 0; i < c.hand.size(); ++i)
-            view->GetCard(static_cast<int>(i))->state = game::kCardHidden;
-        view->GetButtons().Get(game::CardTableView::kThrowButton)->Show();
+            view->GetCard(static_cast<int>(i))->state = cards::kCardHidden;
+        view->GetButtons().Get(cards::CardTableView::kThrowButton)->Show();
     }
 }
 

@@ -52,7 +52,7 @@ namespace {
 using Log = std::vector<std::string>;
 using TS = table::FriendTableState;
 using frame::RoomInfo;
-using game::CardTableView;
+using cards::CardTableView;
 using game::FriendTableView;
 using friendtest::BonusBody;
 using friendtest::Bytes;
@@ -288,7 +288,7 @@ TEST_F(FriendRounds, TheRoundHeaderTakesTheWaitAnimationAway)
 TEST_F(FriendRounds, TheWaitAnimationStandsAtTheTablesCentre)
 {
     Make();
-    Notify(game::kNotifyWaitSolo, {});
+    Notify(cards::kNotifyWaitSolo, {});
     const engine::SpriteObject* wait = view->GetWaitSoloAnimation().Sprite();
     ASSERT_TRUE(Shown(wait));
     for (const auto& [w, h] : { std::pair { 1280, 860 }, std::pair { 1000, 700 } }) {
@@ -370,7 +370,7 @@ TEST_F(FriendRounds, EachPlayerAlreadySeatedShowsHisBoardAsOneWhoSitsDownLater)
         const int x = static_cast<int>(plate->GetX());
         const int y = static_cast<int>(plate->GetY());
         const uint32_t empty = Pixel(x, y);
-        view->OnEvent(engine::EngineEvent(0, game::EVT_PLAYER_ENTER, engine::ToWord(app.GetSeatPlayer(chair)), 0));
+        view->OnEvent(engine::EngineEvent(0, cards::EVT_PLAYER_ENTER, engine::ToWord(app.GetSeatPlayer(chair)), 0));
         Frame(30);
         EXPECT_TRUE(view->GetChairBoard(chair)->IsShown());
         EXPECT_NE(Pixel(x, y), empty) << "the plate is painted at once";
@@ -432,7 +432,7 @@ TEST_F(FriendRounds, TheCountSortSizesOnlyTheCardsLeftOutOfGroups)
     // pairs.
     std::vector<game::FriendCardSprite*> hand;
     for (int i = 0; i < game::kGameCards; ++i)
-        if (game::FriendCardSprite* c = view->GetGameCard(i); c->ownerChair == kOwn && c->state == game::kCardInHand)
+        if (game::FriendCardSprite* c = view->GetGameCard(i); c->ownerChair == kOwn && c->state == cards::kCardInHand)
             hand.push_back(c);
     std::sort(hand.begin(), hand.end(), [](auto* a, auto* b) { return a->order < b->order; });
     ASSERT_EQ(hand.size(), 27u);

@@ -82,8 +82,8 @@ protected:
         };
         for (const Size s : { Size { "_50_68", 50, 68 }, Size { "_71_96", 71, 96 }, Size { "_82_110", 82, 110 },
                  Size { "_98_132", 98, 132 } }) {
-            Picture(game::CardPictureName(false, s.part), s.w, s.h);
-            Picture(game::CardPictureName(true, s.part), s.w, s.h, 54);
+            Picture(cards::CardPictureName(false, s.part), s.w, s.h);
+            Picture(cards::CardPictureName(true, s.part), s.w, s.h, 54);
         }
         TableButtonPictures();
         Picture("bit_BkgPattern", 900, 600);
@@ -177,7 +177,7 @@ TEST_F(FriendTableHost, DealRuns108StepsInPlayOrderAndAnnouncesTheBanker)
         EXPECT_EQ(view->GetDeal().FirstChair(), c.firstChair);
         EXPECT_NE(view->GetDeal().Action(), 0u);
         for (int i = 0; i < game::kGameCards; ++i)
-            ASSERT_EQ(view->GetGameCard(i)->state, game::kCardInPile) << i;
+            ASSERT_EQ(view->GetGameCard(i)->state, cards::kCardInPile) << i;
 
         // The deal runs on the engine's clock, a step at each turn of its
         // repeating action: no card at once, all 108 within 108 turns of
@@ -209,7 +209,7 @@ TEST_F(FriendTableHost, DealRuns108StepsInPlayOrderAndAnnouncesTheBanker)
             const game::FriendCardSprite* card = view->GetGameCard(k);
             const int chair = ((c.firstChair - k) % 4 + 4) % 4;
             ASSERT_EQ(card->ownerChair, chair) << k;
-            ASSERT_EQ(card->state, game::kCardInHand) << k;
+            ASSERT_EQ(card->state, cards::kCardInHand) << k;
             ASSERT_EQ(card->seat, view->ChairToView(chair)) << k;
             if (chair == kOwn) {
                 ASSERT_EQ(card->cardId, 2 * (k / 4)) << k;
@@ -310,7 +310,7 @@ TEST_F(FriendTableHost, TheFriendLineNamesBankerAndFriend)
     EnterRunningRound(1, 6);
     app.pane.lines.clear();
     const std::vector<uint8_t> play = PlayBody(3, { 60 });
-    view->OnCardsThrown(cardtest::Read<game::ThrownPlay>(play));
+    view->OnCardsThrown(cardtest::Read<cards::ThrownPlay>(play));
     EXPECT_EQ(app.pane.lines, (Log { " <z=qh系统通知> <c=255>南家老王<>和<c=255>北家<>是朋友。\r\n" }));
 }
 
@@ -382,13 +382,13 @@ TEST_F(FriendTableHost, RunningRoundIsRebuiltFromTheTableState)
         handler.Dispatch(211160, damagedBytes.data(), damagedBytes.size());
     }
     EXPECT_EQ(app.data.GetTableState().friendRevealed, -1);
-    EXPECT_EQ(view->GetGameCard(30)->state, game::kCardHidden);
+    EXPECT_EQ(view->GetGameCard(30)->state, cards::kCardHidden);
 
     handler.Dispatch(211160, bytes.data(), bytes.size());
     for (int i = 27; i < 54; ++i) {
         const game::FriendCardSprite* card = view->GetGameCard(i);
         ASSERT_EQ(card->ownerChair, kOwn);
-        ASSERT_EQ(card->state, game::kCardInHand);
+        ASSERT_EQ(card->state, cards::kCardInHand);
         ASSERT_EQ(card->cardId, i);
         ASSERT_EQ(card->seat, 0);
         // The copy of the friend card (6 + 54 = 60 is not held; 33 is
@@ -471,7 +471,7 @@ TEST_F(FriendTableHost, ResultLinesAndFriendNamedAtTheEnd)
         EXPECT_TRUE(view->GetBonusFrames().Frame(c)->IsShown()) << c;
 
     // OK closes the box and the frames.
-    view->OnEvent(engine::EngineEvent(0, game::EVT_CLOSE_RESULT, 0, 0));
+    view->OnEvent(engine::EngineEvent(0, cards::EVT_CLOSE_RESULT, 0, 0));
     EXPECT_FALSE(view->GetResultSlot().Panel()->IsShown());
     EXPECT_FALSE(view->GetBonusFrames().Frame(0)->IsShown());
 }
@@ -501,7 +501,7 @@ TEST_F(FriendTableHost, ATableResetTakesTheRoundsEndOffTheScreen)
     ASSERT_TRUE(view->GetResultSlot().Panel()->IsShown());
     ASSERT_NE(pixel(cx, cy), table) << "the box is on the screen";
 
-    view->OnEvent(engine::EngineEvent(0, game::EVT_TABLE_RESET, 0, 0));
+    view->OnEvent(engine::EngineEvent(0, cards::EVT_TABLE_RESET, 0, 0));
     Frame();
     EXPECT_FALSE(view->GetResultSlot().Panel()->IsShown());
     EXPECT_EQ(pixel(cx, cy), table) << "the box left the screen";
@@ -618,13 +618,13 @@ TEST_F(FriendTableHost, WidthClassesChooseBacksAndClock)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         view->SetRect({ 0, 0, c.width, kHeight });
-        EXPECT_EQ(view->GetIntProperty(game::kPropBigCardWidth), c.bigWidth);
-        EXPECT_EQ(view->GetIntProperty(game::kPropSmallCardWidth), c.smallWidth);
+        EXPECT_EQ(view->GetIntProperty(cards::kPropBigCardWidth), c.bigWidth);
+        EXPECT_EQ(view->GetIntProperty(cards::kPropSmallCardWidth), c.smallWidth);
         EXPECT_EQ(view->GetClockInUse() == view->GetBigClock(), c.bigClock);
         // Leading (no play on the table): throw stands where hint stands.
-        const auto* hint = view->GetButtons().Get(game::CardTableView::kHintButton);
-        const auto* thrown = view->GetButtons().Get(game::CardTableView::kThrowButton);
-        const auto* pass = view->GetButtons().Get(game::CardTableView::kPassButton);
+        const auto* hint = view->GetButtons().Get(cards::CardTableView::kHintButton);
+        const auto* thrown = view->GetButtons().Get(cards::CardTableView::kThrowButton);
+        const auto* pass = view->GetButtons().Get(cards::CardTableView::kPassButton);
         EXPECT_EQ(hint->GetX(), c.width / 2);
         EXPECT_EQ(thrown->GetX(), c.width / 2);
         EXPECT_EQ(pass->GetX(), c.width / 2 - 80);
@@ -636,7 +636,7 @@ TEST_F(FriendTableHost, WidthClassesChooseBacksAndClock)
     table::PlayRecord pair(1, 1, 5, 2);
     view->SetLastPlay(2, pair);
     view->SetRect({ 0, 0, 1000, kHeight });
-    EXPECT_EQ(view->GetButtons().Get(game::CardTableView::kThrowButton)->GetX(), 580);
+    EXPECT_EQ(view->GetButtons().Get(cards::CardTableView::kThrowButton)->GetX(), 580);
     // The clock shown moves to the other clock when the class changes.
     view->SetRect({ 0, 0, 1000, kHeight });
     view->GetClockInUse()->SetValue(12);
@@ -656,7 +656,7 @@ TEST_F(FriendTableHost, ArrangingPutsEachSelectionRightOfTheLastGroup)
         game::FriendCardSprite* card = view->GetGameCard(k);
         card->ownerChair = kOwn;
         card->seat = 0;
-        card->state = game::kCardInHand;
+        card->state = cards::kCardInHand;
         card->cardId = k * 5;
         card->faceUp = 1;
         card->order = k;

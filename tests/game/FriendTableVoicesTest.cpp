@@ -147,7 +147,7 @@ protected:
     {
         std::vector<uint8_t> body = friendtest::Play(chair, (chair + 1) % 4, type, ids);
         PutLe32(body, 52, type);
-        view->OnCardsThrown(cardtest::Read<game::ThrownPlay>(body));
+        view->OnCardsThrown(cardtest::Read<cards::ThrownPlay>(body));
     }
     void TableChat(int user, const std::string& text, int kind = 8)
     {
@@ -328,7 +328,7 @@ TEST_F(FriendVoices, AQuickChatPhraseIsSpokenAndEveryLineGoesToTheSpeakersBubble
     EXPECT_TRUE(BubbleShown(2));
 
     // The board's hide timer reaches the bubble through the board.
-    Run(game::kBubbleShowMs + 200);
+    Run(cards::kBubbleShowMs + 200);
     EXPECT_FALSE(BubbleShown(1));
     EXPECT_FALSE(BubbleShown(2));
 }

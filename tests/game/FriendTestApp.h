@@ -52,13 +52,13 @@ public:
     {
     }
     void OnPlayerStarted(int chair) override { m_log.push_back("view.started " + std::to_string(chair)); }
-    void OnTableMessage(const game::TableMessage& message) override
+    void OnTableMessage(const cards::TableMessage& message) override
     {
         m_log.push_back("view.message " + std::to_string(message.kind));
     }
     void OnPlayerOffline(int userId) override { m_log.push_back("view.offline " + std::to_string(userId)); }
-    void OnPassed(const game::PassedTurn& pass) override { m_log.push_back("view.passed " + std::to_string(pass.chair)); }
-    void OnCardsThrown(const game::ThrownPlay& thrown) override
+    void OnPassed(const cards::PassedTurn& pass) override { m_log.push_back("view.passed " + std::to_string(pass.chair)); }
+    void OnCardsThrown(const cards::ThrownPlay& thrown) override
     {
         m_log.push_back("view.thrown " + std::to_string(thrown.chair) + " " + std::to_string(thrown.play.count));
     }

@@ -429,12 +429,12 @@ TEST_P(LobbyEntering, BindsTheSeatedPlayersBoardsAndDrawsTheRestoredScores)
 
     // The lobby seats another player beside the player, or at the chair
     // the looker-on watches; the third sits across.
-    auto* table = dynamic_cast<game::CardTableView*>(app->GetTableView());
+    auto* table = dynamic_cast<cards::CardTableView*>(app->GetTableView());
     ASSERT_NE(table, nullptr);
     const int other = c.lookOn ? options.chair : (options.chair + 1) % 4;
     for (int chair = 0; chair < 4; ++chair) {
         SCOPED_TRACE(chair);
-        const game::CardPlayerBoard* board = table->GetChairBoard(chair);
+        const cards::CardPlayerBoard* board = table->GetChairBoard(chair);
         ASSERT_NE(board, nullptr);
         const bool seated = chair == other || chair == across || (!c.lookOn && chair == options.chair);
         EXPECT_EQ(board->IsShown(), seated);

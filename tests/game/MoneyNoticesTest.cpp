@@ -205,7 +205,7 @@ TEST_F(MoneyNotices, ACarryRefusalAsksAboutTheDifferenceOrNothing)
     options.roomOptionsB = 0x40 | 0x80 | frame::RoomInfo::kOptionBSafeBoxTransfer;
     if (!Launch())
         GTEST_SKIP() << "no video driver";
-    auto* table = dynamic_cast<game::CardTableView*>(app->GetTableView());
+    auto* table = dynamic_cast<cards::CardTableView*>(app->GetTableView());
     ASSERT_NE(table, nullptr);
     struct Case {
         const char* what;
@@ -226,7 +226,7 @@ TEST_F(MoneyNotices, ACarryRefusalAsksAboutTheDifferenceOrNothing)
         server.SetReply(201165, { .code = c.code, .body = MoneyBody(16, { { 8, c.carried }, { 12, c.limit } }) });
         const size_t asked = server.Requests().size();
         app->log.clear();
-        engine::ImageButton* start = table->GetButtons().Get(game::CardTableView::kStartButton);
+        engine::ImageButton* start = table->GetButtons().Get(cards::CardTableView::kStartButton);
         ASSERT_NE(start, nullptr);
         ASSERT_TRUE(start->IsShown());
         Click(start);

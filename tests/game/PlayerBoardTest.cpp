@@ -26,10 +26,10 @@
 
 namespace {
 
-using game::BoardPlayer;
-using game::BoardRoom;
-using game::CardArea;
-using game::CardPoint;
+using cards::BoardPlayer;
+using cards::BoardRoom;
+using cards::CardArea;
+using cards::CardPoint;
 
 // ---- names -----------------------------------------------------------------------
 
@@ -53,7 +53,7 @@ TEST(BoardName, LongNamesAreCutOnACharacterBoundary)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(game::ShortenBoardName(c.name), c.shown);
+        EXPECT_EQ(cards::ShortenBoardName(c.name), c.shown);
     }
 }
 
@@ -81,7 +81,7 @@ protected:
 };
 
 using GameBoard = Fake<game::FriendPlayerBoard>;
-using CardBoard = Fake<game::CardPlayerBoard>;
+using CardBoard = Fake<cards::CardPlayerBoard>;
 
 class Recorder : public engine::RectObject {
 public:
@@ -185,7 +185,7 @@ protected:
     }
     // The plate frame the board shows, read from a corner pixel of its
     // canvas (COLORREF: blue in the third byte).
-    static int PlateFrame(const game::CardPlayerBoard& board)
+    static int PlateFrame(const cards::CardPlayerBoard& board)
     {
         const uint32_t pixel = board.GetBoardCanvas()->GetPixel(2, 2);
         return static_cast<int>(((pixel >> 16) & 0xff) / 0x20) - 1;
@@ -231,7 +231,7 @@ TEST_F(BoardHost, BoardsAndFiguresStandAtTheirSeats)
         SCOPED_TRACE(c.what);
         BoardRoom room;
         room.chairs = c.chairs;
-        game::CardPlayerBoard* board = c.cardLayer ? static_cast<game::CardPlayerBoard*>(Seated<CardBoard>(c.seat, room))
+        cards::CardPlayerBoard* board = c.cardLayer ? static_cast<cards::CardPlayerBoard*>(Seated<CardBoard>(c.seat, room))
                                                    : Seated<GameBoard>(c.seat, room);
         EXPECT_DOUBLE_EQ(board->GetX(), c.x);
         EXPECT_DOUBLE_EQ(board->GetY(), c.y);
@@ -279,7 +279,7 @@ TEST_F(BoardHost, TurnClockPlacesByLayerSeatModeAndStatus)
         BoardRoom room;
         room.lookOn = c.lookOn;
         room.status = c.status;
-        game::CardPlayerBoard* board = c.cardLayer ? static_cast<game::CardPlayerBoard*>(Seated<CardBoard>(c.seat, room))
+        cards::CardPlayerBoard* board = c.cardLayer ? static_cast<cards::CardPlayerBoard*>(Seated<CardBoard>(c.seat, room))
                                                    : Seated<GameBoard>(c.seat, room);
         EXPECT_EQ(board->GetClockPosition(c.mode), c.at);
         board->ClearPlayer();
@@ -337,7 +337,7 @@ TEST_F(BoardHost, AnimationsStandBesideTheFigure)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        game::CardPlayerBoard* board = nullptr;
+        cards::CardPlayerBoard* board = nullptr;
         if (c.cardLayer) {
             auto* card = Make<CardBoard>(c.seat);
             card->player.figure = c.figure;
@@ -373,14 +373,14 @@ TEST_F(BoardHost, PlateLooksFollowHoverTeamAndTurnByLayer)
     EXPECT_EQ(PlateFrame(*card), 1);
     card->SetActive(0);
 
-    for (auto* board : {static_cast<game::CardPlayerBoard*>(game), static_cast<game::CardPlayerBoard*>(card)})
-        board->SendEvent(engine::EngineEvent(board->GetId(), game::EVT_BOARD_MOUSE_ENTER));
+    for (auto* board : {static_cast<cards::CardPlayerBoard*>(game), static_cast<cards::CardPlayerBoard*>(card)})
+        board->SendEvent(engine::EngineEvent(board->GetId(), cards::EVT_BOARD_MOUSE_ENTER));
     EXPECT_EQ(PlateFrame(*game), 1);
     EXPECT_EQ(PlateFrame(*card), 2);
 
     game->SetTeamMark(1);
     EXPECT_EQ(PlateFrame(*game), 3);
-    game->SendEvent(engine::EngineEvent(game->GetId(), game::EVT_BOARD_MOUSE_LEAVE));
+    game->SendEvent(engine::EngineEvent(game->GetId(), cards::EVT_BOARD_MOUSE_LEAVE));
     EXPECT_EQ(PlateFrame(*game), 2);
     EXPECT_EQ(game->GetNameEnd(), kPlateWidth / 2 + 56);
 }
@@ -725,11 +725,11 @@ TEST_F(BoardHost, MouseOnThePlateHoversAndAsksForThePlayer)
     const engine::EngineEvent* left = board->GetBoardCanvas()->FindSubscription(engine::EVT_LBUTTON_DOWN);
     ASSERT_NE(left, nullptr);
     EXPECT_EQ(left->target, view->GetId());
-    EXPECT_EQ(left->code, game::EVT_BOARD_PLAYER_DETAIL);
+    EXPECT_EQ(left->code, cards::EVT_BOARD_PLAYER_DETAIL);
     EXPECT_EQ(left->param, 501);
     const engine::EngineEvent* right = board->GetBoardCanvas()->FindSubscription(engine::EVT_RBUTTON_DOWN);
     ASSERT_NE(right, nullptr);
-    EXPECT_EQ(right->code, game::EVT_BOARD_PLAYER_MENU);
+    EXPECT_EQ(right->code, cards::EVT_BOARD_PLAYER_MENU);
 
     // A second binding replaces the subscriptions rather than adding more.
     board->UpdatePlayer(0);
@@ -746,7 +746,7 @@ TEST_F(BoardHost, MouseOnThePlateHoversAndAsksForThePlayer)
     Mouse(platform::kWmLButtonDown, 510 - 60, 698);
     Mouse(platform::kWmLButtonUp, 510 - 60, 698);
     ASSERT_FALSE(view->events.empty());
-    EXPECT_EQ(view->events.front().code, game::EVT_BOARD_PLAYER_DETAIL);
+    EXPECT_EQ(view->events.front().code, cards::EVT_BOARD_PLAYER_DETAIL);
     EXPECT_EQ(view->events.front().param, 501);
     Mouse(platform::kWmMouseMove, 30, 30);
     EXPECT_EQ(board->IsHovered(), 0);

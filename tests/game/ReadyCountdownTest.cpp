@@ -19,7 +19,7 @@ constexpr int kCountdownTick = 5151;
 
 TEST(ReadyCountdown, OneCountdownRunsAtATime)
 {
-    game::testing::FakeTableHost timers;
+    cards::testing::FakeTableHost timers;
     ReadyCountdown countdown(timers, kCountdownTick);
     EXPECT_FALSE(countdown.Stop()) << "nothing ran: the clock stays as it is";
     countdown.Start(30);
@@ -42,7 +42,7 @@ TEST(ReadyCountdown, OneCountdownRunsAtATime)
 
 TEST(ReadyCountdown, WarnsAtFifteenTenAndFiveAndExpiresOnce)
 {
-    game::testing::FakeTableHost timers;
+    cards::testing::FakeTableHost timers;
     ReadyCountdown countdown(timers, kCountdownTick);
     countdown.Start(16);
     std::vector<int> warnings;
@@ -64,7 +64,7 @@ TEST(ReadyCountdown, WarnsAtFifteenTenAndFiveAndExpiresOnce)
 
 TEST(ReadyCountdown, AnotherChairsStartShortensOnlyALongCountdown)
 {
-    game::testing::FakeTableHost timers;
+    cards::testing::FakeTableHost timers;
     ReadyCountdown countdown(timers, kCountdownTick);
     EXPECT_EQ(ReadyCountdown::StartSeconds(true), 15);
     EXPECT_EQ(ReadyCountdown::StartSeconds(false), 30);

@@ -147,7 +147,7 @@ TEST_F(SeatChatAtTable, AnEmoticonCodeShowsItsPictureAtTheSeatAndAnUnknownCodeNo
     ASSERT_NE(face, nullptr);
     EXPECT_TRUE(face->IsShown());
     EXPECT_FALSE(SeatTextShown(position));
-    const game::CardPoint at = view->EmoticonPosition(position);
+    const cards::CardPoint at = view->EmoticonPosition(position);
     EXPECT_EQ(static_cast<int>(face->GetX()), at.x);
     EXPECT_EQ(static_cast<int>(face->GetY()), at.y);
     // A short picture loops for 2.5 seconds.

@@ -75,8 +75,8 @@ protected:
     void CardPictures(int w = 71, int h = 96)
     {
         for (const char* part : { "_50_68", "_71_96", "_82_110", "_98_132" }) {
-            Picture(game::CardPictureName(false, part), w, h);
-            Picture(game::CardPictureName(true, part), w, h, 54);
+            Picture(cards::CardPictureName(false, part), w, h);
+            Picture(cards::CardPictureName(true, part), w, h, 54);
         }
     }
     // The player boards and the table's buttons: start, throw, the sorts,

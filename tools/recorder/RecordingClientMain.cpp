@@ -55,7 +55,7 @@ public:
         if (id == game::kNotifyRoundStart && !wasInGame && inGame) {
             ++m_deal;
             m_move = 0;
-        } else if (id == game::kNotifyCardsThrown || id == game::kNotifyPassed) {
+        } else if (id == cards::kNotifyCardsThrown || id == cards::kNotifyPassed) {
             ++m_move;
             WriteState();
         } else if (id == game::kNotifyRoundResult && wasInGame && !inGame) {
@@ -72,8 +72,8 @@ private:
             return Write("state " + std::to_string(m_deal) + "." + std::to_string(m_move) + ": no table");
         std::array<int, 4> cards {};
         for (int i = 0; i < view->GetCreatedCardCount(); ++i) {
-            const game::CardSprite* card = view->GetCard(i);
-            if (card && card->state == game::kCardInHand && card->ownerChair >= 0 && card->ownerChair < 4)
+            const cards::CardSprite* card = view->GetCard(i);
+            if (card && card->state == cards::kCardInHand && card->ownerChair >= 0 && card->ownerChair < 4)
                 ++cards[static_cast<size_t>(card->ownerChair)];
         }
         std::string line = "state " + std::to_string(m_deal) + "." + std::to_string(m_move) + ": cards "

@@ -42,7 +42,7 @@ constexpr int kHeight = 700;
 // running client.
 class ShotBoard : public game::FriendPlayerBoard {
 public:
-    ShotBoard(int seat, game::BoardPlayer player, game::BoardRoom room)
+    ShotBoard(int seat, cards::BoardPlayer player, cards::BoardRoom room)
         : FriendPlayerBoard(seat, {0, 0, kWidth, kHeight})
         , m_player(std::move(player))
         , m_room(room)
@@ -50,15 +50,15 @@ public:
     }
 
 protected:
-    game::BoardPlayer GetBoardPlayer(int) const override { return m_player; }
-    game::BoardRoom GetBoardRoom() const override { return m_room; }
+    cards::BoardPlayer GetBoardPlayer(int) const override { return m_player; }
+    cards::BoardRoom GetBoardRoom() const override { return m_room; }
 
 private:
-    game::BoardPlayer m_player;
-    game::BoardRoom m_room;
+    cards::BoardPlayer m_player;
+    cards::BoardRoom m_room;
 };
 
-ShotBoard* AddBoard(engine::GameObject& root, int seat, game::BoardPlayer player, game::BoardRoom room)
+ShotBoard* AddBoard(engine::GameObject& root, int seat, cards::BoardPlayer player, cards::BoardRoom room)
 {
     auto* board = static_cast<ShotBoard*>(root.RegisterObject(std::make_unique<ShotBoard>(seat, std::move(player), room)));
     if (board) {
@@ -139,10 +139,10 @@ int main(int argc, char** argv)
     table->Show();
     table->Invalidate();
 
-    game::BoardRoom plain;
-    game::BoardRoom match = plain;
+    cards::BoardRoom plain;
+    cards::BoardRoom match = plain;
     match.match = true;
-    game::BoardRoom silver = plain;
+    cards::BoardRoom silver = plain;
     silver.silver = true;
 
     // Bottom: the local player in a match, on turn, with a rank badge and
@@ -168,7 +168,7 @@ int main(int argc, char** argv)
     left->AddScore(12);
     left->SetBombCount(2);
 
-    top->SendEvent(engine::EngineEvent(top->GetId(), game::EVT_BOARD_MOUSE_ENTER));
+    top->SendEvent(engine::EngineEvent(top->GetId(), cards::EVT_BOARD_MOUSE_ENTER));
     top->SetRemainCards(3);
     top->MoveRemainCards(kWidth / 2 - 120, 60);
 

@@ -60,7 +60,7 @@ public:
     int turn = 0;
 };
 
-class ShotApp : public game::CardGameApp {
+class ShotApp : public cards::CardGameApp {
 public:
     ShotApp()
         : CardGameApp("KbZn", 21534, 1, 1)
@@ -95,7 +95,7 @@ constexpr TableSize kSizes[] = { { 960, 640 }, { 1280, 800 }, { 1600, 1000 } };
 const std::vector<int> kOwnHand = { 53, 52, 12, 64, 25, 38, 89, 11, 24, 50, 10, 9, 22, 35, 102, 7, 20, 5, 44, 3, 16 };
 const std::vector<int> kPlays[4] = { {}, { 30, 84 }, { 1, 2, 3, 4, 5 }, { 106 } };
 
-void Lay(game::CardSprite* card, int id, int owner, int seat, int order, int count, int state, int faceUp)
+void Lay(cards::CardSprite* card, int id, int owner, int seat, int order, int count, int state, int faceUp)
 {
     card->cardId = id;
     card->ownerChair = owner;
@@ -108,24 +108,24 @@ void Lay(game::CardSprite* card, int id, int owner, int seat, int order, int cou
 }
 
 // Deals the round's picture onto the first cards of the view.
-void Deal(game::CardTableView& view)
+void Deal(cards::CardTableView& view)
 {
     int next = 0;
     const int own = view.ViewToChair(0);
     const int n = static_cast<int>(kOwnHand.size());
     for (int i = 0; i < n; ++i) {
-        game::CardSprite* card = view.GetCard(next++);
-        Lay(card, kOwnHand[static_cast<size_t>(i)], own, 0, i, n, game::kCardInHand, 1);
+        cards::CardSprite* card = view.GetCard(next++);
+        Lay(card, kOwnHand[static_cast<size_t>(i)], own, 0, i, n, cards::kCardInHand, 1);
     }
     for (int seat = 1; seat < 4; ++seat) {
         const int chair = view.ViewToChair(seat);
         const int held = 27 - 2 * seat;
         for (int i = 0; i < held; ++i, ++next)
-            Lay(view.GetCard(next), 108 + next, chair, seat, i, held, game::kCardInHand, 0);
+            Lay(view.GetCard(next), 108 + next, chair, seat, i, held, cards::kCardInHand, 0);
         const std::vector<int>& play = kPlays[seat];
         for (size_t i = 0; i < play.size(); ++i)
             Lay(view.GetCard(next++), play[i], chair, seat, static_cast<int>(i), static_cast<int>(play.size()),
-                game::kCardPlayed, 1);
+                cards::kCardPlayed, 1);
     }
     for (int i = 0; i < next; ++i)
         view.GetCard(i)->Update();
@@ -134,10 +134,10 @@ void Deal(game::CardTableView& view)
 // The left-hand player, who plays before us, made the last play; the turn
 // comes to us with the pass, hint and throw buttons and the clock beside
 // our board, and the hint raises a pair that beats it.
-void ShowTurn(game::CardTableView& view, ShotState& state)
+void ShowTurn(cards::CardTableView& view, ShotState& state)
 {
-    view.GetButtons().Get(game::CardTableView::kStartButton)->Hide();
-    view.GetButtons().Get(game::CardTableView::kStartButton)->Invalidate();
+    view.GetButtons().Get(cards::CardTableView::kStartButton)->Hide();
+    view.GetButtons().Get(cards::CardTableView::kStartButton)->Invalidate();
     for (int position = 0; position < 4; ++position)
         view.GetPlayerBoard(position)->HideCharacterFigure();
     const int left = view.ViewToChair(1);
@@ -147,7 +147,7 @@ void ShowTurn(game::CardTableView& view, ShotState& state)
         view.SetLastPlay(left, *last);
     for (int chair = 0; chair < 4; ++chair)
         view.LayoutSeatCards(chair);
-    view.SortHand(game::kSortBySizeDown);
+    view.SortHand(cards::kSortBySizeDown);
     state.turn = left;
     view.StartTurnClock();
     view.SetTurn(view.ViewToChair(0), 15);
@@ -206,9 +206,9 @@ int main(int argc, char** argv)
     felt->Show();
     felt->Invalidate();
 
-    auto made = std::make_unique<game::CardTableView>();
+    auto made = std::make_unique<cards::CardTableView>();
     made->SetName("MainGame");
-    auto* view = static_cast<game::CardTableView*>(root->RegisterObject(std::move(made)));
+    auto* view = static_cast<cards::CardTableView*>(root->RegisterObject(std::move(made)));
     if (!view) {
         std::fprintf(stderr, "cardtable-shot: no table view\n");
         return 1;

@@ -51,7 +51,7 @@ constexpr int kHeight = 800;
 constexpr int kOwn = 1;
 constexpr int kBanker = 2;
 
-class ShotApp : public game::CardGameApp {
+class ShotApp : public cards::CardGameApp {
 public:
     ShotApp()
         : CardGameApp("KbZn", 21534, 1, 1)
@@ -133,12 +133,12 @@ void ThinHands(game::FriendTableView& view, const int (&keep)[4])
 {
     int held[4] = {};
     for (int i = 0; i < game::kGameCards; ++i) {
-        game::CardSprite* card = view.GetGameCard(i);
-        if (!card || card->state != game::kCardInHand)
+        cards::CardSprite* card = view.GetGameCard(i);
+        if (!card || card->state != cards::kCardInHand)
             continue;
         const int chair = card->ownerChair;
         if (held[chair]++ >= keep[chair]) {
-            card->state = game::kCardHidden;
+            card->state = cards::kCardHidden;
             card->Update();
         }
     }
@@ -147,7 +147,7 @@ void ThinHands(game::FriendTableView& view, const int (&keep)[4])
 // 221170: the chair plays, and the next one has its seconds.
 void ShowPlay(game::FriendTableView& view, int chair, int next, int type, const std::vector<int>& ids)
 {
-    game::ThrownPlay thrown;
+    cards::ThrownPlay thrown;
     thrown.chair = chair;
     thrown.nextChair = next;
     thrown.seconds = 20;
@@ -159,7 +159,7 @@ void ShowPlay(game::FriendTableView& view, int chair, int next, int type, const 
 // 223100: the chair passes and the next one plays.
 void ShowPass(game::FriendTableView& view, int chair, int next)
 {
-    game::PassedTurn pass;
+    cards::PassedTurn pass;
     pass.chair = chair;
     pass.nextChair = next;
     pass.seconds = 20;
@@ -172,7 +172,7 @@ void ShowPass(game::FriendTableView& view, int chair, int next)
 bool CardsLanded(const game::FriendTableView& view)
 {
     for (int i = 0; i < view.GetCreatedCardCount(); ++i)
-        if (const game::CardSprite* card = view.GetCard(i); card && card->flying)
+        if (const cards::CardSprite* card = view.GetCard(i); card && card->flying)
             return false;
     return true;
 }
@@ -291,8 +291,8 @@ int main(int argc, char** argv)
         if (game::FriendPlayerBoard* board = view->GetGameChairBoard(chair))
             board->UpdatePlayer(chair);
     // The players pressed start: the button is gone when the round begins.
-    view->GetButtons().Get(game::CardTableView::kStartButton)->Hide();
-    view->GetButtons().Get(game::CardTableView::kStartButton)->Invalidate();
+    view->GetButtons().Get(cards::CardTableView::kStartButton)->Hide();
+    view->GetButtons().Get(cards::CardTableView::kStartButton)->Invalidate();
 
     bool ok = true;
     auto save = [&](const char* suffix) {
@@ -327,8 +327,8 @@ int main(int argc, char** argv)
 
     // The box closed, everyone started again: the second round.
     view->CloseResultPanel();
-    view->GetButtons().Get(game::CardTableView::kStartButton)->Hide();
-    view->GetButtons().Get(game::CardTableView::kStartButton)->Invalidate();
+    view->GetButtons().Get(cards::CardTableView::kStartButton)->Hide();
+    view->GetButtons().Get(cards::CardTableView::kStartButton)->Invalidate();
     SetSecondRound(app.data);
     view->ShowRoundHeader();
     ok = tools::PumpUntil(kProgram, host, "the second deal's end",

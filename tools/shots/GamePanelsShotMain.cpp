@@ -67,10 +67,10 @@ public:
     {
         return bubble.OnEvent(event) ? 1 : BoundObject::OnEvent(event);
     }
-    game::ChatBubble bubble;
+    cards::ChatBubble bubble;
 };
 
-class Seats : public game::CardCounterSeats {
+class Seats : public cards::CardCounterSeats {
 public:
     int GetChairCount() const override { return 4; }
     int GetChair() const override { return 0; }
@@ -222,7 +222,7 @@ int main(int argc, char** argv)
     AddStandInCards(host, *root);
 
     // The award marquee, pushed first so it has scrolled in by the shot.
-    game::ObjectTableHost tableHost(*root);
+    cards::ObjectTableHost tableHost(*root);
     game::AwardMarquee marquee(tableHost);
     root->marquee = &marquee;
     marquee.Create(800, 21, 14, 400);
@@ -264,8 +264,8 @@ int main(int argc, char** argv)
 
     // The card counter: two decks, some of them played.
     Seats seats;
-    auto* counter = static_cast<game::CardCounterPanel*>(
-        root->RegisterObject(std::make_unique<game::CardCounterPanel>(seats)));
+    auto* counter = static_cast<cards::CardCounterPanel*>(
+        root->RegisterObject(std::make_unique<cards::CardCounterPanel>(seats)));
     for (int id = 0; id < 108; ++id)
         counter->AddCard(id);
     const int played[] = { 12, 66, 25, 3, 57, 40, 94, 52, 9, 63, 17, 71 };
@@ -273,7 +273,7 @@ int main(int argc, char** argv)
         counter->RemoveCard(id);
         counter->AddPlayedCard(3, id);
     }
-    counter->AddPlayedCard(3, game::CardCounterPanel::kUnknownCard);
+    counter->AddPlayedCard(3, cards::CardCounterPanel::kUnknownCard);
     counter->Show();
     counter->PlaceAll();
     counter->Invalidate();
