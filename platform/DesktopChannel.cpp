@@ -538,13 +538,13 @@ bool DesktopRegistration::DeliverCopyData(WindowHandle sender, const CopyDataRec
     waitNs -= std::min<uint64_t>(waitNs / 10, uint64_t { kCopyDataGuardMs } * 1000000u);
     const auto deadline = Clock::now() + std::chrono::nanoseconds(waitNs);
     while (!m_stop) {
-        // Whole milliseconds left, rounded down: a slice never ends after
-        // the deadline.
-        const auto left = std::chrono::floor<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
+        // The slice's end is fixed before it is offered, so one begun late
+        // still never ends after the deadline.
+        const auto now = Clock::now();
+        if (now >= deadline)
             return false;
-        const auto slice = static_cast<uint32_t>(std::min<long long>(left, kCopyDataSliceMs));
-        if (SendMessageTimeout(m_window, kWmCopyData, sender, reinterpret_cast<intptr_t>(&record), slice, &result))
+        const auto sliceEnd = std::min(deadline, now + std::chrono::milliseconds(kCopyDataSliceMs));
+        if (SendMessageUntil(m_window, kWmCopyData, sender, reinterpret_cast<intptr_t>(&record), sliceEnd, &result))
             return true;
         if (!platform::IsWindow(m_window))
             return false;

@@ -30,6 +30,9 @@ struct SentRecord {
     uintptr_t wParam = 0;
     intptr_t lParam = 0;
     intptr_t result = 0;
+    // When the sender stops waiting: a record still queued then is never
+    // handled, even if the sender's thread has not yet run to withdraw it.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     bool started = false; // the loop has taken it: it can no longer be withdrawn
     bool handled = false; // done by the window, not dropped with it
     bool done = false;
@@ -901,7 +904,16 @@ bool Window::RunMessages()
                     break;
                 record = shared->sent.front();
                 shared->sent.pop_front();
-                record->started = true;
+                if (record->deadline && std::chrono::steady_clock::now() >= *record->deadline) {
+                    record->done = true; // late: dropped unhandled
+                    record = nullptr;
+                } else {
+                    record->started = true;
+                }
+            }
+            if (!record) {
+                shared->sentDone.notify_all();
+                continue;
             }
             intptr_t result = 0;
             if (shared->window && shared->window->m_onMessage) {
@@ -1042,7 +1054,7 @@ namespace {
 // Sends from another thread: queues the record and waits for the loop,
 // at most timeoutMs when one is given. False when the window went first or
 // the message was withdrawn unhandled.
-bool SendFromOtherThread(Window::Shared& shared, SentRecord& record, std::optional<uint32_t> timeoutMs)
+bool SendFromOtherThread(Window::Shared& shared, SentRecord& record)
 {
     std::unique_lock lock(shared.lock);
     if (!shared.alive)
@@ -1051,9 +1063,8 @@ bool SendFromOtherThread(Window::Shared& shared, SentRecord& record, std::option
     lock.unlock();
     SdlVideo::Wake();
     lock.lock();
-    if (timeoutMs) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(*timeoutMs);
-        if (!shared.sentDone.wait_until(lock, deadline, [&] { return record.done || record.started; })) {
+    if (record.deadline) {
+        if (!shared.sentDone.wait_until(lock, *record.deadline, [&] { return record.done || record.started; })) {
             // Not taken yet: withdraw it, so the handler never reads a
             // record the caller is about to free.
             auto it = std::find(shared.sent.begin(), shared.sent.end(), &record);
@@ -1080,6 +1091,15 @@ intptr_t SendMessage(WindowHandle window, uint32_t message, uintptr_t wParam, in
 bool SendMessageTimeout(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam,
     std::optional<uint32_t> timeoutMs, intptr_t* result)
 {
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (timeoutMs)
+        deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(*timeoutMs);
+    return SendMessageUntil(window, message, wParam, lParam, deadline, result);
+}
+
+bool SendMessageUntil(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam,
+    std::optional<std::chrono::steady_clock::time_point> deadline, intptr_t* result)
+{
     if (result)
         *result = 0;
     auto shared = Find(window);
@@ -1099,7 +1119,8 @@ bool SendMessageTimeout(WindowHandle window, uint32_t message, uintptr_t wParam,
     record.message = message;
     record.wParam = wParam;
     record.lParam = lParam;
-    if (!SendFromOtherThread(*shared, record, timeoutMs))
+    record.deadline = deadline;
+    if (!SendFromOtherThread(*shared, record))
         return false;
     if (result)
         *result = record.result;

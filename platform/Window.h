@@ -10,6 +10,7 @@
 #include "platform/MessageQueue.h"
 #include "platform/WindowMessages.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -174,8 +175,8 @@ public:
 
 private:
     friend class MessageLoop;
-    friend bool SendMessageTimeout(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam,
-        std::optional<uint32_t> timeoutMs, intptr_t* result);
+    friend bool SendMessageUntil(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam,
+        std::optional<std::chrono::steady_clock::time_point> deadline, intptr_t* result);
 
     struct Timer {
         uint32_t id;
@@ -252,6 +253,11 @@ intptr_t SendMessage(WindowHandle window, uint32_t message, uintptr_t wParam, in
 // does not exist, goes first, or the time ran out.
 bool SendMessageTimeout(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam,
     std::optional<uint32_t> timeoutMs, intptr_t* result);
+// SendMessageTimeout with the end of the wait as a point in time, for a
+// caller that waits in slices towards one deadline: a slice begun late
+// still ends by then.
+bool SendMessageUntil(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam,
+    std::optional<std::chrono::steady_clock::time_point> deadline, intptr_t* result);
 bool IsWindow(WindowHandle window);
 
 // The primary screen and the part of it that windows may cover (without
