@@ -179,6 +179,21 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
+# kbzn_test_timeout(test seconds): the CTest time-out of a test that runs a
+# whole program or X server (a backstop behind its own limits), scaled by
+# KBZN_TEST_TIMEOUT_SCALE as found when the tree is configured, with the
+# suites' rule (whole part and first decimal; never below seconds).
+function(kbzn_test_timeout test seconds)
+  set(timeout ${seconds})
+  if("$ENV{KBZN_TEST_TIMEOUT_SCALE}" MATCHES "^0*([0-9]+)(\\.([0-9]))?[0-9]*$")
+    math(EXPR timeout "${seconds} * ${CMAKE_MATCH_1} + ${seconds} * 0${CMAKE_MATCH_3} / 10")
+    if(timeout LESS seconds)
+      set(timeout ${seconds})
+    endif()
+  endif()
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout})
+endfunction()
+
 # kbzn_fuzz(name LABEL label SOURCES ... DEPS ...)
 # In the clang fuzzing build: a libFuzzer program, one of the fuzz_targets
 # (what the test command builds there). In the ordinary build: the

@@ -28,7 +28,7 @@ import sys
 import tempfile
 import time
 
-from e2e_support import SOURCE, CheckRun, Display, check_args, read
+from e2e_support import SOURCE, CheckRun, Display, check_args, read, scaled_timeout
 
 # Where the client's parts stand in its window on this check's 1024x768
 # screen (the window covers it): the advert tab and the page's first link
@@ -138,7 +138,7 @@ class Check(CheckRun):
             for process in reversed(processes):
                 process.terminate()
                 try:
-                    process.wait(timeout=20)
+                    process.wait(timeout=scaled_timeout(20))
                 except subprocess.TimeoutExpired:
                     process.kill()
             if display:

@@ -62,7 +62,7 @@ import sys
 import tempfile
 import time
 
-from e2e_support import SOURCE, ClientLogs, client_log_files, load_xwd2png, read, sanitizer_report
+from e2e_support import SOURCE, ClientLogs, client_log_files, load_xwd2png, read, sanitizer_report, scaled_timeout
 
 PICTURES = ("1-deal.png", "2-trick.png", "3-result.png")
 USER = 10001
@@ -359,7 +359,7 @@ def run_play(args, out, scenario, client, state_home):
         except subprocess.TimeoutExpired:
             # SIGTERM lets the script stop what it started.
             play.terminate()
-            output, _ = play.communicate(timeout=60)
+            output, _ = play.communicate(timeout=scaled_timeout(60))
             code = "time-out"
     print(output)
     return output, code, read(trace)
@@ -373,6 +373,7 @@ def main():
     parser.add_argument("--scenario", default="deal",
                         choices=["deal", "partner", "hostile-records"] + ["hostile-" + k for k in HOSTILE_KINDS])
     args = parser.parse_args()
+    args.timeout = scaled_timeout(args.timeout)
 
     out = os.path.abspath(args.out)
     shutil.rmtree(out, ignore_errors=True)

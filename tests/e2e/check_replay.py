@@ -32,7 +32,7 @@ import sys
 import tempfile
 import time
 
-from e2e_support import SOURCE, CheckRun, Display, check_args, load_xwd2png, read
+from e2e_support import SOURCE, CheckRun, Display, check_args, load_xwd2png, read, scaled_timeout
 TITLE = "觅友"
 # The replay panel's controls in the window, as the table view places the
 # panel (centred on the table) in the window the client opens on this
@@ -177,7 +177,7 @@ class Check(CheckRun):
         if process.poll() is None:
             process.terminate()
             try:
-                process.wait(timeout=20)
+                process.wait(timeout=scaled_timeout(20))
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()
@@ -223,7 +223,7 @@ class Check(CheckRun):
         log = os.path.join(self.out, "opened-by-type.log")
         with open(log, "w") as f:
             opener = subprocess.Popen(["gio", "open", replay], env=env, stdout=f, stderr=subprocess.STDOUT)
-        opener.wait(timeout=60)
+        opener.wait(timeout=scaled_timeout(60))
         window = self.window(env)
         if not window:
             self.fail("opening the replay file by its type started no KbZn window")

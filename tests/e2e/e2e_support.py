@@ -111,7 +111,21 @@ class Display:
 
     def close(self):
         self.process.terminate()
-        self.process.wait(timeout=20)
+        self.process.wait(timeout=scaled_timeout(20))
+
+
+def scaled_timeout(seconds):
+    """A limit in seconds scaled by KBZN_TEST_TIMEOUT_SCALE, as the suites'
+    own limits are, for a slow or crowded machine. Only ever lengthened: a
+    scale below 1, or one that is not a number, leaves it as it is."""
+    text = os.environ.get("KBZN_TEST_TIMEOUT_SCALE", "")
+    try:
+        scale = float(text)
+    except ValueError:
+        return seconds
+    if not (scale > 1.0 and scale < 1e6):
+        return seconds
+    return int(seconds * scale + 0.999)
 
 
 def check_args(timeout):
@@ -121,7 +135,9 @@ def check_args(timeout):
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--timeout", type=int, default=timeout)
-    return parser.parse_args()
+    args = parser.parse_args()
+    args.timeout = scaled_timeout(args.timeout)
+    return args
 
 
 class CheckRun:
