@@ -106,7 +106,6 @@ void CardTableView::ToggleSortByCount() { Hand().ToggleSortByCount(); }
 void CardTableView::ToggleSortMode3() { Hand().ToggleSortMode3(); }
 void CardTableView::SortHand(int mode) { Hand().SortHand(mode); }
 bool CardTableView::UpdateThrowButton() { return Hand().UpdateThrowButton(); }
-void CardTableView::OnSelectionChecked(bool throwable) { m_buttons.SetEnabled(kThrowButton, throwable); }
 
 void CardTableView::LayoutSeatCards(int chair)
 {

@@ -45,7 +45,11 @@ public:
     int LastPlayChair() const override { return m_view.GetLastPlayChair(); }
     const table::PlayRecord& LastPlayRecord() const override { return m_view.m_lastPlay; }
     bool IsOppositeChair(int chair) const override { return m_view.IsOppositeChair(chair); }
-    void SetThrowEnabled(bool enabled) override { m_view.OnSelectionChecked(enabled); }
+    void SetThrowEnabled(bool enabled) override
+    {
+        m_view.m_buttons.SetEnabled(kThrowButton, enabled);
+        m_view.OnSelectionChecked(enabled);
+    }
     void SelectionCleared() override { m_view.OnSelectionCleared(); }
     void PlaySound(std::string_view name) override { m_view.PlayTableSound(name); }
     void SetSortSizePicture(std::string_view name) override
@@ -645,7 +649,8 @@ void CardTableView::PlaceWaitSolo()
 
 void CardTableView::HidePlayButtons()
 {
-    m_buttons.HidePlayRow();
+    for (const Button which : { kPassButton, kThrowButton, kHintButton })
+        m_buttons.SetShown(which, false);
 }
 
 CardGameApp* CardTableView::GetApp() const

@@ -178,8 +178,9 @@ public:
     virtual void ToggleSortMode3();
     virtual void SortHand(int mode);
     virtual bool UpdateThrowButton();
-    // The hand checked its selection: whether it may be thrown now.
-    virtual void OnSelectionChecked(bool throwable);
+    // The hand checked its selection (the throw button is enabled when it
+    // may be thrown now).
+    virtual void OnSelectionChecked(bool /*throwable*/) { }
     // The hand deselected every card (a pass, a hint, a sort button...).
     virtual void OnSelectionCleared() { }
     // Lays out a chair's hand and shows its count beside the board.

@@ -3,7 +3,7 @@
 #include "engine/controls/widgets/ImageButton.h"
 #include "engine/core/PictureData.h"
 #include "engine/objects/CanvasObject.h"
-#include "cards/CardTableView.h"
+#include "cards/CardTableLinks.h"
 #include "game/FriendTableText.h"
 #include "game/ObjectShown.h"
 #include "table/Cards.h"
@@ -23,32 +23,6 @@ BonusFrames::BonusFrames(CardTableHost& host, int hideCode)
 void BonusFrames::DecodePicturesAhead()
 {
     m_host.DecodeAhead({ "炸弹框", "牌角(1)" });
-}
-
-void BonusFrames::CreateBonusFrames()
-{
-    for (engine::CanvasObject*& frame : m_frames)
-        if (!frame) {
-            frame = m_host.MakeCanvas(kWidth, kHeight);
-            if (frame)
-                frame->Hide();
-        }
-}
-
-CardPoint BonusFrames::BonusFramePosition(int position) const
-{
-    const CardArea a = m_host.TableArea();
-    const int g = m_host.ViewProperty(kPropSmallBoardHeight);
-    const int L = a.left;
-    const int T = a.top;
-    const int W = a.width;
-    const int H = a.height;
-    switch (position) {
-    case 0: return { L + W / 10 + W / 19, T + H - H / 8 - g };
-    case 1: return { L + W / 12 + W / 20, T + H / 8 + H / 10 };
-    case 2: return { L + 8 * W / 10 - W / 10, T + H / 8 + g };
-    default: return { L + W - W / 13 - g, T + H - 5 * H / 16 };
-    }
 }
 
 void BonusFrames::DrawBonusFrame(int chair, const table::FriendTableState& state, CardPoint at)

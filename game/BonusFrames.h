@@ -6,7 +6,7 @@
 // result box; during play the bonus view button shows them for five
 // seconds, its input off meanwhile.
 //
-// The frames are canvases made through the view (the object module owns
+// The frames are canvases the view makes and hands over (the object module owns
 // them); the hide comes back as the view's event, which it hands to
 // HideBonusFrames.
 
@@ -48,13 +48,15 @@ public:
     // asked.
     void SetViewButton(engine::ImageButton* button) { m_button = button; }
 
-    // One hidden frame per chair, made when missing.
-    void CreateBonusFrames();
+    // The frame of a chair, made by the view; its place is the view's.
+    void SetFrame(int chair, engine::CanvasObject* frame)
+    {
+        if (chair >= 0 && chair < kSeats)
+            m_frames[static_cast<size_t>(chair)] = frame;
+    }
     // The frames' pictures decoded ahead, as the result box's are: the
     // frames show in the same wake as the box.
     void DecodePicturesAhead();
-    // Where the frame of a screen seat stands.
-    CardPoint BonusFramePosition(int position) const;
     // With a table state, every chair's frame (made before) drawn from it
     // and shown at its place.
     void ShowAll(const table::FriendTableState* state, const Places& places);

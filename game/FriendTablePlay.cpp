@@ -262,9 +262,8 @@ void FriendTableView::OnMyTurn()
     PlacePlayButtons(TableArea());
 }
 
-void FriendTableView::OnSelectionChecked(bool throwable)
+void FriendTableView::OnSelectionChecked(bool /*throwable*/)
 {
-    CardTableView::OnSelectionChecked(throwable);
     if (!IsLookerOn())
         UpdateArrangeButtons();
 }

@@ -783,7 +783,11 @@ void FriendTableView::PlaceFlipCard()
 
 void FriendTableView::HideFlipCard()
 {
-    m_reveal.HideFlipCard();
+    FriendCardSprite* flip = m_reveal.FlipCard();
+    if (!flip)
+        return;
+    flip->state = kCardHidden;
+    flip->Update();
 }
 
 void FriendTableView::MarkFriendCards()
@@ -794,7 +798,9 @@ void FriendTableView::MarkFriendCards()
 
 void FriendTableView::ClearFriendMarks()
 {
-    m_reveal.ClearMarks();
+    for (FriendCardSprite* card : m_gameCards)
+        if (card)
+            card->SetEdgeMark(false);
 }
 
 void FriendTableView::SetTeamMark(int chair)
