@@ -52,15 +52,6 @@ public:
     }
     void SelectionCleared() override { m_view.OnSelectionCleared(); }
     void PlaySound(std::string_view name) override { m_view.PlayTableSound(name); }
-    void SetSortSizePicture(std::string_view name) override
-    {
-        if (engine::ImageButton* button = m_view.m_buttons.Get(kSortBySizeButton)) {
-            engine::PictureDesc picture;
-            m_view.LookupPicture(&picture, name, 0);
-            button->SetPicture(picture, false);
-            button->Invalidate();
-        }
-    }
 
 private:
     CardTableView& m_view;

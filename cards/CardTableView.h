@@ -382,6 +382,13 @@ private:
     void ForEachBoard(void (CardPlayerBoard::*call)());
     void BindOccupiedBoards();
     void SelectAndThrow();
+    // A value button's start: its sound and no selection; true when it was
+    // the same button's second press, which leaves it so.
+    bool ClearOnSecondPress(int code);
+    // The value button that selects the values my hand holds k times.
+    void SelectValueGroups(int code, int k);
+    // The size-sort button's picture ("btn_SortBig" / "btn_SortSmall").
+    void SetSortSizePicture(std::string_view name);
     int PictureHeight(std::string_view name);
     void OnTablePress(const engine::EngineEvent& event);
     void ShowCharacter(engine::MessageWord figure);

@@ -331,10 +331,16 @@ void FriendTableView::ToggleSortBySize()
     CardTableView::ToggleSortBySize();
 }
 
+// This game's count sort starts with the largest groups.
 void FriendTableView::ToggleSortByCount()
 {
     ClearGroups();
-    CardTableView::ToggleSortByCount();
+    CardHand& hand = Hand();
+    switch (hand.GetSortMode()) {
+    case kSortByCountDown: hand.ResortAs(kSortByCountUp); break;
+    case kSortByCountUp: hand.ResortAs(kSortByCountDown); break;
+    default: hand.ResortAs(kSortByCountDown, true); break;
+    }
 }
 
 } // namespace game
