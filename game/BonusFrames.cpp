@@ -1,6 +1,5 @@
 #include "game/BonusFrames.h"
 
-#include "engine/controls/widgets/ImageButton.h"
 #include "engine/core/PictureData.h"
 #include "engine/objects/CanvasObject.h"
 #include "cards/CardTableLinks.h"
@@ -81,19 +80,7 @@ void BonusFrames::ShowAll(const table::FriendTableState* state, const Places& pl
         DrawBonusFrame(chair, *state, places[static_cast<size_t>(chair)]);
 }
 
-void BonusFrames::ShowBonusFrames(const table::FriendTableState* state, const Places& places)
-{
-    if (m_button && !m_button->IsInputEnabled())
-        return;
-    ShowAll(state, places);
-    if (m_button) {
-        m_button->SetInputEnabled(false);
-        m_button->Invalidate();
-    }
-    m_hideTimer.Once(kShowMs);
-}
-
-void BonusFrames::HideBonusFrames()
+void BonusFrames::ClearAll()
 {
     m_hideTimer.Fired();
     for (engine::CanvasObject* frame : m_frames)
@@ -101,10 +88,6 @@ void BonusFrames::HideBonusFrames()
             frame->Clear();
             SetShown(frame, false);
         }
-    if (m_button) {
-        m_button->SetInputEnabled(true);
-        m_button->Invalidate();
-    }
 }
 
 void BonusFrames::Hide()

@@ -330,15 +330,29 @@ void FriendTableView::ShowBonusFramesAtEnd()
     m_bonusFrames.ShowAll(TableState(), BonusFramePlaces());
 }
 
+// The bonus button: every frame for five seconds, the button off meanwhile;
+// nothing while it is off.
 void FriendTableView::ShowBonusFrames()
 {
+    engine::ImageButton* button = m_gameButtons[kBonusViewButton];
+    if (button && !button->IsInputEnabled())
+        return;
     CreateBonusFrames();
-    m_bonusFrames.ShowBonusFrames(TableState(), BonusFramePlaces());
+    m_bonusFrames.ShowAll(TableState(), BonusFramePlaces());
+    if (button) {
+        button->SetInputEnabled(false);
+        button->Invalidate();
+    }
+    m_bonusFrames.HideAfterShowTime();
 }
 
 void FriendTableView::HideBonusFrames()
 {
-    m_bonusFrames.HideBonusFrames();
+    m_bonusFrames.ClearAll();
+    if (engine::ImageButton* button = m_gameButtons[kBonusViewButton]) {
+        button->SetInputEnabled(true);
+        button->Invalidate();
+    }
 }
 
 } // namespace game

@@ -211,7 +211,6 @@ void FriendTableView::CreateButtons()
             m_gameButtons[spec.which] = CreateImageButton(spec.picture, spec.code, spec.toolTip, true);
     if (m_gameButtons[kArrangeButton] && m_gameButtons[kRestoreButton])
         m_gameButtons[kArrangeButton]->AddChild(m_gameButtons[kRestoreButton], kRestoreLink);
-    m_bonusFrames.SetViewButton(m_gameButtons[kBonusViewButton]);
 }
 
 // ---- events ----------------------------------------------------------------------------
