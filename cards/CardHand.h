@@ -1,11 +1,12 @@
 #pragma once
 // The local player's hand on the card table: the order of the cards (every
-// sort mode and the sort buttons), selection by the value buttons and by
-// click and drag, the completion of a selection to the play it belongs to,
-// whether the selection may be thrown, the hints, and the decisions of
+// sort mode and the step of a sort button), selection by value counts and
+// by click and drag, the completion of a selection to the play it belongs
+// to, whether the selection may be thrown, the hints, and the decisions of
 // automatic play. The table view holds one CardHand, forwards the mouse and
-// button events to it and carries out what it answers (requests, buttons,
-// cursor); the hand never sends anything itself.
+// hint events to it, runs the value and sort buttons through its steps and
+// carries out what it answers (requests, buttons, cursor); the hand never
+// sends anything itself.
 //
 // The hand works on the view's card sprites: a hand card is a sprite in
 // state 1; my hand is the hand of the own chair. Selecting a card sets its

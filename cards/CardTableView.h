@@ -11,7 +11,9 @@
 // changes, and the round's flow. Button, card and mouse events arrive as
 // the view's private codes (CardTableEvents.h) and become calls of its
 // operations; the operations are hooks that the layers above fill, and
-// those named after a part forward to it.
+// those named after a part do their work through the part: what is the
+// view's (its rectangle, its buttons, the order of a button's steps) here,
+// the part's rules and objects there.
 //
 // User-interface thread only. Every child is an engine object registered
 // under the view; the object module owns it.
@@ -83,8 +85,8 @@ public:
 
     // ==== the parts ==========================================================
     // Each part keeps its own state and rules in its own file; the view makes
-    // their engine objects, lends each what it asks of the view and forwards
-    // the operations named after it (the sections below):
+    // their engine objects, lends each what it asks of the view and carries
+    // out the operations named after it through it (the sections below):
     // - the hand (CardHand): selection, sorting, hints and the seats' cards;
     // - the button bar (TableButtons): the buttons and their rows;
     // - the turn clock (TurnClock): its digits, seconds and ticks;
@@ -266,7 +268,7 @@ public:
     // Table events go to the replay recorder while it records.
     void OnServerNotify(uint32_t id, const uint8_t* body, size_t length) override;
 
-    // ==== the operations named after the parts (they forward) ================
+    // ==== the operations named after the parts ================================
     // ---- the button bar ----------------------------------------------------
     virtual void HidePlayButtons();
     virtual void ShowPlayButtons(int flag);

@@ -8,7 +8,8 @@
 //
 // The view is made of parts, each an object with its own state and rules
 // in its own file (and its own test); the operations named after them stay
-// on the view and forward to them:
+// on the view, which places what they show (its rectangle, its boards, its
+// properties) and does their work through them:
 //   DealSequence     the deal, card after card, its end and the banker's turn
 //   FriendReveal     the flip card and the marks on the own copies of it,
 //                    beside the friend's rules it shows (FriendRules.h)
