@@ -109,31 +109,6 @@ void CardHand::SortHand(int mode)
     }
 }
 
-void CardHand::ToggleSortBySize()
-{
-    if (m_sortMode == kSortBySuit)
-        m_sortMode = m_previousSortMode;
-    const bool toSmall = m_sortMode == kSortBySizeDown;
-    m_host.SetSortSizePicture(toSmall ? "btn_SortSmall" : "btn_SortBig");
-    ResortAs(toSmall ? kSortBySizeUp : kSortBySizeDown);
-}
-
-void CardHand::ToggleSortByCount()
-{
-    if (m_sortMode == kSortByCountUp || m_sortMode == kSortByCountDown)
-        ResortAs(m_sortMode == kSortByCountUp ? kSortByCountDown : kSortByCountUp);
-    else
-        ResortAs(kSortByCountUp, true);
-}
-
-void CardHand::ToggleSortMode3()
-{
-    if (m_sortMode == kSortBySuit)
-        ResortAs(m_previousSortMode);
-    else
-        ResortAs(kSortBySuit, true);
-}
-
 void CardHand::ResortAs(int mode, bool rememberCurrent)
 {
     m_lastValueButton = 0;
@@ -145,36 +120,6 @@ void CardHand::ResortAs(int mode, bool rememberCurrent)
 }
 
 // --- Value buttons and selection ---
-
-bool CardHand::ClearOnSecondPress(int code)
-{
-    m_host.PlaySound("Snd_HitCard");
-    DeselectAll();
-    if (m_lastValueButton != code)
-        return false;
-    // A second press of the same button clears the selection.
-    UpdateThrowButton();
-    m_lastValueButton = 0;
-    return true;
-}
-
-void CardHand::PressValueButton(int code, int k)
-{
-    if (ClearOnSecondPress(code))
-        return;
-    SelectByValueCount(k);
-    m_lastValueButton = code;
-}
-
-void CardHand::SelectBombs(int code)
-{
-    if (ClearOnSecondPress(code))
-        return;
-    HintFromHand(table::CT_FOUR_JOKERS, true);
-    for (int k = 4; k <= 8; ++k)
-        SelectByValueCount(k);
-    m_lastValueButton = code;
-}
 
 void CardHand::SelectByValueCount(int k)
 {

@@ -1,11 +1,12 @@
 #pragma once
 // The local player's hand on the card table: the order of the cards (every
-// sort mode and the sort buttons), selection by the value buttons and by
-// click and drag, the completion of a selection to the play it belongs to,
-// whether the selection may be thrown, the hints, and the decisions of
+// sort mode and the step of a sort button), selection by value counts and
+// by click and drag, the completion of a selection to the play it belongs
+// to, whether the selection may be thrown, the hints, and the decisions of
 // automatic play. The table view holds one CardHand, forwards the mouse and
-// button events to it and carries out what it answers (requests, buttons,
-// cursor); the hand never sends anything itself.
+// hint events to it, runs the value and sort buttons through its steps and
+// carries out what it answers (requests, buttons, cursor); the hand never
+// sends anything itself.
 //
 // The hand works on the view's card sprites: a hand card is a sprite in
 // state 1; my hand is the hand of the own chair. Selecting a card sets its
@@ -20,8 +21,8 @@
 // Wiring in the view: card events 80000109 OnCardPress, 80000110
 // OnCardRelease, 80000112 OnCardDrag (pointer x), 80000114 OnCardEnter
 // (true: hand cursor), 80000115 OnCardLeave (arrow cursor), 80000113
-// OnEmptyRightPress; buttons 80000127-80000131 the Select* operations with
-// their codes, 80000130/80000132/80000133 the sort toggles; 80000121
+// OnEmptyRightPress; the value and sort buttons (80000127-80000133) the
+// view's, through SelectByValueCount, DeselectAll and ResortAs; 80000121
 // OnHintClicked (kPass: the view's pass); the own turn CheckTurnStart; a
 // throw GetThrowCards and ChooseThrowPlay; a play shown CardsForPlay,
 // OrderPlayForDisplay and ThrowSoundName; the automatic move PlayForMe
@@ -64,8 +65,6 @@ public:
     // Every card of my hand was deselected.
     virtual void SelectionCleared() { }
     virtual void PlaySound(std::string_view /*name*/) { }
-    // The size-sort button's picture ("btn_SortBig" / "btn_SortSmall").
-    virtual void SetSortSizePicture(std::string_view /*name*/) { }
 };
 
 // Sort modes of SortHand.
@@ -135,16 +134,14 @@ public:
     // Orders my hand cards by the mode's key (order 0 = leftmost) and
     // updates them; the mode is not stored.
     virtual void SortHand(int mode);
-    virtual void ToggleSortBySize();
-    virtual void ToggleSortByCount();
-    void ToggleSortMode3();
+    // A sort button's step: the last value button forgotten, the mode set
+    // (the current one remembered as the previous mode when asked), the
+    // hand sorted by it, and the sort's sound.
+    void ResortAs(int mode, bool rememberCurrent = false);
 
-    // --- Value-selection buttons (each takes its event code) ---
-    void SelectSingles(int code) { PressValueButton(code, 1); }
-    void SelectPairs(int code) { PressValueButton(code, 2); }
-    void SelectTriples(int code) { PressValueButton(code, 3); }
-    virtual void SelectBombs(int code);
+    // --- Value-selection buttons: the code of the last one pressed ---
     int GetLastValueButton() const { return m_lastValueButton; }
+    void SetLastValueButton(int code) { m_lastValueButton = code; }
 
     // Selects my hand cards whose value occurs exactly k times.
     void SelectByValueCount(int k);
@@ -257,8 +254,6 @@ protected:
         double depth = 0;
     };
     virtual CardSpan SpanOf(const CardSprite& card) const;
-    // Sets and applies a sort mode after a sort button.
-    void ResortAs(int mode, bool rememberCurrent = false);
     CardHandHost& Host() const { return m_host; }
     // Whether the hints try each step with the jokers as themselves before
     // letting them stand in for other cards.
@@ -280,9 +275,6 @@ private:
     std::vector<CardSprite*> MyHandByOrder() const;
     CardSprite* FindMyCardById(int id) const;
     int CardKey(int mode, const CardSprite& card, const int* counts) const;
-    // The common start of a value button; true when it was its second press.
-    bool ClearOnSecondPress(int code);
-    void PressValueButton(int code, int k);
     void SelectWholeHand();
     void SelectAllowedToBeat(const table::PlayRecord& play);
     bool CompleteLeadToHand(const std::vector<int>& hand);

@@ -7,11 +7,13 @@
 
 #include "engine/controls/widgets/ControlCursor.h"
 #include "engine/controls/widgets/ImageButton.h"
+#include "engine/core/PictureData.h"
 #include "engine/core/InputState.h"
 #include "frame/core/GameState.h"
 #include "cards/CardGameApp.h"
 #include "cards/CardGameConnection.h"
 #include "cards/CardPlayerBoard.h"
+#include "table/Cards.h"
 
 #include <algorithm>
 
@@ -97,16 +99,102 @@ void CardTableView::OnCardEvent(const engine::EngineEvent& event)
     }
 }
 
-void CardTableView::SelectSingles(int code) { Hand().SelectSingles(code); }
-void CardTableView::SelectPairs(int code) { Hand().SelectPairs(code); }
-void CardTableView::SelectTriples(int code) { Hand().SelectTriples(code); }
-void CardTableView::SelectBombs(int code) { Hand().SelectBombs(code); }
-void CardTableView::ToggleSortBySize() { Hand().ToggleSortBySize(); }
-void CardTableView::ToggleSortByCount() { Hand().ToggleSortByCount(); }
-void CardTableView::ToggleSortMode3() { Hand().ToggleSortMode3(); }
+// ---- the value and sort buttons ------------------------------------------------------------
+
+bool CardTableView::ClearOnSecondPress(int code)
+{
+    CardHand& hand = Hand();
+    PlayTableSound("Snd_HitCard");
+    hand.DeselectAll();
+    if (hand.GetLastValueButton() != code)
+        return false;
+    // The same button again takes its selection back.
+    UpdateThrowButton();
+    hand.SetLastValueButton(0);
+    return true;
+}
+
+void CardTableView::SelectValueGroups(int code, int k)
+{
+    if (ClearOnSecondPress(code))
+        return;
+    Hand().SelectByValueCount(k);
+    Hand().SetLastValueButton(code);
+}
+
+void CardTableView::SelectSingles(int code)
+{
+    SelectValueGroups(code, 1);
+}
+
+void CardTableView::SelectPairs(int code)
+{
+    SelectValueGroups(code, 2);
+}
+
+void CardTableView::SelectTriples(int code)
+{
+    SelectValueGroups(code, 3);
+}
+
+// The four jokers (as the game's hints take them) and every value held
+// four to eight times.
+void CardTableView::SelectBombs(int code)
+{
+    if (ClearOnSecondPress(code))
+        return;
+    CardHand& hand = Hand();
+    hand.HintFromHand(table::CT_FOUR_JOKERS, true);
+    for (int k = 4; k <= 8; ++k)
+        hand.SelectByValueCount(k);
+    hand.SetLastValueButton(code);
+}
+
+void CardTableView::SetSortSizePicture(std::string_view name)
+{
+    engine::ImageButton* button = m_buttons.Get(kSortBySizeButton);
+    if (!button)
+        return;
+    engine::PictureDesc picture;
+    LookupPicture(&picture, name, 0);
+    button->SetPicture(picture, false);
+    button->Invalidate();
+}
+
+// Largest first and smallest first in turn; the suit sort first goes back
+// to the mode before it. The button shows the way it sorts next.
+void CardTableView::ToggleSortBySize()
+{
+    CardHand& hand = Hand();
+    const int mode = hand.GetSortMode() == kSortBySuit ? hand.GetPreviousSortMode() : hand.GetSortMode();
+    const bool toSmall = mode == kSortBySizeDown;
+    SetSortSizePicture(toSmall ? "btn_SortSmall" : "btn_SortBig");
+    hand.ResortAs(toSmall ? kSortBySizeUp : kSortBySizeDown);
+}
+
+// The count sort, smallest groups first, then either way in turn.
+void CardTableView::ToggleSortByCount()
+{
+    CardHand& hand = Hand();
+    const int mode = hand.GetSortMode();
+    if (mode == kSortByCountUp || mode == kSortByCountDown)
+        hand.ResortAs(mode == kSortByCountUp ? kSortByCountDown : kSortByCountUp);
+    else
+        hand.ResortAs(kSortByCountUp, true);
+}
+
+// The suit sort, and back to the mode before it.
+void CardTableView::ToggleSortMode3()
+{
+    CardHand& hand = Hand();
+    if (hand.GetSortMode() == kSortBySuit)
+        hand.ResortAs(hand.GetPreviousSortMode());
+    else
+        hand.ResortAs(kSortBySuit, true);
+}
+
 void CardTableView::SortHand(int mode) { Hand().SortHand(mode); }
 bool CardTableView::UpdateThrowButton() { return Hand().UpdateThrowButton(); }
-void CardTableView::OnSelectionChecked(bool throwable) { m_buttons.SetEnabled(kThrowButton, throwable); }
 
 void CardTableView::LayoutSeatCards(int chair)
 {

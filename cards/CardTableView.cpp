@@ -45,18 +45,13 @@ public:
     int LastPlayChair() const override { return m_view.GetLastPlayChair(); }
     const table::PlayRecord& LastPlayRecord() const override { return m_view.m_lastPlay; }
     bool IsOppositeChair(int chair) const override { return m_view.IsOppositeChair(chair); }
-    void SetThrowEnabled(bool enabled) override { m_view.OnSelectionChecked(enabled); }
+    void SetThrowEnabled(bool enabled) override
+    {
+        m_view.m_buttons.SetEnabled(kThrowButton, enabled);
+        m_view.OnSelectionChecked(enabled);
+    }
     void SelectionCleared() override { m_view.OnSelectionCleared(); }
     void PlaySound(std::string_view name) override { m_view.PlayTableSound(name); }
-    void SetSortSizePicture(std::string_view name) override
-    {
-        if (engine::ImageButton* button = m_view.m_buttons.Get(kSortBySizeButton)) {
-            engine::PictureDesc picture;
-            m_view.LookupPicture(&picture, name, 0);
-            button->SetPicture(picture, false);
-            button->Invalidate();
-        }
-    }
 
 private:
     CardTableView& m_view;
@@ -645,7 +640,8 @@ void CardTableView::PlaceWaitSolo()
 
 void CardTableView::HidePlayButtons()
 {
-    m_buttons.HidePlayRow();
+    for (const Button which : { kPassButton, kThrowButton, kHintButton })
+        m_buttons.SetShown(which, false);
 }
 
 CardGameApp* CardTableView::GetApp() const

@@ -11,7 +11,9 @@
 // changes, and the round's flow. Button, card and mouse events arrive as
 // the view's private codes (CardTableEvents.h) and become calls of its
 // operations; the operations are hooks that the layers above fill, and
-// those named after a part forward to it.
+// those named after a part do their work through the part: what is the
+// view's (its rectangle, its buttons, the order of a button's steps) here,
+// the part's rules and objects there.
 //
 // User-interface thread only. Every child is an engine object registered
 // under the view; the object module owns it.
@@ -83,8 +85,8 @@ public:
 
     // ==== the parts ==========================================================
     // Each part keeps its own state and rules in its own file; the view makes
-    // their engine objects, lends each what it asks of the view and forwards
-    // the operations named after it (the sections below):
+    // their engine objects, lends each what it asks of the view and carries
+    // out the operations named after it through it (the sections below):
     // - the hand (CardHand): selection, sorting, hints and the seats' cards;
     // - the button bar (TableButtons): the buttons and their rows;
     // - the turn clock (TurnClock): its digits, seconds and ticks;
@@ -178,8 +180,9 @@ public:
     virtual void ToggleSortMode3();
     virtual void SortHand(int mode);
     virtual bool UpdateThrowButton();
-    // The hand checked its selection: whether it may be thrown now.
-    virtual void OnSelectionChecked(bool throwable);
+    // The hand checked its selection (the throw button is enabled when it
+    // may be thrown now).
+    virtual void OnSelectionChecked(bool /*throwable*/) { }
     // The hand deselected every card (a pass, a hint, a sort button...).
     virtual void OnSelectionCleared() { }
     // Lays out a chair's hand and shows its count beside the board.
@@ -265,7 +268,7 @@ public:
     // Table events go to the replay recorder while it records.
     void OnServerNotify(uint32_t id, const uint8_t* body, size_t length) override;
 
-    // ==== the operations named after the parts (they forward) ================
+    // ==== the operations named after the parts ================================
     // ---- the button bar ----------------------------------------------------
     virtual void HidePlayButtons();
     virtual void ShowPlayButtons(int flag);
@@ -381,6 +384,13 @@ private:
     void ForEachBoard(void (CardPlayerBoard::*call)());
     void BindOccupiedBoards();
     void SelectAndThrow();
+    // A value button's start: its sound and no selection; true when it was
+    // the same button's second press, which leaves it so.
+    bool ClearOnSecondPress(int code);
+    // The value button that selects the values my hand holds k times.
+    void SelectValueGroups(int code, int k);
+    // The size-sort button's picture ("btn_SortBig" / "btn_SortSmall").
+    void SetSortSizePicture(std::string_view name);
     int PictureHeight(std::string_view name);
     void OnTablePress(const engine::EngineEvent& event);
     void ShowCharacter(engine::MessageWord figure);

@@ -90,15 +90,6 @@ void TableButtons::PlaceCorners(CardArea a)
     Place(kAskViewButton, a.left + 35, a.top + a.height - 20);
 }
 
-void TableButtons::HidePlayRow()
-{
-    for (const Button which : { kPassButton, kThrowButton, kHintButton })
-        if (m_buttons[which]) {
-            m_buttons[which]->Hide();
-            m_buttons[which]->Invalidate();
-        }
-}
-
 void TableButtons::KeepCornerOf(bool lookerOn)
 {
     if (engine::ImageButton* button = m_buttons[lookerOn ? kAutoPlayButton : kAskViewButton]) {

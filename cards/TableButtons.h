@@ -71,7 +71,6 @@ public:
     // pixels apart; automatic play, the results and asking to see the cards
     // in the lower left.
     void PlaceCorners(CardArea table);
-    void HidePlayRow();
     // Automatic play belongs to the players at the table and asking to see
     // the cards to the lookers-on; the two share their corner, and the
     // other one's button hides.

@@ -1,9 +1,8 @@
 #include "game/BonusFrames.h"
 
-#include "engine/controls/widgets/ImageButton.h"
 #include "engine/core/PictureData.h"
 #include "engine/objects/CanvasObject.h"
-#include "cards/CardTableView.h"
+#include "cards/CardTableLinks.h"
 #include "game/FriendTableText.h"
 #include "game/ObjectShown.h"
 #include "table/Cards.h"
@@ -23,32 +22,6 @@ BonusFrames::BonusFrames(CardTableHost& host, int hideCode)
 void BonusFrames::DecodePicturesAhead()
 {
     m_host.DecodeAhead({ "炸弹框", "牌角(1)" });
-}
-
-void BonusFrames::CreateBonusFrames()
-{
-    for (engine::CanvasObject*& frame : m_frames)
-        if (!frame) {
-            frame = m_host.MakeCanvas(kWidth, kHeight);
-            if (frame)
-                frame->Hide();
-        }
-}
-
-CardPoint BonusFrames::BonusFramePosition(int position) const
-{
-    const CardArea a = m_host.TableArea();
-    const int g = m_host.ViewProperty(kPropSmallBoardHeight);
-    const int L = a.left;
-    const int T = a.top;
-    const int W = a.width;
-    const int H = a.height;
-    switch (position) {
-    case 0: return { L + W / 10 + W / 19, T + H - H / 8 - g };
-    case 1: return { L + W / 12 + W / 20, T + H / 8 + H / 10 };
-    case 2: return { L + 8 * W / 10 - W / 10, T + H / 8 + g };
-    default: return { L + W - W / 13 - g, T + H - 5 * H / 16 };
-    }
 }
 
 void BonusFrames::DrawBonusFrame(int chair, const table::FriendTableState& state, CardPoint at)
@@ -107,19 +80,7 @@ void BonusFrames::ShowAll(const table::FriendTableState* state, const Places& pl
         DrawBonusFrame(chair, *state, places[static_cast<size_t>(chair)]);
 }
 
-void BonusFrames::ShowBonusFrames(const table::FriendTableState* state, const Places& places)
-{
-    if (m_button && !m_button->IsInputEnabled())
-        return;
-    ShowAll(state, places);
-    if (m_button) {
-        m_button->SetInputEnabled(false);
-        m_button->Invalidate();
-    }
-    m_hideTimer.Once(kShowMs);
-}
-
-void BonusFrames::HideBonusFrames()
+void BonusFrames::ClearAll()
 {
     m_hideTimer.Fired();
     for (engine::CanvasObject* frame : m_frames)
@@ -127,10 +88,6 @@ void BonusFrames::HideBonusFrames()
             frame->Clear();
             SetShown(frame, false);
         }
-    if (m_button) {
-        m_button->SetInputEnabled(true);
-        m_button->Invalidate();
-    }
 }
 
 void BonusFrames::Hide()

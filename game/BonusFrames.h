@@ -3,12 +3,12 @@
 // its chair played (and, at the round's end, still holds), drawn from the
 // chair's list in the table state as card corners, a row for each bomb's
 // value and one for the jokers. At the round's end they show with the
-// result box; during play the bonus view button shows them for five
-// seconds, its input off meanwhile.
+// result box; during play the view's bonus button shows them for five
+// seconds.
 //
-// The frames are canvases made through the view (the object module owns
-// them); the hide comes back as the view's event, which it hands to
-// HideBonusFrames.
+// The frames are canvases the view makes and hands over (the object module
+// owns them), and the view places them; the end of the five seconds comes
+// back as the view's event.
 
 #include "cards/CardSprite.h"
 #include "cards/ViewTimer.h"
@@ -22,7 +22,6 @@ struct FriendTableState;
 
 namespace engine {
 class CanvasObject;
-class ImageButton;
 } // namespace engine
 
 namespace game {
@@ -38,31 +37,29 @@ public:
     // Where each chair's frame stands.
     using Places = std::array<CardPoint, kSeats>;
 
-    // The hide of frames the button showed arrives as the view's event
+    // The end of the frames' show time arrives as the view's event
     // `hideCode`.
     BonusFrames(CardTableHost& host, int hideCode);
     BonusFrames(const BonusFrames&) = delete;
     BonusFrames& operator=(const BonusFrames&) = delete;
 
-    // The button that shows them during play; none: they show whenever
-    // asked.
-    void SetViewButton(engine::ImageButton* button) { m_button = button; }
-
-    // One hidden frame per chair, made when missing.
-    void CreateBonusFrames();
+    // The frame of a chair, made by the view; its place is the view's.
+    void SetFrame(int chair, engine::CanvasObject* frame)
+    {
+        if (chair >= 0 && chair < kSeats)
+            m_frames[static_cast<size_t>(chair)] = frame;
+    }
     // The frames' pictures decoded ahead, as the result box's are: the
     // frames show in the same wake as the box.
     void DecodePicturesAhead();
-    // Where the frame of a screen seat stands.
-    CardPoint BonusFramePosition(int position) const;
     // With a table state, every chair's frame (made before) drawn from it
     // and shown at its place.
     void ShowAll(const table::FriendTableState* state, const Places& places);
-    // The bonus view button: every frame for five seconds, the button off
-    // meanwhile; nothing while it is off.
-    void ShowBonusFrames(const table::FriendTableState* state, const Places& places);
-    // The frames cleared and hidden, the button on again.
-    void HideBonusFrames();
+    // The view's event `hideCode` five seconds from now, in place of a
+    // pending one.
+    void HideAfterShowTime() { m_hideTimer.Once(kShowMs); }
+    // The frames cleared and hidden; the pending hide is over.
+    void ClearAll();
     // The frames hidden as they are (the round's end taken off the table).
     void Hide();
     // A pending hide forgotten: the frames stay until hidden otherwise.
@@ -79,7 +76,6 @@ private:
 
     CardTableHost& m_host;
     std::array<engine::CanvasObject*, kSeats> m_frames {}; // not owned: the object module owns them
-    engine::ImageButton* m_button = nullptr;               // not owned
     ViewTimer m_hideTimer;
 };
 

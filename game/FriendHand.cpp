@@ -49,15 +49,6 @@ bool FriendHand::CountsInSort(const CardSprite& card) const
     return !own || !own->HasGroup();
 }
 
-void FriendHand::ToggleSortByCount()
-{
-    switch (GetSortMode()) {
-    case kSortByCountDown: ResortAs(kSortByCountUp); break;
-    case kSortByCountUp: ResortAs(kSortByCountDown); break;
-    default: ResortAs(kSortByCountDown, true); break;
-    }
-}
-
 bool FriendHand::HintSearch(const int* ids, int n, int /*typeMask*/, bool select)
 {
     DeselectAll();

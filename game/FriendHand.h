@@ -31,7 +31,6 @@ public:
     // Arranged groups first, in group order; the other cards by the mode.
     void SortHand(int mode) override;
     // Largest groups first on the first press; then it swaps direction.
-    void ToggleSortByCount() override;
     // Two small and two big jokers are taken whole (every joker held);
     // anything else selects nothing.
     bool HintSearch(const int* ids, int n, int typeMask, bool select) override;

@@ -63,14 +63,6 @@ bool FriendReveal::IsFlipCardShown() const
     return m_flipCard && m_flipCard->IsShown();
 }
 
-void FriendReveal::HideFlipCard()
-{
-    if (!m_flipCard)
-        return;
-    m_flipCard->state = kCardHidden;
-    m_flipCard->Update();
-}
-
 void FriendReveal::MarkCopies(int ownChair, int flipId)
 {
     for (FriendCardSprite* card : m_cards) {
@@ -78,13 +70,6 @@ void FriendReveal::MarkCopies(int ownChair, int flipId)
             continue;
         card->SetEdgeMark(IsFriendCard(card->cardId, flipId));
     }
-}
-
-void FriendReveal::ClearMarks()
-{
-    for (FriendCardSprite* card : m_cards)
-        if (card)
-            card->SetEdgeMark(false);
 }
 
 } // namespace game

@@ -43,7 +43,6 @@ public:
     // The flip card face up beside the hand at the banker's screen seat.
     void ShowFlipCard(CardArea table, int bankerSeat);
     bool IsFlipCardShown() const;
-    void HideFlipCard();
     // Where a card of this size stands beside the hand at a screen seat:
     // between the hand and the middle of the table.
     static CardPoint FlipCardPosition(CardArea table, int seat, int cardWidth, int cardHeight);
@@ -51,7 +50,6 @@ public:
     // Every hand card of the own chair that has the flip card's suit and
     // face is marked, every other one not.
     void MarkCopies(int ownChair, int flipId);
-    void ClearMarks();
 
 private:
     std::span<FriendCardSprite* const> m_cards;

@@ -262,9 +262,8 @@ void FriendTableView::OnMyTurn()
     PlacePlayButtons(TableArea());
 }
 
-void FriendTableView::OnSelectionChecked(bool throwable)
+void FriendTableView::OnSelectionChecked(bool /*throwable*/)
 {
-    CardTableView::OnSelectionChecked(throwable);
     if (!IsLookerOn())
         UpdateArrangeButtons();
 }
@@ -332,10 +331,16 @@ void FriendTableView::ToggleSortBySize()
     CardTableView::ToggleSortBySize();
 }
 
+// This game's count sort starts with the largest groups.
 void FriendTableView::ToggleSortByCount()
 {
     ClearGroups();
-    CardTableView::ToggleSortByCount();
+    CardHand& hand = Hand();
+    switch (hand.GetSortMode()) {
+    case kSortByCountDown: hand.ResortAs(kSortByCountUp); break;
+    case kSortByCountUp: hand.ResortAs(kSortByCountDown); break;
+    default: hand.ResortAs(kSortByCountDown, true); break;
+    }
 }
 
 } // namespace game

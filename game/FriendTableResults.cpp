@@ -281,7 +281,7 @@ void FriendTableView::CloseResultPanel()
 
 // ---- bonus frames (the bonus frames part) ----------------------------------------------------
 
-BonusFrames::Places FriendTableView::BonusFramePlaces() const
+BonusFrames::Places FriendTableView::BonusFramePlaces()
 {
     BonusFrames::Places places {};
     for (int chair = 0; chair < kGameSeats; ++chair)
@@ -291,12 +291,33 @@ BonusFrames::Places FriendTableView::BonusFramePlaces() const
 
 void FriendTableView::CreateBonusFrames()
 {
-    m_bonusFrames.CreateBonusFrames();
+    for (int chair = 0; chair < BonusFrames::kSeats; ++chair) {
+        if (m_bonusFrames.Frame(chair))
+            continue;
+        engine::CanvasObject* frame = TableHost().MakeCanvas(BonusFrames::kWidth, BonusFrames::kHeight);
+        if (!frame)
+            continue;
+        frame->Hide();
+        m_bonusFrames.SetFrame(chair, frame);
+    }
 }
 
-CardPoint FriendTableView::BonusFramePosition(int position) const
+// Each frame stands beside its seat's board, toward the table's middle;
+// the divisions are whole pixels.
+CardPoint FriendTableView::BonusFramePosition(int position)
 {
-    return m_bonusFrames.BonusFramePosition(position);
+    const CardArea a = TableArea();
+    const int g = GetIntProperty(kPropSmallBoardHeight);
+    const int L = a.left;
+    const int T = a.top;
+    const int W = a.width;
+    const int H = a.height;
+    switch (position) {
+    case 0: return { L + W / 10 + W / 19, T + H - H / 8 - g };
+    case 1: return { L + W / 12 + W / 20, T + H / 8 + H / 10 };
+    case 2: return { L + 8 * W / 10 - W / 10, T + H / 8 + g };
+    default: return { L + W - W / 13 - g, T + H - 5 * H / 16 };
+    }
 }
 
 void FriendTableView::ShowBonusFramesAtEnd()
@@ -309,15 +330,29 @@ void FriendTableView::ShowBonusFramesAtEnd()
     m_bonusFrames.ShowAll(TableState(), BonusFramePlaces());
 }
 
+// The bonus button: every frame for five seconds, the button off meanwhile;
+// nothing while it is off.
 void FriendTableView::ShowBonusFrames()
 {
+    engine::ImageButton* button = m_gameButtons[kBonusViewButton];
+    if (button && !button->IsInputEnabled())
+        return;
     CreateBonusFrames();
-    m_bonusFrames.ShowBonusFrames(TableState(), BonusFramePlaces());
+    m_bonusFrames.ShowAll(TableState(), BonusFramePlaces());
+    if (button) {
+        button->SetInputEnabled(false);
+        button->Invalidate();
+    }
+    m_bonusFrames.HideAfterShowTime();
 }
 
 void FriendTableView::HideBonusFrames()
 {
-    m_bonusFrames.HideBonusFrames();
+    m_bonusFrames.ClearAll();
+    if (engine::ImageButton* button = m_gameButtons[kBonusViewButton]) {
+        button->SetInputEnabled(true);
+        button->Invalidate();
+    }
 }
 
 } // namespace game

@@ -211,7 +211,6 @@ void FriendTableView::CreateButtons()
             m_gameButtons[spec.which] = CreateImageButton(spec.picture, spec.code, spec.toolTip, true);
     if (m_gameButtons[kArrangeButton] && m_gameButtons[kRestoreButton])
         m_gameButtons[kArrangeButton]->AddChild(m_gameButtons[kRestoreButton], kRestoreLink);
-    m_bonusFrames.SetViewButton(m_gameButtons[kBonusViewButton]);
 }
 
 // ---- events ----------------------------------------------------------------------------
@@ -783,7 +782,11 @@ void FriendTableView::PlaceFlipCard()
 
 void FriendTableView::HideFlipCard()
 {
-    m_reveal.HideFlipCard();
+    FriendCardSprite* flip = m_reveal.FlipCard();
+    if (!flip)
+        return;
+    flip->state = kCardHidden;
+    flip->Update();
 }
 
 void FriendTableView::MarkFriendCards()
@@ -794,7 +797,9 @@ void FriendTableView::MarkFriendCards()
 
 void FriendTableView::ClearFriendMarks()
 {
-    m_reveal.ClearMarks();
+    for (FriendCardSprite* card : m_gameCards)
+        if (card)
+            card->SetEdgeMark(false);
 }
 
 void FriendTableView::SetTeamMark(int chair)

@@ -8,7 +8,8 @@
 //
 // The view is made of parts, each an object with its own state and rules
 // in its own file (and its own test); the operations named after them stay
-// on the view and forward to them:
+// on the view, which places what they show (its rectangle, its boards, its
+// properties) and does their work through them:
 //   DealSequence     the deal, card after card, its end and the banker's turn
 //   FriendReveal     the flip card and the marks on the own copies of it,
 //                    beside the friend's rules it shows (FriendRules.h)
@@ -173,7 +174,7 @@ public:
     void ShowBonusFrames();
     void HideBonusFrames();
     // Where the bonus frame of a screen seat stands.
-    CardPoint BonusFramePosition(int position) const;
+    CardPoint BonusFramePosition(int position);
 
     // ---- structure -----------------------------------------------------------
     void ChooseClock();
@@ -213,10 +214,10 @@ public:
     // 201210: a chat line at the speaker's seat, as text or emoticon.
     void ShowChatLine(const SeatChatLine& chat) override;
     void ShowSeatText(int position);
+    // The seat's bubble and text in a table of the size (at every layout).
     void PlaceSeatChat(int position, int width, int height);
     void CreateSeatChat(int position);
-    // The emoticon of a code ("#" and the picture's name) at a screen seat.
-    void ShowSeatEmoticonAt(int position, std::string_view text);
+    // Where a seat's emoticon stands.
     CardPoint EmoticonPosition(int position) const;
     const SeatChat& GetSeatChat() const { return m_seatChat; }
     // Whether the background music already plays.
@@ -267,9 +268,10 @@ private:
     void DrawInfoNumber(engine::CanvasObject& canvas, int x, int y, int value, std::string_view unit);
     void CreateResultPanel();
     void ShowChairCards(int chair, const std::vector<int>& ids);
+    // One hidden frame per chair, made when missing.
     void CreateBonusFrames();
     // Where each chair's bonus frame stands, by its screen seat.
-    BonusFrames::Places BonusFramePlaces() const;
+    BonusFrames::Places BonusFramePlaces();
     void PlayResultSound();
     void RestoreReplayTable();
     bool ShowReplayHands();

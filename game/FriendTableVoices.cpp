@@ -190,7 +190,7 @@ void FriendTableView::ShowChatLine(const SeatChatLine& chat)
     if (m_seatChat.TakeLine(position, chat.text))
         ShowSeatText(position);
     else
-        ShowSeatEmoticonAt(position, chat.text);
+        m_seatChat.ShowSeatEmoticonAt(position, chat.text, EmoticonPosition(position));
 }
 
 void FriendTableView::ShowSeatText(int position)
@@ -206,25 +206,73 @@ void FriendTableView::CreateSeatChat(int position)
     m_seatChat.CreateSeatChat(position);
 }
 
+// The bubble stands toward the table's middle from the seat, clear of the
+// seat's board and cards; its text sits inside it, lower in the top seat's
+// bubble, whose tail points up.
 void FriendTableView::PlaceSeatChat(int position, int width, int height)
 {
-    m_seatChat.PlaceSeatChat(position, width, height);
+    engine::CanvasObject* bubble = m_seatChat.Bubble(position);
+    engine::CanvasObject* text = m_seatChat.TextCanvas(position);
+    if (!bubble || !text)
+        return;
+    CardTableHost& host = TableHost();
+    const int e = host.ViewProperty(kPropBigCardHeight);
+    const int f = host.ViewProperty(kPropSmallCardHeight);
+    const int g = host.ViewProperty(kPropSmallBoardHeight);
+    const int h = host.ViewProperty(kPropBigCardWidth);
+    const double bw = bubble->GetWidth();
+    const double bh = bubble->GetHeight();
+    double x = 0;
+    double y = 0;
+    switch (position) {
+    case 0:
+        x = (width + h) / 2;
+        y = height - g - e - 8 - bh / 2 - 60;
+        break;
+    case 1:
+        x = g + f + 8 + bw / 2 + 60;
+        y = height / 2 - h / 4;
+        break;
+    case 2:
+        x = width / 2;
+        y = g + f + 8 + bh / 2 + 60;
+        break;
+    default:
+        x = width - g - f - 8 - bw / 2 - 60;
+        y = height / 2 - h / 4;
+        break;
+    }
+    const CardArea area = TableArea();
+    bubble->MoveTo(area.left + x, area.top + y);
+    const double l = bubble->GetLeft();
+    const double t = bubble->GetTop() + (position == 2 ? 45 : 20);
+    text->MoveTo((2 * l + 185) / 2, (2 * t + 81) / 2);
 }
 
 void FriendTableView::ShowSeatEmoticon(int chair, std::string_view code)
 {
-    if (chair >= 0 && chair < kGameSeats)
-        ShowSeatEmoticonAt(ChairToView(chair), code);
+    if (chair < 0 || chair >= kGameSeats)
+        return;
+    const int position = ChairToView(chair);
+    m_seatChat.ShowSeatEmoticonAt(position, code, EmoticonPosition(position));
 }
 
-void FriendTableView::ShowSeatEmoticonAt(int position, std::string_view text)
-{
-    m_seatChat.ShowSeatEmoticonAt(position, text, BoardPlate(position));
-}
-
+// From the centre of the seat's board (the table's middle without one)
+// toward the table's middle.
 CardPoint FriendTableView::EmoticonPosition(int position) const
 {
-    return m_seatChat.EmoticonPosition(position, BoardPlate(position));
+    const CardArea area = TableArea();
+    const double w = area.width;
+    const double h = area.height;
+    const engine::EngineObject* plate = BoardPlate(position);
+    const double x = plate ? plate->GetX() : area.left + w / 2;
+    const double y = plate ? plate->GetY() : area.top + h / 2;
+    switch (position) {
+    case 0: return { static_cast<int>(x), static_cast<int>(y - 0.35 * h) };
+    case 1: return { static_cast<int>(x + 0.3 * w), static_cast<int>(y) };
+    case 2: return { static_cast<int>(x), static_cast<int>(y + 0.3 * h) };
+    default: return { static_cast<int>(x - 0.3 * w), static_cast<int>(y) };
+    }
 }
 
 } // namespace game

@@ -4,7 +4,7 @@
 #include "engine/objects/CanvasObject.h"
 #include "engine/objects/SpriteObject.h"
 #include "frame/ui/FaceTables.h"
-#include "cards/CardTableView.h"
+#include "cards/CardTableLinks.h"
 
 #include <algorithm>
 
@@ -113,48 +113,6 @@ void SeatChat::CreateSeatChat(int position)
     seat.text->Hide();
 }
 
-void SeatChat::PlaceSeatChat(int position, int width, int height)
-{
-    if (!IsSeat(position))
-        return;
-    const Seat& seat = At(position);
-    if (!seat.bubble || !seat.text)
-        return;
-    const int e = m_host.ViewProperty(kPropBigCardHeight);
-    const int f = m_host.ViewProperty(kPropSmallCardHeight);
-    const int g = m_host.ViewProperty(kPropSmallBoardHeight);
-    const int h = m_host.ViewProperty(kPropBigCardWidth);
-    const double bw = seat.bubble->GetWidth();
-    const double bh = seat.bubble->GetHeight();
-    const CardArea area = m_host.TableArea();
-    const double left = area.left;
-    const double top = area.top;
-    double x = 0;
-    double y = 0;
-    switch (position) {
-    case 0:
-        x = (width + h) / 2;
-        y = height - g - e - 8 - bh / 2 - 60;
-        break;
-    case 1:
-        x = g + f + 8 + bw / 2 + 60;
-        y = height / 2 - h / 4;
-        break;
-    case 2:
-        x = width / 2;
-        y = g + f + 8 + bh / 2 + 60;
-        break;
-    default:
-        x = width - g - f - 8 - bw / 2 - 60;
-        y = height / 2 - h / 4;
-        break;
-    }
-    seat.bubble->MoveTo(left + x, top + y);
-    const double l = seat.bubble->GetLeft();
-    const double t = seat.bubble->GetTop() + (position == 2 ? 45 : 20);
-    seat.text->MoveTo((2 * l + 185) / 2, (2 * t + 81) / 2);
-}
-
 void SeatChat::ShowSeatText(int position)
 {
     if (!IsSeat(position))
@@ -189,7 +147,7 @@ void SeatChat::OnTextEnded(int position)
 
 // ---- emoticons ----------------------------------------------------------------------------------
 
-void SeatChat::ShowSeatEmoticonAt(int position, std::string_view text, const engine::EngineObject* plate)
+void SeatChat::ShowSeatEmoticonAt(int position, std::string_view text, CardPoint at)
 {
     if (!IsSeat(position))
         return;
@@ -215,7 +173,6 @@ void SeatChat::ShowSeatEmoticonAt(int position, std::string_view text, const eng
     if (seat.emoticonAction)
         m_host.CancelViewAction(seat.emoticonAction);
     seat.emoticonAction = 0;
-    const CardPoint at = EmoticonPosition(position, plate);
     sprite->MoveTo(at.x, at.y);
     sprite->Show();
     sprite->Invalidate();
@@ -238,21 +195,6 @@ void SeatChat::OnEmoticonEnded(int position)
     m_host.CancelActionsOn(*seat.emoticon);
     seat.emoticon->Hide();
     seat.emoticon->Invalidate();
-}
-
-CardPoint SeatChat::EmoticonPosition(int position, const engine::EngineObject* plate) const
-{
-    const CardArea area = m_host.TableArea();
-    const double w = area.width;
-    const double h = area.height;
-    const double x = plate ? plate->GetX() : area.left + w / 2;
-    const double y = plate ? plate->GetY() : area.top + h / 2;
-    switch (position) {
-    case 0: return { static_cast<int>(x), static_cast<int>(y - 0.35 * h) };
-    case 1: return { static_cast<int>(x + 0.3 * w), static_cast<int>(y) };
-    case 2: return { static_cast<int>(x), static_cast<int>(y + 0.3 * h) };
-    default: return { static_cast<int>(x - 0.3 * w), static_cast<int>(y) };
-    }
 }
 
 } // namespace game

@@ -19,7 +19,6 @@
 
 namespace engine {
 class CanvasObject;
-class EngineObject;
 class SpriteObject;
 } // namespace engine
 
@@ -58,17 +57,12 @@ public:
     // The seat's line in its bubble (made and placed before) for three
     // seconds.
     void ShowSeatText(int position);
-    // The bubble and its text canvas of a seat, made once.
+    // The bubble and its text canvas of a seat, made once; the view places
+    // them (Bubble, TextCanvas).
     void CreateSeatChat(int position);
-    // The seat's bubble and text in a table of the size, toward its middle
-    // from the seat.
-    void PlaceSeatChat(int position, int width, int height);
-    // The emoticon of a code ("#" and the picture's name) at a screen seat;
-    // an unknown code shows nothing.
-    void ShowSeatEmoticonAt(int position, std::string_view text, const engine::EngineObject* plate);
-    // Where a seat's emoticon stands: from the centre of its board (the
-    // table's middle without one) toward the table's middle.
-    CardPoint EmoticonPosition(int position, const engine::EngineObject* plate) const;
+    // The emoticon of a code ("#" and the picture's name) at a screen seat,
+    // standing at `at`; an unknown code shows nothing.
+    void ShowSeatEmoticonAt(int position, std::string_view text, CardPoint at);
 
     // The seat's hide actions came: the line is forgotten and the bubble
     // hidden; the emoticon stops and hides.

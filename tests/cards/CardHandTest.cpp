@@ -1,6 +1,5 @@
-// The local hand: sort modes and sort buttons, the value-selection buttons,
-// click and drag selection with its timing, completion of a selection to
-// its play, and the throw check.
+// The local hand: sort modes, click and drag selection with its timing,
+// completion of a selection to its play, and the throw check.
 
 #include "HandFixture.h"
 
@@ -47,70 +46,6 @@ TEST_F(HandTest, SortModesOrderTheHandByTheirKeys)
         EXPECT_EQ(Card("3a")->updates, 1);
         EXPECT_EQ(others[0]->updates, 0); // another chair's hand is left alone
     }
-}
-
-TEST_F(HandTest, SortButtonsSwitchModesAndRememberThePreviousOne)
-{
-    Deal("3a 5b 4c");
-    struct Step {
-        void (CardHand::*press)();
-        int mode;
-        const char* picture;
-    };
-    const Step steps[] = {
-        { &CardHand::ToggleSortBySize, 4, "btn_SortSmall" },
-        { &CardHand::ToggleSortBySize, 1, "btn_SortBig" },
-        { &CardHand::ToggleSortByCount, 5, "btn_SortBig" },
-        { &CardHand::ToggleSortByCount, 6, "btn_SortBig" },
-        { &CardHand::ToggleSortBySize, 1, "btn_SortBig" }, // from 5 or 6 back to big first
-        { &CardHand::ToggleSortBySize, 4, "btn_SortSmall" },
-        { &CardHand::ToggleSortMode3, 3, "btn_SortSmall" },
-        { &CardHand::ToggleSortMode3, 4, "btn_SortSmall" }, // back to the mode before
-        { &CardHand::ToggleSortMode3, 3, "btn_SortSmall" },
-        { &CardHand::ToggleSortBySize, 1, "btn_SortBig" }, // suit mode falls back to 4, which flips to 1
-    };
-    int i = 0;
-    for (const Step& s : steps) {
-        SCOPED_TRACE(i++);
-        hand.SelectPairs(cards::kSelectPairsCode);
-        host.sounds.clear();
-        (hand.*s.press)();
-        EXPECT_EQ(hand.GetSortMode(), s.mode);
-        EXPECT_EQ(host.sortPicture, s.picture);
-        EXPECT_EQ(hand.GetLastValueButton(), 0);
-        EXPECT_EQ(host.sounds, std::vector<std::string> { "snd_sort" });
-    }
-    EXPECT_EQ(HandLeftToRight(), "5b 4c 3a");
-}
-
-TEST_F(HandTest, ValueButtonsSelectGroupsAndASecondPressClears)
-{
-    Deal("3a 3b 5c 7a 7b 7c 9d");
-    hand.SelectPairs(cards::kSelectPairsCode);
-    EXPECT_EQ(Selected(), "3a 3b");
-    EXPECT_TRUE(host.throwEnabled);
-    hand.SelectPairs(cards::kSelectPairsCode);
-    EXPECT_EQ(Selected(), "");
-    EXPECT_FALSE(host.throwEnabled);
-    EXPECT_EQ(hand.GetLastValueButton(), 0);
-
-    hand.SelectPairs(cards::kSelectPairsCode);
-    hand.SelectSingles(cards::kSelectSinglesCode);
-    EXPECT_EQ(Selected(), "5c 9d");
-    EXPECT_FALSE(host.throwEnabled); // two singles are no play
-    hand.SelectPairs(cards::kSelectPairsCode); // another button in between: selects again
-    EXPECT_EQ(Selected(), "3a 3b");
-    hand.SelectTriples(cards::kSelectTriplesCode);
-    EXPECT_EQ(Selected(), "7a 7b 7c");
-}
-
-TEST_F(HandTest, BombButtonTakesFourJokersAndEveryBomb)
-{
-    Deal("3a 3b 3c 3d 5a 8a 8b 8c 8d 8a2 SJ SJ2 BJ BJ2");
-    hand.SelectBombs(cards::kSelectBombsCode);
-    EXPECT_EQ(Selected(), "3a 3b 3c 3d 8a 8b 8c 8d 8a2 SJ SJ2 BJ BJ2");
-    hand.SelectBombs(cards::kSelectBombsCode);
-    EXPECT_EQ(Selected(), "");
 }
 
 TEST_F(HandTest, DragSelectsTheSameRangeInEitherDirection)
@@ -309,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(CardHand, ThrowCheckTest,
 TEST_F(HandTest, ThrowCheckWithoutSelectionForgetsTheValueButton)
 {
     Deal("3a 3b 9c");
-    hand.SelectPairs(cards::kSelectPairsCode);
+    Select("3a 3b");
+    hand.SetLastValueButton(cards::kSelectPairsCode);
     hand.DeselectAll();
     hand.UpdateThrowButton();
     EXPECT_EQ(hand.GetLastValueButton(), 0);

@@ -7,6 +7,7 @@
 
 #include "frame/core/GameState.h"
 #include "cards/CardTableView.h"
+#include "engine/modules/MusicModule.h"
 #include "cards/CardGameApp.h"
 #include "cards/CardSprite.h"
 #include "platform/Clock.h"
@@ -20,6 +21,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace cards::testing {
 
@@ -65,6 +68,17 @@ public:
 };
 
 class TableHostTest : public ::testing::Test {
+private:
+    static engine::SoundCalls RecordingSounds()
+    {
+        engine::SoundCalls calls;
+        calls.playSound = [](engine::ModuleBase&, std::string_view name, int, const engine::EngineEvent*) {
+            Sounds().emplace_back(name);
+            return 1;
+        };
+        return calls;
+    }
+
 protected:
     static constexpr int kHostWidth = 1600;
     static constexpr int kHostHeight = 1000;
@@ -75,6 +89,8 @@ protected:
     {
         tools::TestHost::PreferHeadlessDrivers();
         platform::SetFixedTick(m_tick);
+        Sounds().clear();
+        host.SetMusicModule([] { return std::make_unique<engine::MusicModule>(); }, RecordingSounds());
         if (!host.Create("cardtable", kHostWidth, kHostHeight))
             GTEST_SKIP() << "no video driver";
         ASSERT_TRUE(host.Init(std::make_unique<engine::RectObject>()));
@@ -107,6 +123,13 @@ protected:
         Picture("digit_Pen2", 10, 14, 10);
     }
     void TearDown() override { platform::SetFixedTick(std::nullopt); }
+
+    // Every sound the view asked for since SetUp.
+    static std::vector<std::string>& Sounds()
+    {
+        static std::vector<std::string> log;
+        return log;
+    }
 
     void Picture(const std::string& name, int w, int h, int frames = 1)
     {

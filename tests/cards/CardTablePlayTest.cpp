@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,13 @@ protected:
         return { static_cast<int>(card->GetX() - card->GetSprite()->GetWidth() / 2 + 4),
             static_cast<int>(card->GetY()) };
     }
+    static std::vector<int> Sorted(std::vector<int> ids)
+    {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    // The selected ids of the own hand, in id order.
+    std::vector<int> SelectedIds() const { return Sorted(view->Hand().GetSelectedCards()); }
     std::string Selected() const
     {
         std::vector<int> ids = view->Hand().GetSelectedCards();
@@ -323,6 +331,92 @@ TEST_F(CardTablePlay, ClickAndDragSelectTheHandCards)
     Mouse(platform::kWmRButtonDown, 600, 200);
     Mouse(platform::kWmRButtonUp, 600, 200);
     EXPECT_EQ(Selected(), "");
+}
+
+// ---- the value and sort buttons ----------------------------------------------------------------
+
+TEST_F(CardTablePlay, ValueButtonsSelectGroupsAndASecondPressTakesThemBack)
+{
+    Deal("3a 3b 5c 7a 7b 7c 9d");
+    OurTurn();
+    const engine::ImageButton* throwButton = view->GetButtons().Get(CardTableView::kThrowButton);
+    Press(CardTableView::kPairsButton);
+    EXPECT_EQ(SelectedIds(), Sorted(Cards("3b 3a")));
+    EXPECT_TRUE(throwButton->IsInputEnabled());
+    EXPECT_EQ(std::count(Sounds().begin(), Sounds().end(), "Snd_HitCard"), 1);
+    Press(CardTableView::kPairsButton);
+    EXPECT_EQ(Selected(), "");
+    EXPECT_FALSE(throwButton->IsInputEnabled());
+    EXPECT_EQ(view->Hand().GetLastValueButton(), 0);
+
+    Press(CardTableView::kPairsButton);
+    Press(CardTableView::kSinglesButton);
+    EXPECT_EQ(SelectedIds(), Sorted(Cards("9d 5c")));
+    EXPECT_FALSE(throwButton->IsInputEnabled()); // two singles are no play
+    Press(CardTableView::kPairsButton); // another button in between: selects again
+    EXPECT_EQ(SelectedIds(), Sorted(Cards("3b 3a")));
+    Press(CardTableView::kTriplesButton);
+    EXPECT_EQ(SelectedIds(), Sorted(Cards("7c 7b 7a")));
+    EXPECT_EQ(std::count(Sounds().begin(), Sounds().end(), "Snd_HitCard"), 6);
+}
+
+TEST_F(CardTablePlay, TheBombButtonTakesFourJokersAndEveryBomb)
+{
+    Deal("3a 3b 3c 3d 5a 8a 8b 8c 8d 8a2 SJ SJ2 BJ BJ2");
+    OurTurn();
+    Press(CardTableView::kBombsButton);
+    EXPECT_EQ(SelectedIds(), Sorted(Cards("3a 3b 3c 3d 8a 8b 8c 8d 8a2 SJ SJ2 BJ BJ2")));
+    Press(CardTableView::kBombsButton);
+    EXPECT_EQ(Selected(), "");
+}
+
+TEST_F(CardTablePlay, SortButtonsSwitchModesAndRememberThePreviousOne)
+{
+    // The size button shows the way it sorts next; the small-first picture
+    // has frames of its own.
+    Picture("btn_SortSmall", 26, 24, 6);
+    Deal("3a 5b 4c");
+    OurTurn();
+    const engine::ImageButton* sizeButton = view->GetButtons().Get(CardTableView::kSortBySizeButton);
+    const auto frames = [&] { return sizeButton->GetSprite()->GetFrameCount(); };
+    ASSERT_EQ(frames(), 4);
+    enum Toggle { kSize, kCount, kSuit };
+    struct Step {
+        Toggle toggle;
+        int mode;
+        bool smallPicture;
+    };
+    const Step steps[] = {
+        { kSize, 4, true },
+        { kSize, 1, false },
+        { kCount, 5, false },
+        { kCount, 6, false },
+        { kSize, 1, false }, // from 5 or 6 back to big first
+        { kSize, 4, true },
+        { kSuit, 3, true },
+        { kSuit, 4, true }, // back to the mode before
+        { kSuit, 3, true },
+        { kSize, 1, false }, // suit mode falls back to 4, which flips to 1
+    };
+    int i = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(i++);
+        Press(CardTableView::kPairsButton);
+        Sounds().clear();
+        switch (s.toggle) {
+        case kSize: Press(CardTableView::kSortBySizeButton); break;
+        case kCount: Press(CardTableView::kSortByCountButton); break;
+        case kSuit: view->OnEvent(engine::EngineEvent(0, cards::EVT_SORT_MODE3, 0, 0)); break;
+        }
+        EXPECT_EQ(view->Hand().GetSortMode(), s.mode);
+        EXPECT_EQ(frames(), s.smallPicture ? 6 : 4);
+        EXPECT_EQ(view->Hand().GetLastValueButton(), 0);
+        EXPECT_EQ(std::count(Sounds().begin(), Sounds().end(), "snd_sort"), 1);
+    }
+    std::vector<int> left;
+    for (int order = 0; order < 3; ++order)
+        left.push_back(view->Hand().FindHandCardAt(kOwn, order)->cardId);
+    EXPECT_EQ(left, Cards("5b 4c 3a"));
 }
 
 // ---- throw, pass, hint --------------------------------------------------------------------------

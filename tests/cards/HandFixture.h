@@ -50,7 +50,6 @@ public:
     table::PlayRecord last;
     bool throwEnabled = false;
     std::vector<std::string> sounds;
-    std::string sortPicture;
 
     std::span<CardSprite* const> Cards() const override { return cards; }
     int OwnChair() const override { return own; }
@@ -60,7 +59,6 @@ public:
     const table::PlayRecord& LastPlayRecord() const override { return last; }
     void SetThrowEnabled(bool enabled) override { throwEnabled = enabled; }
     void PlaySound(std::string_view name) override { sounds.emplace_back(name); }
-    void SetSortSizePicture(std::string_view name) override { sortPicture = name; }
 };
 
 inline std::string PlayNames(const table::PlayRecord& play)

@@ -61,6 +61,30 @@ TEST_F(BonusFramesAtTable, BombsAndJokersLeftInTheHandsJoinTheBonusFrames)
     EXPECT_TRUE(Shown(view->GetBonusFrames().Frame(3)));
 }
 
+// Each chair's frame stands beside its screen seat, toward the middle, in
+// whole pixels of the table (1280 x 860 here) and the small board's height.
+TEST_F(BonusFramesAtTable, EachFrameStandsBesideItsSeat)
+{
+    EnterRunningRound();
+    view->OnEvent(engine::EngineEvent(0, game::EVT_SHOW_BONUS_FRAMES, 0, 0));
+    const int g = view->GetIntProperty(cards::kPropSmallBoardHeight);
+    ASSERT_GT(g, 0);
+    const cards::CardPoint expected[] = {
+        { 195, 753 - g }, // bottom: 1280/10 + 1280/19, 860 - 860/8 - g
+        { 170, 193 },     // left: 1280/12 + 1280/20, 860/8 + 860/10
+        { 896, 107 + g }, // top: 8 * 1280/10 - 1280/10, 860/8 + g
+        { 1182 - g, 592 }, // right: 1280 - 1280/13 - g, 860 - 5 * 860/16
+    };
+    for (int chair = 0; chair < 4; ++chair) {
+        SCOPED_TRACE(chair);
+        const engine::CanvasObject* frame = view->GetBonusFrames().Frame(chair);
+        ASSERT_TRUE(Shown(frame));
+        const cards::CardPoint at = expected[view->ChairToView(chair)];
+        EXPECT_EQ(static_cast<int>(frame->GetX()), at.x);
+        EXPECT_EQ(static_cast<int>(frame->GetY()), at.y);
+    }
+}
+
 TEST_F(BonusFramesAtTable, BonusViewButtonWorksOnceInFiveSeconds)
 {
     EnterRunningRound();

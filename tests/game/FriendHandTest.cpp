@@ -1,7 +1,6 @@
 // This game's hand: what may be thrown and what the hints offer under this
-// game's rules (no triple with a pair, no triple runs), the four jokers of
-// the bomb button, the pass by itself with fewer than 4 cards left, the
-// count sort's first direction, and the long drag while leading.
+// game's rules (no triple with a pair, no triple runs), the pass by itself
+// with fewer than 4 cards left, and the long drag while leading.
 
 #include "tests/cards/HandFixture.h"
 
@@ -110,42 +109,6 @@ TEST_F(FriendHandTest, NothingToAnswerPassesByItselfBelowFourCards)
         FriendLastPlay(c.last);
         EXPECT_EQ(friendHand.CheckTurnStart(), c.start);
     }
-}
-
-TEST_F(FriendHandTest, BombButtonTakesFourJokersOnlyWhenAllFourAreThere)
-{
-    struct Case {
-        const char* hand;
-        const char* selected;
-    };
-    const Case cases[] = {
-        { "3a 7a 7b 7c 7d SJ SJ2 BJ BJ2", "7a 7b 7c 7d SJ SJ2 BJ BJ2" },
-        { "3a 7a 7b 7c 7d SJ BJ BJ2", "7a 7b 7c 7d" },
-        { "3a SJ SJ2 BJ", "" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.hand);
-        host.cards.clear();
-        host.owned.clear();
-        Deal(c.hand);
-        friendHand.ResetRoundState();
-        friendHand.SelectBombs(cards::kSelectBombsCode);
-        EXPECT_EQ(ValuesOf(friendHand.GetSelectedCards()), ValuesOf(Cards(c.selected)));
-    }
-}
-
-TEST_F(FriendHandTest, CountSortStartsWithTheLargestGroups)
-{
-    Deal("3a 9a 9b 9c 5a 5b");
-    EXPECT_EQ(friendHand.GetSortMode(), cards::kSortBySizeDown);
-    friendHand.ToggleSortByCount();
-    EXPECT_EQ(friendHand.GetSortMode(), cards::kSortByCountDown);
-    EXPECT_EQ(friendHand.GetPreviousSortMode(), cards::kSortBySizeDown);
-    friendHand.ToggleSortByCount();
-    EXPECT_EQ(friendHand.GetSortMode(), cards::kSortByCountUp);
-    friendHand.ToggleSortByCount();
-    EXPECT_EQ(friendHand.GetSortMode(), cards::kSortByCountDown);
-    EXPECT_EQ(HandLeftToRight(), "9c 9b 9a 5b 5a 3a");
 }
 
 TEST_F(FriendHandTest, LongDragWhileLeadingKeepsTheStraight)

@@ -7,6 +7,8 @@
 
 #include "game/FriendTableView.h"
 
+#include "engine/core/EngineEvent.h"
+
 #include "engine/controls/widgets/ImageButton.h"
 #include "engine/controls/widgets/ImageNumber.h"
 #include "engine/objects/RectObject.h"
@@ -95,6 +97,45 @@ protected:
             state.cards[id].state = table::kCardPlayed;
         const std::vector<uint8_t> bytes = friendtest::Bytes(state);
         game::FriendNotifyHandler(app).Dispatch(211160, bytes.data(), bytes.size());
+    }
+    // A running round in which the own hand holds exactly these ids (the
+    // rest of its 27 cards played before).
+    void StartRoundHolding(const std::string& names)
+    {
+        const std::vector<int> ids = Cards(names);
+        TS state = friendtest::RunningState(0, kOwn, 6, kOwn);
+        int spare = 0; // the played cards take ids the hand does not hold
+        for (size_t k = 0; k < 27; ++k) {
+            table::CardRecord& r = state.cards[kOwn * 27 + k];
+            if (k < ids.size()) {
+                r.id = ids[k];
+                r.position = static_cast<int>(k);
+                r.extra = static_cast<int>(ids.size());
+                continue;
+            }
+            while (std::find(ids.begin(), ids.end(), spare) != ids.end())
+                ++spare;
+            r.id = spare++;
+            r.state = table::kCardPlayed;
+        }
+        const std::vector<uint8_t> bytes = friendtest::Bytes(state);
+        game::FriendNotifyHandler(app).Dispatch(211160, bytes.data(), bytes.size());
+    }
+    // A button of the view pressed: the event its click sends.
+    void Press(int code) { view->OnEvent(engine::EngineEvent(0, code, 0, 0)); }
+    std::vector<int> SelectedIds() const
+    {
+        std::vector<int> ids = view->Hand().GetSelectedCards();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    // The own hand's ids from the left.
+    std::vector<int> OwnHandFromLeft() const
+    {
+        std::vector<int> ids;
+        for (int order = 0; const cards::CardSprite* card = view->Hand().FindHandCardAt(kOwn, order); ++order)
+            ids.push_back(card->cardId);
+        return ids;
     }
     int CountCards(int chair, int state) const
     {
@@ -304,6 +345,52 @@ TEST_F(FriendPlayHost, SelectingCardsOffersToArrangeThem)
     ASSERT_EQ(card->selected, 0);
     EXPECT_FALSE(arrange->IsShown());
     EXPECT_TRUE(restore->IsShown());
+}
+
+// The bomb button takes the four jokers only when all four are there, and
+// every value held four times or more.
+TEST_F(FriendPlayHost, TheBombButtonTakesFourJokersOnlyWhenAllFourAreThere)
+{
+    app.BeginGame();
+    struct Case {
+        const char* hand;
+        const char* selected;
+    };
+    const Case cases[] = {
+        { "3a 7a 7b 7c 7d SJ SJ2 BJ BJ2", "7a 7b 7c 7d SJ SJ2 BJ BJ2" },
+        { "3a 7a 7b 7c 7d SJ BJ BJ2", "7a 7b 7c 7d" },
+        { "3a SJ SJ2 BJ", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hand);
+        StartRoundHolding(c.hand);
+        Press(cards::kSelectBombsCode);
+        std::vector<int> expected = Cards(c.selected);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(SelectedIds(), expected);
+        Press(cards::kSelectBombsCode); // a second press takes them back
+        EXPECT_TRUE(SelectedIds().empty());
+    }
+}
+
+// This game's count sort starts with the largest groups, then turns in
+// each press; the size sort comes back from it.
+TEST_F(FriendPlayHost, TheCountSortStartsWithTheLargestGroups)
+{
+    app.BeginGame();
+    StartRoundHolding("3a 9a 9b 9c 5a 5b");
+    ASSERT_EQ(view->Hand().GetSortMode(), cards::kSortBySizeDown);
+    Press(cards::EVT_SORT_BY_COUNT);
+    EXPECT_EQ(view->Hand().GetSortMode(), cards::kSortByCountDown);
+    EXPECT_EQ(view->Hand().GetPreviousSortMode(), cards::kSortBySizeDown);
+    EXPECT_EQ(OwnHandFromLeft(), Cards("9c 9b 9a 5b 5a 3a"));
+    Press(cards::EVT_SORT_BY_COUNT);
+    EXPECT_EQ(view->Hand().GetSortMode(), cards::kSortByCountUp);
+    Press(cards::EVT_SORT_BY_COUNT);
+    EXPECT_EQ(view->Hand().GetSortMode(), cards::kSortByCountDown);
+    EXPECT_EQ(OwnHandFromLeft(), Cards("9c 9b 9a 5b 5a 3a"));
+    Press(cards::EVT_SORT_BY_SIZE);
+    EXPECT_EQ(view->Hand().GetSortMode(), cards::kSortBySizeDown);
 }
 
 TEST_F(FriendPlayHost, NothingToBeatAPairWithThreeCardsLeftPassesAfterASecond)

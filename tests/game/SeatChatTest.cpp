@@ -6,6 +6,7 @@
 
 #include "game/SeatChat.h"
 
+#include "cards/CardPlayerBoard.h"
 #include "engine/objects/CanvasObject.h"
 #include "engine/objects/SpriteObject.h"
 #include "game/FriendTableView.h"
@@ -123,6 +124,24 @@ TEST_F(SeatChatAtTable, SeatBubblesAndEmoticonsStandInsideTheTableByTheirSeats)
     EXPECT_LT(x(1), x(3)); // the left seat's left of the right seat's
     EXPECT_LT(x(1), kTableWidth / 2);
     EXPECT_GT(x(3), kTableWidth / 2);
+
+    // An emoticon stands off the centre of its seat's board toward the
+    // middle: a third of the table's height up from the bottom seat (0.35),
+    // down from the top seat, and 0.3 of its width in from the sides.
+    struct Offset {
+        double dx;
+        double dy;
+    };
+    const Offset offsets[] = { { 0, -0.35 * kTableHeight }, { 0.3 * kTableWidth, 0 }, { 0, 0.3 * kTableHeight },
+        { -0.3 * kTableWidth, 0 } };
+    for (int position = 0; position < 4; ++position) {
+        SCOPED_TRACE(position);
+        const engine::EngineObject* plate = view->GetPlayerBoard(position)->GetBoardCanvas();
+        ASSERT_NE(plate, nullptr);
+        const Offset& o = offsets[position];
+        EXPECT_EQ(static_cast<int>(Chat().Emoticon(position)->GetX()), static_cast<int>(plate->GetX() + o.dx));
+        EXPECT_EQ(static_cast<int>(Chat().Emoticon(position)->GetY()), static_cast<int>(plate->GetY() + o.dy));
+    }
 }
 
 TEST_F(SeatChatAtTable, ALongSeatLineKeepsWholeCharactersWithinItsBuffer)
