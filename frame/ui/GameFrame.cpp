@@ -72,6 +72,8 @@ GameFrame::~GameFrame() = default;
 int GameFrame::OnCreate()
 {
     SetName("GameFrame");
+    if (CGameFrameApp* app = CGameFrameApp::Current())
+        app->AttachMainView(*this, *this);
     LoadSkinPacks();
     InitProperties();
     CreateFrameControls();
@@ -195,11 +197,11 @@ engine::RectObject* GameFrame::Adopt(std::unique_ptr<engine::RectObject> child, 
     return static_cast<engine::RectObject*>(RegisterObject(std::move(child)));
 }
 
-engine::RectObject* GameFrame::SetMainGame(std::unique_ptr<engine::RectObject> view)
+engine::RectObject* GameFrame::SetMainGame(std::unique_ptr<engine::RectObject> view, TableViewCalls* calls)
 {
     m_mainGame = Adopt(std::move(view), "MainGame");
     if (CGameFrameApp* app = CGameFrameApp::Current(); app && m_mainGame)
-        app->AttachTableView(*m_mainGame);
+        app->AttachTableView(*m_mainGame, calls);
     return m_mainGame;
 }
 

@@ -98,8 +98,10 @@ public:
     void OnRefresh() override;
 
     // Keep the child, name it and register it under the view (which runs
-    // its OnCreate). Null when the view is not attached.
-    engine::RectObject* SetMainGame(std::unique_ptr<engine::RectObject> view);
+    // its OnCreate), and attach it to the application with the calls the
+    // table view answers to (none for a placeholder). Null when the view
+    // is not attached.
+    engine::RectObject* SetMainGame(std::unique_ptr<engine::RectObject> view, TableViewCalls* calls = nullptr);
     engine::RectObject* SetSubSystem(std::unique_ptr<engine::RectObject> pane);
     engine::RectObject* GetMainGame() const { return m_mainGame; }
     engine::RectObject* GetSubSystem() const { return m_subSystem; }
