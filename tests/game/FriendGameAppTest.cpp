@@ -23,6 +23,7 @@
 #include "game/CMainFrame.h"
 #include "cards/CardTableView.h"
 #include "game/FriendGameFrame.h"
+#include "game/FriendSubSystem.h"
 #include "frame/ui/SubSystem.h"
 #include "platform/Clock.h"
 #include "platform/DesktopChannel.h"
@@ -675,9 +676,11 @@ protected:
             m_test.Picture("TablePatten", 8, 8, 0x0000FF);
             m_test.Picture("logo", 20, 10, 0xFF0000);
         }
-        std::unique_ptr<engine::RectObject> CreateTableView() override
+        // The game's side pane beside a plain table view.
+        void CreateChildren() override
         {
-            return std::make_unique<engine::RectObject>();
+            SetSubSystem(std::make_unique<game::FriendSubSystem>());
+            SetMainGame(std::make_unique<engine::RectObject>());
         }
 
     private:
