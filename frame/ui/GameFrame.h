@@ -10,6 +10,7 @@
 
 #include "engine/objects/RectObject.h"
 #include "frame/core/GameFrameCalls.h"
+#include "frame/core/ObjectHandle.h"
 #include "frame/ui/MainViewProtocol.h"
 #include "frame/ui/MatchPanels.h"
 #include "frame/ui/SplitterBar.h"
@@ -304,6 +305,7 @@ private:
     int m_normalSideWidth = 0;
     int m_sideWidth = 0;
     engine::RectObject* m_mainGame = nullptr; // not owned: the object module owns it
+    ObjectHandle<TableViewCalls> m_tableCalls; // the same view as it was made
     engine::RectObject* m_subSystem = nullptr; // not owned
     SplitterBar* m_splitter = nullptr;         // not owned
     int m_restoredX = 100;
