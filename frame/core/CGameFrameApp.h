@@ -123,9 +123,6 @@ public:
     }
     // The main view's object module; null without a main view.
     const engine::ObjectModule* MainViewModule() const;
-    // Whether `object` may be attached: true without a main window, else
-    // when it lives in the main window's engine.
-    bool MayAttach(const engine::EngineObject& object) const;
     // Engine event {0, code, param, 0} to the system pane or the table
     // view; nothing when it is missing.
     void SendToSystemPane(int code, intptr_t param = 0) const;
@@ -322,6 +319,7 @@ protected:
 
 private:
     void ReadCommColors();
+    bool MayAttach(const engine::EngineObject& view) const;
     template <class T>
     T* PaneChild(const frame::ObjectHandle<T>& handle) const;
     engine::EngineObject* PaneChildObject(const frame::ObjectHandle<engine::EngineObject>& handle) const;
