@@ -80,7 +80,7 @@ void CardNotifyHandler::ForwardToRecorder(uint32_t id, const uint8_t* body, size
 
 CardTableCalls* CardNotifyHandler::TableCalls() const
 {
-    return dynamic_cast<CardTableCalls*>(App().GetTableView());
+    return m_appCalls ? App().MainViewChild(m_appCalls->CardTable()) : nullptr;
 }
 
 CardAppCalls* CardNotifyHandler::AppCalls() const

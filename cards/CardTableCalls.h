@@ -1,15 +1,16 @@
 #pragma once
 // What the card layer's notifications ask of the card table view and of the
-// card application. The table view (the engine object the application
-// answers with GetTableView) and the application implement them; the
-// notification handler finds them by type and does nothing while there is
-// none. Every default does nothing, so an implementation takes only what it
-// shows.
+// card application. The table view and the application implement them; the
+// application holds the table view's calls from where the view was made
+// (AttachCardTable), and the notification handler does nothing while there
+// is none. Every default does nothing, so an implementation takes only what
+// it shows.
 //
 // Notifications arrive as the records the handler read (CardRecords.h),
 // every field within its rule.
 
 #include "cards/CardRecords.h"
+#include "frame/core/ObjectHandle.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +62,19 @@ public:
     // True when the player refuses every looker-on's request to see the
     // cards.
     virtual bool RejectsViewCardRequests() const { return false; }
+
+    // The card table view's calls, attached by whoever made the view (the
+    // view registered under the main view). The handle reads null once the
+    // engine deleted the view: read it through the main view's object
+    // module (CGameFrameApp::MainViewChild).
+    void AttachCardTable(engine::EngineObject& view, CardTableCalls& calls)
+    {
+        m_cardTable = frame::ObjectHandle<CardTableCalls>(&view, &calls);
+    }
+    const frame::ObjectHandle<CardTableCalls>& CardTable() const { return m_cardTable; }
+
+private:
+    frame::ObjectHandle<CardTableCalls> m_cardTable;
 };
 
 } // namespace cards

@@ -117,7 +117,7 @@ std::unique_ptr<CGameFrameWnd> FriendGameApp::NewMainWindow()
 
 std::unique_ptr<engine::RectObject> FriendGameApp::CreateMainView()
 {
-    return std::make_unique<FriendGameFrame>();
+    return std::make_unique<FriendGameFrame>(-1, this);
 }
 
 void FriendGameApp::OnEnterReply210200(const uint8_t* data, size_t size)

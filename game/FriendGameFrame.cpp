@@ -4,6 +4,7 @@
 #include "engine/core/EngineFiles.h"
 #include "frame/core/CGameFrameApp.h"
 #include "frame/ui/SubSystem.h"
+#include "game/FriendGameApp.h"
 #include "game/FriendSubSystem.h"
 #include "game/FriendTableView.h"
 
@@ -21,8 +22,9 @@ constexpr double kCaptionAbove = 2000;
 
 } // namespace
 
-FriendGameFrame::FriendGameFrame(int workAreaWidth)
+FriendGameFrame::FriendGameFrame(int workAreaWidth, FriendGameApp* app)
     : GameFrame(workAreaWidth)
+    , m_app(app)
 {
 }
 
@@ -68,11 +70,19 @@ void FriendGameFrame::OnRectChanged()
 
 void FriendGameFrame::CreateChildren()
 {
-    SetSubSystem(std::make_unique<FriendSubSystem>());
-    SetMainGame(CreateTableView());
+    auto pane = std::make_unique<FriendSubSystem>();
+    FriendSubSystem* madePane = pane.get();
+    if (SetSubSystem(std::move(pane)) && m_app)
+        m_app->AttachFriendPane(*madePane, *madePane);
+    std::unique_ptr<FriendTableView> table = CreateTableView();
+    FriendTableView* madeTable = table.get();
+    if (SetMainGame(std::move(table), madeTable) && m_app) {
+        m_app->AttachCardTable(*madeTable, *madeTable);
+        m_app->AttachFriendTable(*madeTable, *madeTable);
+    }
 }
 
-std::unique_ptr<engine::RectObject> FriendGameFrame::CreateTableView()
+std::unique_ptr<FriendTableView> FriendGameFrame::CreateTableView()
 {
     return std::make_unique<FriendTableView>();
 }

@@ -25,10 +25,15 @@ inline constexpr const char* kRoundCaptionPicture = "word_washturn";
 inline constexpr const char* kRoundCaptionDigits = "digit_waitmatchstart";
 inline constexpr const char* kTableLogoPicture = "logo";
 
+class FriendGameApp;
+class FriendTableView;
+
 class FriendGameFrame : public frame::GameFrame {
 public:
-    // workAreaWidth < 0 asks the desktop for its work area.
-    explicit FriendGameFrame(int workAreaWidth = -1);
+    // workAreaWidth < 0 asks the desktop for its work area. The children
+    // are attached to `app` with their calls as they are made (a frame
+    // without an application makes them for itself).
+    explicit FriendGameFrame(int workAreaWidth = -1, FriendGameApp* app = nullptr);
     ~FriendGameFrame() override;
 
     // The packs under the program's directory, in loading order; the replay
@@ -49,7 +54,7 @@ protected:
     void DrawTableBackground(int width, int height) override;
     void CreateChildren() override;
     // The table view "MainGame", the game's own.
-    virtual std::unique_ptr<engine::RectObject> CreateTableView();
+    virtual std::unique_ptr<FriendTableView> CreateTableView();
     // Replay mode of the running application (false without one).
     virtual bool IsReplayMode() const;
 
@@ -57,6 +62,7 @@ private:
     void MakeRoundCaption();
     void PlaceRoundCaption();
 
+    FriendGameApp* m_app; // not owned; may be null
     engine::ImageFont* m_roundCaption = nullptr; // not owned: the object module owns it
     std::string m_roundCaptionText;
 };

@@ -48,9 +48,9 @@ std::span<const uint32_t> FriendNotifyHandler::GameIds()
     return kGameIds;
 }
 
-FriendNotifyHandler::FriendNotifyHandler(CGameFrameApp& app, CardAppCalls* appCalls, FriendAppCalls* exitFlags)
+FriendNotifyHandler::FriendNotifyHandler(CGameFrameApp& app, CardAppCalls* appCalls, FriendAppCalls* gameCalls)
     : CardNotifyHandler(app, appCalls)
-    , m_exitFlags(exitFlags)
+    , m_gameCalls(gameCalls)
 {
 }
 
@@ -84,7 +84,7 @@ void FriendNotifyHandler::ToView(uint32_t id, const uint8_t* body, size_t length
 
 FriendTableCalls* FriendNotifyHandler::FriendCalls() const
 {
-    return dynamic_cast<FriendTableCalls*>(App().GetTableView());
+    return m_gameCalls ? App().MainViewChild(m_gameCalls->FriendTable()) : nullptr;
 }
 
 FriendGameData* FriendNotifyHandler::GameData() const
@@ -143,7 +143,7 @@ void FriendNotifyHandler::OnTableState(const uint8_t* body, size_t length)
         view->ResetRoundState();
     if (FriendGameData* data = GameData())
         data->SetTableState(sent->state);
-    if (auto* pane = dynamic_cast<FriendPaneCalls*>(App().GetSystemPane())) {
+    if (FriendPaneCalls* pane = m_gameCalls ? App().MainViewChild(m_gameCalls->FriendPane()) : nullptr) {
         if (App().IsMatchMode())
             pane->RefreshMatchList();
         else
@@ -229,8 +229,8 @@ void FriendNotifyHandler::ShowLeaveNotices(int chair, bool agreed)
     if (own && agreed && app.IsRoomOptionB40() && app.IsRoomOptionB80()) {
         BringMainWindowToFront();
         app.ShowNoticeBox("其他玩家同意您退出游戏！", 10, kSorryFlags, kSorryHead);
-        if (m_exitFlags)
-            m_exitFlags->SetExitAgreed();
+        if (m_gameCalls)
+            m_gameCalls->SetExitAgreed();
     }
 }
 

@@ -47,7 +47,7 @@ public:
         : FriendNotifyHandler(app, CallsOf<CardAppCalls>(app), CallsOf<FriendAppCalls>(app))
     {
     }
-    FriendNotifyHandler(CGameFrameApp& app, CardAppCalls* appCalls, FriendAppCalls* exitFlags);
+    FriendNotifyHandler(CGameFrameApp& app, CardAppCalls* appCalls, FriendAppCalls* gameCalls);
     ~FriendNotifyHandler() override;
 
     void Dispatch(uint32_t id, const uint8_t* body, size_t length) override;
@@ -87,7 +87,7 @@ private:
     void ShowLeaveNotices(int chair, bool agreed);
     void BringMainWindowToFront() const;
 
-    FriendAppCalls* m_exitFlags; // the application's, or null
+    FriendAppCalls* m_gameCalls; // the application's, or null: the exit flag and the views
 };
 
 } // namespace game

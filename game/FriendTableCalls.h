@@ -2,9 +2,10 @@
 // What this game's notifications ask of its table view, its side pane and
 // its application, on top of the card layer's calls (CardTableCalls.h).
 // The game's table view, side pane and application implement them; the
-// notification handler finds each by type and does nothing while there is
-// none. Every default does nothing, so an implementation takes only what
-// it shows.
+// application holds the view's and the pane's calls from where they were
+// made (AttachFriendTable, AttachFriendPane), and the notification handler
+// does nothing while there is none. Every default does nothing, so an
+// implementation takes only what it shows.
 //
 // Each notification arrives as its record (FriendGameRecords.h), read and
 // checked by the handler; no receiver sees the bytes.
@@ -68,6 +69,25 @@ public:
     virtual ~FriendAppCalls() = default;
     virtual bool IsExitAgreed() const { return false; }
     virtual void SetExitAgreed() { }
+
+    // The game's table view and side pane, attached by whoever made them
+    // (each registered under the main view). A handle reads null once the
+    // engine deleted its object: read it through the main view's object
+    // module (CGameFrameApp::MainViewChild).
+    void AttachFriendTable(engine::EngineObject& view, FriendTableCalls& calls)
+    {
+        m_friendTable = frame::ObjectHandle<FriendTableCalls>(&view, &calls);
+    }
+    void AttachFriendPane(engine::EngineObject& pane, FriendPaneCalls& calls)
+    {
+        m_friendPane = frame::ObjectHandle<FriendPaneCalls>(&pane, &calls);
+    }
+    const frame::ObjectHandle<FriendTableCalls>& FriendTable() const { return m_friendTable; }
+    const frame::ObjectHandle<FriendPaneCalls>& FriendPane() const { return m_friendPane; }
+
+private:
+    frame::ObjectHandle<FriendTableCalls> m_friendTable;
+    frame::ObjectHandle<FriendPaneCalls> m_friendPane;
 };
 
 } // namespace game

@@ -324,10 +324,12 @@ engine::RectObject* CGameFrameApp::GetMainView() const
     return m_mainWindow ? m_mainWindow->GetRootObject() : nullptr;
 }
 
-engine::RectObject* CGameFrameApp::MainViewChild(const frame::ObjectHandle<engine::RectObject>& handle) const
+const engine::ObjectModule* CGameFrameApp::MainViewModule() const
 {
+    // As the engine registered it (a game object answers its own module
+    // lookup otherwise).
     const engine::EngineObject* root = GetMainView();
-    return root ? handle.Get(*root) : nullptr;
+    return root ? root->GetObjectModule() : nullptr;
 }
 
 engine::EngineObject* CGameFrameApp::GetTableView() const
@@ -350,10 +352,18 @@ engine::RectObject* CGameFrameApp::GetSystemPaneObject() const
     return MainViewChild(m_systemPane);
 }
 
-void CGameFrameApp::AttachTableView(engine::RectObject& view)
+void CGameFrameApp::AttachMainView(engine::RectObject& view, frame::GameFrameCalls& calls)
 {
     if (MayAttach(view))
-        m_tableView = frame::ObjectHandle<engine::RectObject>::Of(&view);
+        m_mainViewCalls = frame::ObjectHandle<frame::GameFrameCalls>(&view, &calls);
+}
+
+void CGameFrameApp::AttachTableView(engine::RectObject& view, frame::TableViewCalls* calls)
+{
+    if (!MayAttach(view))
+        return;
+    m_tableView = frame::ObjectHandle<engine::RectObject>::Of(&view);
+    m_tableViewCalls = frame::ObjectHandle<frame::TableViewCalls>(&view, calls);
 }
 
 void CGameFrameApp::AttachSystemPane(engine::RectObject& pane)
@@ -364,12 +374,12 @@ void CGameFrameApp::AttachSystemPane(engine::RectObject& pane)
 
 frame::GameFrameCalls* CGameFrameApp::GetMainViewCalls() const
 {
-    return dynamic_cast<frame::GameFrameCalls*>(GetMainView());
+    return MainViewChild(m_mainViewCalls);
 }
 
 frame::TableViewCalls* CGameFrameApp::GetTableViewCalls() const
 {
-    return dynamic_cast<frame::TableViewCalls*>(GetTableView());
+    return MainViewChild(m_tableViewCalls);
 }
 
 namespace {

@@ -96,20 +96,33 @@ public:
     // null while there is no main window, and a child the engine deleted
     // reads null.
     virtual engine::RectObject* GetMainView() const;
-    virtual engine::EngineObject* GetTableView() const;
-    virtual engine::EngineObject* GetSystemPane() const;
-    // The main view's two children as it makes them (a child of a view
-    // outside the main window's engine is not taken while there is a main
-    // window).
-    void AttachTableView(engine::RectObject& view);
+    engine::EngineObject* GetTableView() const;
+    engine::EngineObject* GetSystemPane() const;
+    // The main view attaches itself, and its two children, as it makes
+    // them, with the calls each answers to (none for a placeholder); an
+    // object outside the main window's engine is not taken while there is
+    // a main window. Each is reached through the main view's object module
+    // afterwards, so an object the engine deleted reads null.
+    void AttachMainView(engine::RectObject& view, frame::GameFrameCalls& calls);
+    void AttachTableView(engine::RectObject& view, frame::TableViewCalls* calls = nullptr);
     void AttachSystemPane(engine::RectObject& pane);
     // The same children as the engine objects with rectangles they are.
     engine::RectObject* GetTableViewObject() const;
     engine::RectObject* GetSystemPaneObject() const;
     // What the core asks of the main view and the table view; null when
-    // the view is missing or does not answer to it.
+    // the view is missing or was attached without them.
     frame::GameFrameCalls* GetMainViewCalls() const;
     frame::TableViewCalls* GetTableViewCalls() const;
+    // An object attached under the main view, as the handle holds it; null
+    // without a main view or once the object is gone. The derived layers
+    // keep their own views' calls this way.
+    template <class T>
+    T* MainViewChild(const frame::ObjectHandle<T>& handle) const
+    {
+        return handle.Get(MainViewModule());
+    }
+    // The main view's object module; null without a main view.
+    const engine::ObjectModule* MainViewModule() const;
     // Engine event {0, code, param, 0} to the system pane or the table
     // view; nothing when it is missing.
     void SendToSystemPane(int code, intptr_t param = 0) const;
@@ -309,7 +322,6 @@ private:
     bool MayAttach(const engine::EngineObject& view) const;
     template <class T>
     T* PaneChild(const frame::ObjectHandle<T>& handle) const;
-    engine::RectObject* MainViewChild(const frame::ObjectHandle<engine::RectObject>& handle) const;
     engine::EngineObject* PaneChildObject(const frame::ObjectHandle<engine::EngineObject>& handle) const;
     void PromptSafeBoxTransfer(const std::string& refusal, const std::string& refusalHead,
         const std::string& question, int limit);
@@ -340,7 +352,9 @@ private:
     bool m_matchQuitConfirmed = false;
     // Video held from the start-up's first step to the main window.
     std::unique_ptr<platform::SdlVideoShare> m_startVideo;
+    frame::ObjectHandle<frame::GameFrameCalls> m_mainViewCalls;
     frame::ObjectHandle<engine::RectObject> m_tableView;
+    frame::ObjectHandle<frame::TableViewCalls> m_tableViewCalls;
     frame::ObjectHandle<engine::RectObject> m_systemPane;
     frame::ObjectHandle<frame::AdvertPageCalls> m_advertBar;
     frame::ObjectHandle<engine::EngineObject> m_userListBar;

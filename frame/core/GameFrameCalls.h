@@ -139,6 +139,8 @@ public:
 class TableViewCalls {
 public:
     virtual ~TableViewCalls() = default;
+    // The enter reply is in: the room's idle seconds are read from it.
+    virtual void LoadIdleKickTime() { }
     virtual void StopIdleKickTimer() { }
     // A lost connection: the cards go and the table waits as at a round's
     // start.

@@ -9,7 +9,6 @@
 #include "engine/objects/COrbitVaneWnd.h"
 #include "frame/core/CGameFrameApp.h"
 #include "frame/core/FrameRecords.h"
-#include "frame/ui/GameTableView.h"
 #include "frame/ui/SubSystem.h"
 #include "frame/ui/SystemInfoBox.h"
 #include "engine/core/InputState.h"
@@ -72,6 +71,8 @@ GameFrame::~GameFrame() = default;
 int GameFrame::OnCreate()
 {
     SetName("GameFrame");
+    if (CGameFrameApp* app = CGameFrameApp::Current())
+        app->AttachMainView(*this, *this);
     LoadSkinPacks();
     InitProperties();
     CreateFrameControls();
@@ -195,11 +196,12 @@ engine::RectObject* GameFrame::Adopt(std::unique_ptr<engine::RectObject> child, 
     return static_cast<engine::RectObject*>(RegisterObject(std::move(child)));
 }
 
-engine::RectObject* GameFrame::SetMainGame(std::unique_ptr<engine::RectObject> view)
+engine::RectObject* GameFrame::SetMainGame(std::unique_ptr<engine::RectObject> view, TableViewCalls* calls)
 {
     m_mainGame = Adopt(std::move(view), "MainGame");
+    m_tableCalls = ObjectHandle<TableViewCalls>(m_mainGame, calls);
     if (CGameFrameApp* app = CGameFrameApp::Current(); app && m_mainGame)
-        app->AttachTableView(*m_mainGame);
+        app->AttachTableView(*m_mainGame, calls);
     return m_mainGame;
 }
 
@@ -595,7 +597,7 @@ void GameFrame::OnEnterGameReply(const uint8_t*, size_t)
 {
     // The room's idle time came with the enter data: the table view reads
     // it now, before it shows the start button that arms the kick.
-    if (auto* table = dynamic_cast<GameTableView*>(m_mainGame))
+    if (TableViewCalls* table = m_tableCalls.Get(*this))
         table->LoadIdleKickTime();
     ToBoth(EVT_CHILD_ENTERED);
 }

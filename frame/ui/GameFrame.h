@@ -10,6 +10,7 @@
 
 #include "engine/objects/RectObject.h"
 #include "frame/core/GameFrameCalls.h"
+#include "frame/core/ObjectHandle.h"
 #include "frame/ui/MainViewProtocol.h"
 #include "frame/ui/MatchPanels.h"
 #include "frame/ui/SplitterBar.h"
@@ -98,8 +99,10 @@ public:
     void OnRefresh() override;
 
     // Keep the child, name it and register it under the view (which runs
-    // its OnCreate). Null when the view is not attached.
-    engine::RectObject* SetMainGame(std::unique_ptr<engine::RectObject> view);
+    // its OnCreate), and attach it to the application with the calls the
+    // table view answers to (none for a placeholder). Null when the view
+    // is not attached.
+    engine::RectObject* SetMainGame(std::unique_ptr<engine::RectObject> view, TableViewCalls* calls = nullptr);
     engine::RectObject* SetSubSystem(std::unique_ptr<engine::RectObject> pane);
     engine::RectObject* GetMainGame() const { return m_mainGame; }
     engine::RectObject* GetSubSystem() const { return m_subSystem; }
@@ -302,6 +305,7 @@ private:
     int m_normalSideWidth = 0;
     int m_sideWidth = 0;
     engine::RectObject* m_mainGame = nullptr; // not owned: the object module owns it
+    ObjectHandle<TableViewCalls> m_tableCalls; // the same view as it was made
     engine::RectObject* m_subSystem = nullptr; // not owned
     SplitterBar* m_splitter = nullptr;         // not owned
     int m_restoredX = 100;

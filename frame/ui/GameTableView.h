@@ -52,7 +52,7 @@ public:
 
     // ---- idle kick ------------------------------------------------------
     // Reads the room's idle seconds from the enter data.
-    virtual void LoadIdleKickTime();
+    void LoadIdleKickTime() override;
     // Arms the one pending kick (rooms whose option B has both idle bits).
     virtual void StartIdleKickTimer();
     void StopIdleKickTimer() override;

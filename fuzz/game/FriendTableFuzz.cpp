@@ -18,6 +18,7 @@
 #include "cards/CardSprite.h"
 #include "engine/objects/DrawingObjectModule.h"
 #include "engine/objects/RectObject.h"
+#include "frame/core/ObjectHandle.h"
 #include "frame/ui/SubSystem.h"
 #include "fuzz/NotifySteps.h"
 #include "game/FriendGameApp.h"
@@ -58,10 +59,22 @@ public:
 
 class TableApp : public game::FriendGameApp {
 public:
-    engine::EngineObject* GetTableView() const override { return view; }
-    engine::EngineObject* GetSystemPane() const override { return &pane; }
-    engine::EngineObject* view = nullptr;
-    mutable QuietPane pane;
+    engine::RectObject* GetMainView() const override { return m_mainView; }
+    // The table view made on the host and a side pane registered after it,
+    // attached as the game's main view attaches them; the host's root
+    // stands for the main view.
+    void AttachViews(engine::RectObject& root, game::FriendTableView& view)
+    {
+        m_mainView = &root;
+        AttachTableView(view, &view);
+        AttachCardTable(view, view);
+        AttachFriendTable(view, view);
+        if (QuietPane* pane = frame::RegisterTyped(root, std::make_unique<QuietPane>()))
+            AttachSystemPane(*pane);
+    }
+
+private:
+    engine::RectObject* m_mainView = nullptr;
 };
 
 // The host window, made once: its modules, and every picture the table
@@ -181,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!view)
         return 0;
     view->SetRect({ 0, 0, 1280, 860 });
-    app->view = view;
+    app->AttachViews(*host.window.GetRootObject(), *view);
     host.Frame();
 
     fuzzsteps::ForEachStep(data, size, 1, [&](uint8_t index, const uint8_t* body, size_t length) {
@@ -196,7 +209,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
     });
 
-    app->view = nullptr;
     RemoveObjectsFrom(host, view->GetId());
     app.reset();
     return 0;

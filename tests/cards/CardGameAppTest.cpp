@@ -12,6 +12,7 @@
 #include "platform/Gbk.h"
 #include "platform/Process.h"
 
+#include "tests/frame/core/HeadlessEngine.h"
 #include "tests/support/FileText.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -66,19 +67,24 @@ private:
     Log& m_log;
 };
 
+// The main view and the table view in a headless engine, attached as the
+// game's main view attaches them.
 class TestApp : public cards::CardGameApp {
 public:
     explicit TestApp(Log& log)
         : CardGameApp("KbZn", 21534, 1, 1)
-        , view(log)
-        , table(log)
     {
+        m_view = m_engine.Add(std::make_unique<RecordingView>(log));
+        AttachMainView(*m_view, *m_view);
+        m_table = m_engine.Add(std::make_unique<RecordingTable>(log), m_view);
+        AttachTableView(*m_table, m_table);
     }
-    engine::RectObject* GetMainView() const override { return const_cast<RecordingView*>(&view); }
-    engine::EngineObject* GetTableView() const override { return const_cast<RecordingTable*>(&table); }
+    engine::RectObject* GetMainView() const override { return m_view; }
 
-    RecordingView view;
-    RecordingTable table;
+private:
+    frametest::HeadlessEngine m_engine;
+    RecordingView* m_view = nullptr;
+    RecordingTable* m_table = nullptr;
 };
 
 class CardGameAppTest : public ::testing::Test {

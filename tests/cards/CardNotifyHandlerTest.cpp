@@ -12,12 +12,14 @@
 #include "frame/core/GameState.h"
 #include "cards/CardTableCalls.h"
 #include "platform/Clock.h"
+#include "tests/frame/core/HeadlessEngine.h"
 #include "tests/frame/core/RequestsFixture.h"
 #include "tests/frame/core/StubGameState.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,14 +123,20 @@ private:
     int m_status = 0;
 };
 
-// Four chairs; the table view implements the card layer's calls.
+// Four chairs; the table view implements the card layer's calls and is
+// attached under a main view of a headless engine, as the game's main view
+// attaches it.
 class CardTestApp : public CGameFrameApp, public cards::CardAppCalls {
 public:
     CardTestApp()
         : CGameFrameApp("KbZn", 21534, 1, 1)
     {
+        m_main = m_engine.Add(std::make_unique<engine::RectObject>());
+        m_view = m_engine.Add(std::make_unique<RecordingTableView>(m_log), m_main);
+        AttachTableView(*m_view);
+        AttachCardTable(*m_view, *m_view);
     }
-    engine::EngineObject* GetTableView() const override { return &m_view; }
+    engine::RectObject* GetMainView() const override { return m_main; }
     int GetChairCount() const override { return 4; }
     GameState* GetGameState() override { return &m_state; }
     bool IsRoomOptionC20000() const override { return recording; }
@@ -148,8 +156,10 @@ protected:
 
 private:
     mutable Log m_log;
-    mutable RecordingTableView m_view { m_log };
     RecordingState m_state { m_log };
+    frametest::HeadlessEngine m_engine;
+    engine::RectObject* m_main = nullptr;
+    RecordingTableView* m_view = nullptr;
 };
 
 class CardNotifyHandlerTest : public ::testing::Test {

@@ -36,10 +36,20 @@ public:
     GameState* GetGameState() override { return state; }
     GameConnection* GetConnection() override { return connection; }
     bool IsRoomOptionC20000() const override { return recordsReplays; }
-    engine::EngineObject* GetTableView() const override { return tableView; }
+    engine::RectObject* GetMainView() const override { return mainView; }
+    // The table view made on the host, attached as the game's main view
+    // attaches it; the host's root stands for the main view unless the test
+    // lends one.
+    void AttachTable(CardTableView& view, engine::RectObject& hostRoot)
+    {
+        if (!mainView)
+            mainView = &hostRoot;
+        AttachTableView(view, &view);
+        AttachCardTable(view, view);
+    }
     int chairs = 4;
     bool recordsReplays = false;
-    engine::EngineObject* tableView = nullptr;
+    engine::RectObject* mainView = nullptr;
     GameState* state = nullptr;
     GameConnection* connection = nullptr;
 };
@@ -184,7 +194,7 @@ protected:
         view = static_cast<PlainTableView*>(host.GetRootObject()->RegisterObject(std::move(made)));
         ASSERT_NE(view, nullptr);
         view->SetRect({ 0, 0, 1200, 800 });
-        app.tableView = view;
+        app.AttachTable(*view, *host.GetRootObject());
         Frame();
     }
 

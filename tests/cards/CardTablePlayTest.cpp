@@ -157,7 +157,7 @@ protected:
         view = static_cast<ChatView*>(host.GetRootObject()->RegisterObject(std::move(made)));
         ASSERT_NE(view, nullptr);
         view->SetRect({ 0, 0, 1200, 800 });
-        app.tableView = view;
+        app.AttachTable(*view, *host.GetRootObject());
         Frame();
     }
 

@@ -9,6 +9,7 @@
 #include "frame/core/FrameRecords.h"
 #include "frame/core/GameConnection.h"
 #include "game/FriendGameData.h"
+#include "game/FriendTableCalls.h"
 #include "tests/cards/CardTableFixture.h"
 #include "tests/game/ViewHostTest.h"
 
@@ -23,13 +24,11 @@ namespace friendtest {
 inline constexpr uint32_t kCountdownRoom = frame::RoomInfo::kOptionB40 | frame::RoomInfo::kOptionB80;
 
 // The card table's test application with the game's data as its state.
-class CardTableApp : public cards::testing::TableApp {
+class CardTableApp : public cards::testing::TableApp, public game::FriendAppCalls {
 public:
     CardTableApp() { state = &data; }
     std::span<uint8_t> GetEnterDataBuffer() override { return data.TableInfoBuffer(); }
     size_t LoadLookOnData(std::span<const uint8_t> bytes) override { return data.LoadTableState(bytes); }
-    engine::EngineObject* GetSystemPane() const override { return &pane; }
-    engine::RectObject* GetMainView() const override { return mainView ? mainView : TableApp::GetMainView(); }
 
     // The players' names at the four chairs, chair 1's the long one.
     void NamePlayers()
@@ -50,8 +49,8 @@ public:
     }
 
     game::FriendGameData data;
-    engine::RectObject* mainView = nullptr;
-    mutable ChatPane pane;
+    // The side pane the test host holds (ViewHostTest::AttachViews).
+    ChatPane* pane = nullptr;
 };
 
 // The start requests and the change of table, each logged by its request id

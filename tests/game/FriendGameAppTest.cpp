@@ -23,6 +23,7 @@
 #include "game/CMainFrame.h"
 #include "cards/CardTableView.h"
 #include "game/FriendGameFrame.h"
+#include "game/FriendSubSystem.h"
 #include "frame/ui/SubSystem.h"
 #include "platform/Clock.h"
 #include "platform/DesktopChannel.h"
@@ -38,6 +39,7 @@
 #include "tools/lobby/StandInLobby.h"
 #include "tools/testhost/TestHost.h"
 
+#include "tests/game/FriendBodies.h"
 #include "tests/game/RecordingWait.h"
 #include "tests/support/FileText.h"
 #include "tests/support/LeBytes.h"
@@ -79,8 +81,8 @@ using clienttest::WaitTexts;
 // lobby's init data, or a replay's start, refresh it).
 class RecordingFrame : public FriendGameFrame {
 public:
-    RecordingFrame(Log& log, int workArea = -1)
-        : FriendGameFrame(workArea)
+    RecordingFrame(Log& log, int workArea = -1, FriendGameApp* app = nullptr)
+        : FriendGameFrame(workArea, app)
         , m_log(log)
     {
     }
@@ -112,7 +114,7 @@ public:
 
     std::unique_ptr<engine::RectObject> CreateMainView() override
     {
-        return std::make_unique<RecordingFrame>(log);
+        return std::make_unique<RecordingFrame>(log, -1, this);
     }
     std::unique_ptr<CGameFrameWnd> NewMainWindow() override
     {
@@ -675,9 +677,11 @@ protected:
             m_test.Picture("TablePatten", 8, 8, 0x0000FF);
             m_test.Picture("logo", 20, 10, 0xFF0000);
         }
-        std::unique_ptr<engine::RectObject> CreateTableView() override
+        // The game's side pane beside a plain table view.
+        void CreateChildren() override
         {
-            return std::make_unique<engine::RectObject>();
+            SetSubSystem(std::make_unique<game::FriendSubSystem>());
+            SetMainGame(std::make_unique<engine::RectObject>());
         }
 
     private:
@@ -1021,6 +1025,46 @@ TEST_F(FriendGameSeated, APlayerArrivingAfterTheUserListWentRefreshesNothing)
     if (pane->GetChatBox()) {
         EXPECT_NE(chat().find("进入"), std::string::npos) << chat();
     }
+    EXPECT_TRUE(WindowOpen());
+}
+
+// The application holds the table view and the side pane by handle: once
+// the engine has deleted them, the server's notifications for them reach
+// nothing, while the game data still takes the table state and the client
+// keeps its link and its window.
+TEST_F(FriendGameSeated, NotificationsAfterTheTableViewAndPaneWentReachNothing)
+{
+    if (!Seat())
+        GTEST_SKIP() << "no video driver";
+    engine::EngineObject* table = app->GetTableView();
+    engine::EngineObject* pane = app->GetSystemPane();
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(app->GetTableViewCalls(), nullptr);
+    ASSERT_NE(app->MainViewChild(app->CardTable()), nullptr);
+    ASSERT_NE(app->MainViewChild(app->FriendTable()), nullptr);
+    ASSERT_NE(app->MainViewChild(app->FriendPane()), nullptr);
+    auto* main = dynamic_cast<engine::GameObject*>(app->GetMainView());
+    ASSERT_NE(main, nullptr);
+    main->RemoveObject(table, 0);
+    main->RemoveObject(pane, 0);
+    EXPECT_EQ(app->GetTableView(), nullptr);
+    EXPECT_EQ(app->GetSystemPane(), nullptr);
+    EXPECT_EQ(app->GetTableViewCalls(), nullptr);
+    EXPECT_EQ(app->MainViewChild(app->CardTable()), nullptr);
+    EXPECT_EQ(app->MainViewChild(app->FriendTable()), nullptr);
+    EXPECT_EQ(app->MainViewChild(app->FriendPane()), nullptr);
+
+    auto push = [&](uint32_t id, const testsupport::Body& body) {
+        return server.Push(id, std::string(body.Bytes().begin(), body.Bytes().end()));
+    };
+    ASSERT_TRUE(push(211040, friendtest::StartOf()));                   // the round's header
+    ASSERT_TRUE(push(211160, friendtest::StateOf().Int(52, 3)));        // view, pane and data
+    ASSERT_TRUE(push(211240, testsupport::Body(4).Int(0, 10001)));      // the card layer's call
+    ASSERT_TRUE(server.Push(211300, ""));
+    EXPECT_TRUE(PumpUntil([&] { return app->GetNotifyHandler()->GetLastId() == 211300; }));
+    EXPECT_EQ(app->GetGameData().GetTableWord52(), 3) << "the table state was handled";
+    EXPECT_TRUE(app->GetConnection()->IsConnected());
     EXPECT_TRUE(WindowOpen());
 }
 

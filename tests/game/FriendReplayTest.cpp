@@ -124,7 +124,7 @@ public:
     std::function<void(uint32_t)> onDispatch;
 };
 
-class FriendReplayApp : public cards::CardGameApp {
+class FriendReplayApp : public cards::CardGameApp, public game::FriendAppCalls {
 public:
     FriendReplayApp()
         : CardGameApp("KbZn", 21534, 1, 1)
@@ -132,7 +132,7 @@ public:
     }
     int GetChairCount() const override { return kChairs; }
     GameState* GetGameState() override { return &data; }
-    engine::EngineObject* GetTableView() const override { return view; }
+    engine::RectObject* GetMainView() const override { return mainView; }
     std::span<uint8_t> GetEnterDataBuffer() override { return data.TableInfoBuffer(); }
     size_t LoadLookOnData(std::span<const uint8_t> bytes) override { return data.LoadTableState(bytes); }
     GameNotifyHandler* GetNotifyHandler() override { return &handler; }
@@ -141,7 +141,7 @@ public:
 
     game::FriendGameData data;
     NotingHandler handler { *this };
-    engine::EngineObject* view = nullptr;
+    engine::RectObject* mainView = nullptr;
     bool recording = false;
 };
 
@@ -283,7 +283,7 @@ protected:
         auto made = std::make_unique<QuietView>();
         made->SetName("MainGame");
         m_view = static_cast<QuietView*>(host.GetRootObject()->RegisterObject(std::move(made)));
-        m_app->view = m_view;
+        AttachTable(*m_app, *m_view);
         m_view->SetRect({ 0, 0, 1280, 860 });
         return *m_view;
     }

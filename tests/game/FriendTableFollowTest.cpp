@@ -96,9 +96,9 @@ public:
 
 class FollowApp : public game::FriendGameApp {
 public:
-    engine::EngineObject* GetTableView() const override { return view; }
+    engine::RectObject* GetMainView() const override { return mainView; }
     GameConnection* GetConnection() override { return &connection; }
-    engine::EngineObject* view = nullptr;
+    engine::RectObject* mainView = nullptr;
     KeepingConnection connection;
 };
 
@@ -160,13 +160,8 @@ protected:
         ClockPictures();
         view = AddTableView(kWidth, kHeight);
         ASSERT_NE(view, nullptr);
-        app.view = view;
+        AttachTable(app, *view);
         Frame(30);
-    }
-    void TearDown() override
-    {
-        ViewHostTest::TearDown();
-        app.view = nullptr;
     }
 
     // A running round as the server sends it to a client entering it: the

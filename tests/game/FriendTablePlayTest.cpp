@@ -81,12 +81,11 @@ protected:
         ClockPictures();
         view = AddTableView<PlayView>(1280, 860);
         ASSERT_NE(view, nullptr);
-        app.tableView = view;
+        app.pane = AttachViews(app, *view);
     }
     void TearDown() override
     {
         ViewHostTest::TearDown();
-        app.tableView = nullptr;
     }
     // A running round rebuilt from the table state: chair c holds the ids
     // 27c .. 27c + 26 (only the own ones known) except those `played`.

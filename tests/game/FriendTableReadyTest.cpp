@@ -79,13 +79,12 @@ protected:
         Picture("炸弹图标", 50, 30);
         view = AddTableView<ReadyView>(1280, 860);
         ASSERT_NE(view, nullptr);
-        app.tableView = view;
+        app.pane = AttachViews(app, *view);
         Frame();
     }
     void TearDown() override
     {
         ViewHostTest::TearDown();
-        app.tableView = nullptr;
     }
     using ViewHostTest::Frame;
     void Frame() { Frame(50); }
@@ -100,7 +99,7 @@ protected:
     int CountLines(const std::string& part) const
     {
         int n = 0;
-        for (const std::string& line : app.pane.lines)
+        for (const std::string& line : app.pane->lines)
             n += line.find(part) != std::string::npos;
         return n;
     }
@@ -134,9 +133,9 @@ TEST_F(ReadyHost, CountdownWarnsAtFifteenTenFiveAndClosesOnceAtExpiry)
 
     std::vector<int> warnedAt;
     for (int tick = 1; tick <= 30; ++tick) {
-        const size_t before = app.pane.lines.size();
+        const size_t before = app.pane->lines.size();
         view->OnReadyCountdownTick();
-        if (app.pane.lines.size() > before)
+        if (app.pane->lines.size() > before)
             warnedAt.push_back(tick);
         EXPECT_EQ(clock->GetValue(), 30 - tick);
     }

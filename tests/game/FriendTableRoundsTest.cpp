@@ -104,17 +104,12 @@ protected:
         WaitPictures();
         Picture("炸弹框", 160, 170);
     }
-    void TearDown() override
-    {
-        ViewHostTest::TearDown();
-        app.view = nullptr;
-    }
     // The view made once the test has set up the room and the seat.
     void Make(int width = 1280)
     {
         view = AddTableView(width, 860);
         ASSERT_NE(view, nullptr);
-        app.view = view;
+        app.pane = AttachViews(app, *view);
         Frame(30);
     }
     void Notify(uint32_t id, const std::vector<uint8_t>& body)
@@ -267,7 +262,6 @@ TEST_F(FriendRounds, CardCounterAndBonusButtonsFollowTheRoomTheSeatAndTheRound)
         EXPECT_EQ(view->GetCardCounter()->GetCount(), 0);
         host.GetRootObject()->RemoveObject(view, 0);
         Frame(30);
-        app.view = nullptr;
     }
 }
 
@@ -389,11 +383,11 @@ TEST_F(FriendRounds, AReturningPlayerLeavesTheBigClockAlone)
     PutLe32(offline, 0, kFirstUser + 2);
     Notify(211240, offline);
     ASSERT_TRUE(view->GetGameChairBoard(2)->IsOffline());
-    app.pane.lines.clear();
+    app.pane->lines.clear();
     Notify(229500, TableMessage(19840324, 2));
     EXPECT_FALSE(view->GetGameChairBoard(2)->IsOffline());
-    ASSERT_EQ(app.pane.lines.size(), 1u);
-    EXPECT_NE(app.pane.lines[0].find("玩家2重新回到了游戏"), std::string::npos) << app.pane.lines[0];
+    ASSERT_EQ(app.pane->lines.size(), 1u);
+    EXPECT_NE(app.pane->lines[0].find("玩家2重新回到了游戏"), std::string::npos) << app.pane->lines[0];
     EXPECT_TRUE(Shown(view->GetBigClock()));
     EXPECT_FALSE(Shown(view->GetClock().Digits())) << "the small clock never over the big one";
 }

@@ -95,15 +95,14 @@ protected:
     void TearDown() override
     {
         ViewHostTest::TearDown();
-        app.tableView = nullptr;
-        app.pane.view = nullptr;
     }
     void Make(int width = kWidth)
     {
         view = AddTableView(width, kHeight);
         ASSERT_NE(view, nullptr);
-        app.tableView = view;
-        app.pane.view = view;
+        app.pane = AttachViews(app, *view);
+        ASSERT_NE(app.pane, nullptr);
+        app.pane->view = view;
     }
     using ViewHostTest::Frame;
     void Frame() { Frame(30); }
@@ -171,8 +170,8 @@ TEST_F(FriendTableHost, DealRuns108StepsInPlayOrderAndAnnouncesTheBanker)
         SCOPED_TRACE(c.round);
         Make();
         SetRound(c.round, c.banker, 60, 5);
-        app.pane.lines.clear();
-        app.pane.dealtAt.clear();
+        app.pane->lines.clear();
+        app.pane->dealtAt.clear();
         view->ShowRoundHeader();
         EXPECT_EQ(view->GetDeal().FirstChair(), c.firstChair);
         EXPECT_NE(view->GetDeal().Action(), 0u);
@@ -182,7 +181,7 @@ TEST_F(FriendTableHost, DealRuns108StepsInPlayOrderAndAnnouncesTheBanker)
         // The deal runs on the engine's clock, a step at each turn of its
         // repeating action: no card at once, all 108 within 108 turns of
         // the 30 ms minimum interval.
-        const size_t headerLines = app.pane.lines.size();
+        const size_t headerLines = app.pane->lines.size();
         EXPECT_EQ(view->GetDeal().Count(), 0);
         std::vector<int> dealtPerFrame;
         for (int frame = 0; frame < 200 && view->IsDealing(); ++frame) {
@@ -197,9 +196,9 @@ TEST_F(FriendTableHost, DealRuns108StepsInPlayOrderAndAnnouncesTheBanker)
         // The banker's line comes as he gets his (place + 1)-th card: step
         // 4 × 5 + his distance from the first chair in play order.
         const int distance = ((c.firstChair - c.banker) % 4 + 4) % 4;
-        ASSERT_EQ(app.pane.lines.size(), headerLines + 1);
-        EXPECT_EQ(app.pane.lines.back(), c.bankerLine);
-        EXPECT_EQ(app.pane.dealtAt.back(), 4 * 5 + distance);
+        ASSERT_EQ(app.pane->lines.size(), headerLines + 1);
+        EXPECT_EQ(app.pane->lines.back(), c.bankerLine);
+        EXPECT_EQ(app.pane->dealtAt.back(), 4 * 5 + distance);
         EXPECT_TRUE(view->GetReveal().FlipCard()->IsShown());
 
         // Card k went to the chair k steps before the first chair, at order
@@ -244,11 +243,11 @@ TEST_F(FriendTableHost, FirstRoundSaysTheFlipDecides)
 {
     Make();
     SetRound(1, 0, 5, 0);
-    app.pane.lines.clear();
+    app.pane->lines.clear();
     view->ShowRoundHeader();
-    ASSERT_GE(app.pane.lines.size(), 2u);
-    EXPECT_EQ(app.pane.lines[0], "\r\n<size=12>【第1局】基础分：<c=255>20<>分\r\n");
-    EXPECT_EQ(app.pane.lines[1], " <z=qh系统通知> 第一局，翻牌决定庄家\r\n");
+    ASSERT_GE(app.pane->lines.size(), 2u);
+    EXPECT_EQ(app.pane->lines[0], "\r\n<size=12>【第1局】基础分：<c=255>20<>分\r\n");
+    EXPECT_EQ(app.pane->lines[1], " <z=qh系统通知> 第一局，翻牌决定庄家\r\n");
     EXPECT_TRUE(view->GetReveal().FlipCard()->faceUp);
     EXPECT_EQ(view->GetReveal().FlipCard()->cardId, 5);
 }
@@ -260,10 +259,10 @@ TEST_F(FriendTableHost, KnockoutRoundsHeadTheRoundInMatchPrograms)
     const uint32_t round = 3;
     PutLe32(app.GetMatchRoomInfo().MutableBytes(), 224, round);
     SetRound(2, 0, 6, 3);
-    app.pane.lines.clear();
+    app.pane->lines.clear();
     view->ShowRoundHeader();
-    ASSERT_FALSE(app.pane.lines.empty());
-    EXPECT_EQ(app.pane.lines[0], " <c=255><size=16>淘汰赛第三轮\r\n");
+    ASSERT_FALSE(app.pane->lines.empty());
+    EXPECT_EQ(app.pane->lines[0], " <c=255><size=16>淘汰赛第三轮\r\n");
 }
 
 // ---- the friend ------------------------------------------------------------------------
@@ -295,10 +294,10 @@ TEST_F(FriendTableHost, TheFirstPlayOfTheOtherCopyRevealsTheFriendOnce)
         SCOPED_TRACE(s.what);
         if (s.fresh)
             EnterRunningRound(2, 6);
-        app.pane.lines.clear();
+        app.pane->lines.clear();
         handler.Dispatch(221170, s.body.data(), s.body.size());
         EXPECT_EQ(app.data.GetTableState().friendRevealed, s.revealed);
-        EXPECT_EQ(app.pane.lines.size(), s.lines);
+        EXPECT_EQ(app.pane->lines.size(), s.lines);
     }
     EXPECT_EQ(view->GetGameChairBoard(3)->GetTeamMark(), 1);
     EXPECT_EQ(view->GetGameChairBoard(0)->GetTeamMark(), 0);
@@ -308,10 +307,10 @@ TEST_F(FriendTableHost, TheFriendLineNamesBankerAndFriend)
 {
     Make();
     EnterRunningRound(1, 6);
-    app.pane.lines.clear();
+    app.pane->lines.clear();
     const std::vector<uint8_t> play = PlayBody(3, { 60 });
     view->OnCardsThrown(cardtest::Read<cards::ThrownPlay>(play));
-    EXPECT_EQ(app.pane.lines, (Log { " <z=qh系统通知> <c=255>南家老王<>和<c=255>北家<>是朋友。\r\n" }));
+    EXPECT_EQ(app.pane->lines, (Log { " <z=qh系统通知> <c=255>南家老王<>和<c=255>北家<>是朋友。\r\n" }));
 }
 
 TEST_F(FriendTableHost, CardLayerNotificationsReachTheGameView)
@@ -448,7 +447,7 @@ TEST_F(FriendTableHost, ResultLinesAndFriendNamedAtTheEnd)
     result.base.scoreChange[2] = 0;
     result.base.scoreChange[3] = -20;
     EndRoundWithFriendAtTwo(result);
-    app.pane.lines.clear();
+    app.pane->lines.clear();
     view->ShowRoundResultLines();
     const std::string grey = "<c=2302755>";
     const std::string red = "<c=255>";
@@ -462,7 +461,7 @@ TEST_F(FriendTableHost, ResultLinesAndFriendNamedAtTheEnd)
         " " + grey + "[北家]" + std::string(15, ' ') + grey + "-20分\r\n",
         "\r\n",
     };
-    EXPECT_EQ(app.pane.lines, expected);
+    EXPECT_EQ(app.pane->lines, expected);
     EXPECT_EQ(app.data.GetTableState().friendRevealed, 2);
     EXPECT_EQ(view->GetGameChairBoard(2)->GetTeamMark(), 1);
     ASSERT_NE(view->GetResultSlot().Panel(), nullptr);

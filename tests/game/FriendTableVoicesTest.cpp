@@ -99,8 +99,8 @@ table::PlayRecord Play(int type, std::vector<int> ids)
 
 class VoiceApp : public game::FriendGameApp {
 public:
-    engine::EngineObject* GetTableView() const override { return view; }
-    engine::EngineObject* view = nullptr;
+    engine::RectObject* GetMainView() const override { return mainView; }
+    engine::RectObject* mainView = nullptr;
 };
 
 class FriendVoices : public friendtest::ViewHostTest {
@@ -132,13 +132,8 @@ protected:
 
         view = AddTableView(kWidth, kHeight);
         ASSERT_NE(view, nullptr);
-        app.view = view;
+        AttachTable(app, *view);
         SoundLog().clear();
-    }
-    void TearDown() override
-    {
-        ViewHostTest::TearDown();
-        app.view = nullptr;
     }
 
     // A play by the chair, the next chair's turn; the play's mask (+52)

@@ -15,6 +15,7 @@
 #include "game/FriendTableCalls.h"
 #include "tests/frame/core/NotifyTestApp.h"
 
+#include <memory>
 #include <span>
 #include <string>
 
@@ -140,11 +141,24 @@ private:
 };
 
 // The frame's test application with the game's data, views and exit flag.
-class FriendTestApp : public notifytest::NotifyTestApp, public game::FriendAppCalls {
+// The game's views are registered under the main view and attached as the
+// game's main view attaches them, in place of the frame's stand-ins.
+class FriendTestApp : public notifytest::NotifyTestApp, public cards::CardAppCalls, public game::FriendAppCalls {
 public:
-    engine::RectObject* GetMainView() const override { return ViewsOn() ? &m_view : nullptr; }
-    engine::EngineObject* GetTableView() const override { return ViewsOn() ? &m_tableView : nullptr; }
-    engine::EngineObject* GetSystemPane() const override { return ViewsOn() ? &m_pane : nullptr; }
+    FriendTestApp()
+    {
+        m_view = AddUnderMainView(std::make_unique<MainView>(LogLines()));
+        AttachMainView(*m_view, *m_view);
+        m_tableView = AddUnderMainView(std::make_unique<TableView>(LogLines(), m_data));
+        AttachTableView(*m_tableView);
+        AttachCardTable(*m_tableView, *m_tableView);
+        AttachFriendTable(*m_tableView, *m_tableView);
+        m_pane = AddUnderMainView(std::make_unique<SidePane>(LogLines()));
+        AttachSystemPane(*m_pane);
+        AttachFriendPane(*m_pane, *m_pane);
+    }
+
+    engine::RectObject* GetMainView() const override { return ViewsOn() ? m_view : nullptr; }
     GameState* GetGameState() override { return &m_data; }
     std::span<uint8_t> GetEnterDataBuffer() override { return m_data.TableInfoBuffer(); }
     size_t LoadLookOnData(std::span<const uint8_t> bytes) override { return m_data.LoadTableState(bytes); }
@@ -159,9 +173,9 @@ public:
 private:
     bool m_exitAgreed = false;
     game::FriendGameData m_data;
-    mutable MainView m_view { LogLines() };
-    mutable TableView m_tableView { LogLines(), m_data };
-    mutable SidePane m_pane { LogLines() };
+    MainView* m_view = nullptr;
+    TableView* m_tableView = nullptr;
+    SidePane* m_pane = nullptr;
 };
 
 } // namespace friendtest

@@ -28,12 +28,12 @@ namespace friendtest {
 // it, and its own connection unless the test lends one.
 class LiveTableApp : public game::FriendGameApp {
 public:
-    engine::EngineObject* GetTableView() const override { return view; }
-    engine::EngineObject* GetSystemPane() const override { return &pane; }
+    engine::RectObject* GetMainView() const override { return mainView; }
     GameConnection* GetConnection() override { return connection ? connection : FriendGameApp::GetConnection(); }
-    engine::EngineObject* view = nullptr;
+    engine::RectObject* mainView = nullptr;
     GameConnection* connection = nullptr;
-    mutable ChatPane pane;
+    // The side pane the test host holds (ViewHostTest::AttachViews).
+    ChatPane* pane = nullptr;
 };
 
 class LiveTableTest : public ViewHostTest {
@@ -52,16 +52,11 @@ protected:
         ClockPictures();
         ResultBoxPictures();
     }
-    void TearDown() override
-    {
-        ViewHostTest::TearDown();
-        app.view = nullptr;
-    }
     void Make(int width = 1280, int height = 860)
     {
         view = AddTableView(width, height);
         ASSERT_NE(view, nullptr);
-        app.view = view;
+        app.pane = AttachViews(app, *view);
         Frame(30);
     }
     void Notify(uint32_t id, const std::vector<uint8_t>& body)

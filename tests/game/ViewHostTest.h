@@ -136,6 +136,29 @@ protected:
             added->SetRect({ 0, 0, width, height });
         return added;
     }
+    // The table view made on the host, attached to the application as the
+    // game's main view attaches it; the host's root stands for the main view
+    // unless the test lent one.
+    template <class App>
+    void AttachTable(App& app, game::FriendTableView& view)
+    {
+        if (!app.mainView)
+            app.mainView = host.GetRootObject();
+        app.AttachTableView(view, &view);
+        app.AttachCardTable(view, view);
+        app.AttachFriendTable(view, view);
+    }
+    // The same with a side pane registered beside the view and attached
+    // too: the pane, or null when the root refused it.
+    template <class App>
+    ChatPane* AttachViews(App& app, game::FriendTableView& view)
+    {
+        AttachTable(app, view);
+        auto* pane = static_cast<ChatPane*>(host.GetRootObject()->RegisterObject(std::make_unique<ChatPane>()));
+        if (pane)
+            app.AttachSystemPane(*pane);
+        return pane;
+    }
     void Frame(uint32_t ms)
     {
         m_tick += ms;

@@ -65,9 +65,19 @@ public:
     }
     int GetChairCount() const override { return 4; }
     GameState* GetGameState() override { return &data; }
-    engine::EngineObject* GetTableView() const override { return view; }
+    engine::RectObject* GetMainView() const override { return m_mainView; }
+    // The table view made on the host, attached as the game's main view
+    // attaches it; the host's root stands for the main view.
+    void AttachTable(engine::RectObject& root, game::FriendTableView& view)
+    {
+        m_mainView = &root;
+        AttachTableView(view, &view);
+        AttachCardTable(view, view);
+    }
     game::FriendGameData data;
-    engine::EngineObject* view = nullptr;
+
+private:
+    engine::RectObject* m_mainView = nullptr;
 };
 
 // The first round: the banker draws the flipped card (the second deck's
@@ -284,7 +294,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "friendtable-shot: no table view\n");
         return 1;
     }
-    app.view = view;
+    app.AttachTable(*root, *view);
     view->SetRect({ 0, 0, kWidth, kHeight });
     view->OnRefresh();
     for (int chair = 0; chair < 4; ++chair)

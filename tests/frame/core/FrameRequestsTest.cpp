@@ -127,7 +127,7 @@ public:
         objects->AddObject(std::move(pane), root);
         // The main view hands its children to the application as it makes
         // them.
-        AttachTableView(*tableView);
+        AttachTableView(*tableView, tableView);
         AttachSystemPane(*systemPane);
         return true;
     }

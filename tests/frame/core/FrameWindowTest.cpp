@@ -41,6 +41,13 @@ public:
     {
         SetName("GameFrame");
     }
+    // Attaches itself as the main view does.
+    int OnCreate() override
+    {
+        if (CGameFrameApp* app = CGameFrameApp::Current())
+            app->AttachMainView(*this, *this);
+        return engine::RectObject::OnCreate();
+    }
     void ShowMessageBox(const std::string& text, const frame::BoxEvent* ok, const frame::BoxEvent*, int seconds,
         uint32_t flags, const std::string& head) override
     {

@@ -22,9 +22,11 @@
 #include "frame/core/CGameFrameApp.h"
 #include "frame/core/GameFrameCalls.h"
 #include "frame/core/GameState.h"
+#include "tests/frame/core/HeadlessEngine.h"
 #include "tests/frame/core/StubGameState.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,7 +103,7 @@ private:
 };
 
 // The table view or the system pane.
-class RecordingObject : public engine::EngineObject {
+class RecordingObject : public engine::RectObject {
 public:
     RecordingObject(Log& log, std::string name)
         : m_log(log)
@@ -129,17 +131,24 @@ private:
 
 using TestGameState = frametest::StubGameState;
 
-// Four chairs, like the game. Views are present unless switched off.
+// Four chairs, like the game. The views are registered in an engine of
+// their own and attached as the main view attaches them; they are present
+// unless switched off (no main view), and a test may delete one as the
+// engine does.
 class NotifyTestApp : public CGameFrameApp {
 public:
     NotifyTestApp()
         : CGameFrameApp("KbZn", 21534, 1, 1)
     {
+        m_view = m_engine.Add(std::make_unique<RecordingMainView>(m_log));
+        AttachMainView(*m_view, *m_view);
+        m_tableView = m_engine.Add(std::make_unique<RecordingObject>(m_log, "table"), m_view);
+        AttachTableView(*m_tableView);
+        m_systemPane = m_engine.Add(std::make_unique<RecordingObject>(m_log, "pane"), m_view);
+        AttachSystemPane(*m_systemPane);
     }
 
-    engine::RectObject* GetMainView() const override { return m_views ? &m_view : nullptr; }
-    engine::EngineObject* GetTableView() const override { return m_views ? &m_tableView : nullptr; }
-    engine::EngineObject* GetSystemPane() const override { return m_views ? &m_systemPane : nullptr; }
+    engine::RectObject* GetMainView() const override { return m_views ? m_view : nullptr; }
     int GetChairCount() const override { return 4; }
     GameState* GetGameState() override { return &m_state; }
     void CloseConnection() override { m_log.push_back("close"); }
@@ -150,22 +159,32 @@ public:
     }
 
     void SetViews(bool on) { m_views = on; }
+    // Deletes the table view or the side pane as the engine would.
+    void DestroyTableView() { m_engine.Remove(*m_tableView); }
+    void DestroySystemPane() { m_engine.Remove(*m_systemPane); }
     TestGameState& State() { return m_state; }
     Log TakeLog() { return std::exchange(m_log, {}); }
 
 protected:
     int RunLoop() override { return 0; }
-    // For a derived application's own stand-ins.
+    // For a derived application's own stand-ins, registered under the main
+    // view (which the application then attaches itself).
     Log& LogLines() const { return m_log; }
     bool ViewsOn() const { return m_views; }
+    template <class T>
+    T* AddUnderMainView(std::unique_ptr<T> object)
+    {
+        return m_engine.Add(std::move(object), m_view);
+    }
 
 private:
     mutable Log m_log;
     bool m_views = true;
-    mutable RecordingMainView m_view { m_log };
-    mutable RecordingObject m_tableView { m_log, "table" };
-    mutable RecordingObject m_systemPane { m_log, "pane" };
     TestGameState m_state;
+    frametest::HeadlessEngine m_engine;
+    RecordingMainView* m_view = nullptr;
+    RecordingObject* m_tableView = nullptr;
+    RecordingObject* m_systemPane = nullptr;
 };
 
 } // namespace notifytest

@@ -152,12 +152,14 @@ protected:
         if (!host.Create("tableview", 320, 240))
             GTEST_SKIP() << "no video driver";
         auto root = std::make_unique<RecordingRoot>(log);
+        RecordingRoot& main = *root;
         app.root = root.get();
         ASSERT_TRUE(host.Init(std::move(root)));
+        app.AttachMainView(main, main);
         table = static_cast<RecordingTable*>(app.root->RegisterObject(std::make_unique<RecordingTable>(log)));
         ASSERT_NE(table, nullptr);
         table->SetName("MainGame");
-        app.AttachTableView(*table);
+        app.AttachTableView(*table, table);
         Frame();
     }
     void TearDown() override { platform::SetFixedTick(std::nullopt); }

@@ -101,22 +101,31 @@ public:
     std::vector<std::string> chat;
 };
 
+// The main view and the side pane in an engine of their own, attached as
+// the main view attaches them.
 class ReplayApp : public CGameFrameApp {
 public:
     ReplayApp()
         : CGameFrameApp("ReplayTest", 21534, 1, 2)
+        , view(*m_views.Add(std::make_unique<View>()))
+        , pane(*m_views.Add(std::make_unique<Pane>(), &view))
     {
+        AttachMainView(view, view);
+        AttachSystemPane(pane);
     }
     GameNotifyHandler* GetNotifyHandler() override { return &handler; }
     engine::RectObject* GetMainView() const override { return &view; }
-    engine::EngineObject* GetSystemPane() const override { return &pane; }
     GameState* GetGameState() override { return &state; }
     int GetChairCount() const override { return kChairs; }
 
+private:
+    frametest::HeadlessEngine m_views;
+
+public:
     bool muted = false;
     RecordingHandler handler { *this, muted };
-    mutable View view;
-    mutable Pane pane;
+    View& view;
+    Pane& pane;
     TableWords state;
 };
 

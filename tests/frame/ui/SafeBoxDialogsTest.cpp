@@ -15,6 +15,7 @@
 #include "frame/ui/InputBar.h"
 #include "frame/ui/SafeBoxDialogs.h"
 #include "platform/IniFile.h"
+#include "tests/frame/core/HeadlessEngine.h"
 #include "tests/frame/ui/BoxView.h"
 #include "tools/testhost/TestHost.h"
 #include "tests/support/LeBytes.h"
@@ -169,17 +170,25 @@ public:
     std::vector<std::pair<int, int>> takes;
 };
 
+// The main view in an engine of its own, attached as the main view
+// attaches itself.
 class SafeBoxApp : public CGameFrameApp {
 public:
     explicit SafeBoxApp(std::string name)
         : CGameFrameApp(std::move(name), 21534, 1, 1)
+        , view(*m_views.Add(std::make_unique<BoxView>()))
     {
+        AttachMainView(view, view);
     }
     GameConnection* GetConnection() override { return &connection; }
     engine::RectObject* GetMainView() const override { return &view; }
 
+private:
+    frametest::HeadlessEngine m_views;
+
+public:
     SafeBoxConnection connection;
-    mutable BoxView view;
+    BoxView& view;
 };
 
 // The input bar as the take dialog sees it: it opens the real keypad and
