@@ -106,6 +106,8 @@ bool COrbitVaneWnd::Init(std::unique_ptr<RectObject> root, std::unique_ptr<Resou
     auto objects = std::make_unique<DrawingObjectModule>();
     objects->SetSoundCalls(m_soundCalls);
     auto paint = std::make_unique<EnginePaintModule>(&m_window);
+    if (m_picturesAhead)
+        paint->UseAhead(std::move(m_picturesAhead));
     std::unique_ptr<ModuleBase> music = m_musicFactory ? m_musicFactory() : nullptr;
     auto input = std::make_unique<InputModule>(std::make_unique<SystemInputPlatform>(&m_window));
 

@@ -19,6 +19,7 @@
 #include "engine/core/GameCore.h"
 #include "engine/core/HostWindow.h"
 #include "engine/objects/SoundCalls.h"
+#include "engine/modules/PictureDecodeAhead.h"
 #include "engine/modules/ResourceModule.h"
 #include "platform/CopyData.h"
 #include "platform/Window.h"
@@ -59,6 +60,10 @@ public:
     // factory loads none, and every sound service then logs and does
     // nothing.
     void SetMusicModule(MusicModuleFactory factory, const SoundCalls& calls);
+    // Before Init: pictures already being decoded for the window (queued
+    // from the skin's packs while the program started), which its picture
+    // cache takes over, so that building the window does not decode them.
+    void SetPicturesAhead(std::unique_ptr<PictureDecodeAhead> ahead) { m_picturesAhead = std::move(ahead); }
     // Loads the modules (a resource module of its own when none is given),
     // registers the root object without a parent, gives it the client
     // rectangle and starts the frame timer; the timer's result.
@@ -149,6 +154,7 @@ private:
     int m_clientWidth = 0;
     int m_clientHeight = 0;
     MusicModuleFactory m_musicFactory;
+    std::unique_ptr<PictureDecodeAhead> m_picturesAhead; // until Init hands it to the paint module
     SoundCalls m_soundCalls;
     GameCore m_core; // last: destroyed first, while the window still exists
 };
