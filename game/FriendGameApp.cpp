@@ -1,5 +1,7 @@
 #include "game/FriendGameApp.h"
 
+#include "engine/core/EngineFiles.h"
+#include "engine/modules/PictureCache.h"
 #include "engine/objects/COrbitVaneWnd.h"
 #include "frame/core/CGameFrameWnd.h"
 #include "frame/core/WireReader.h"
@@ -67,6 +69,7 @@ bool FriendGameApp::InitInstance()
     ParseCommandLine();
     if (IsStandAlone())
         FillReplayLaunchArgs();
+    DecodeEntryPicturesAhead();
     if (!CGameFrameApp::InitInstance() || !CreateMainWindow())
         return false;
     if (IsReplayMode()) {
@@ -110,9 +113,24 @@ void FriendGameApp::SaveSettings()
     SaveGameSettings(GetGameIniPath(), m_settings);
 }
 
+void FriendGameApp::DecodeEntryPicturesAhead()
+{
+    std::vector<std::string> packs;
+    for (const std::string& pack : FriendGameFrame::SkinPacks(IsReplayMode()))
+        packs.push_back(engine::AppPath(pack));
+    std::vector<engine::NameKey> keys;
+    for (std::string_view name : FriendGameFrame::EntryPictures())
+        keys.push_back(engine::PictureCache::PictureKey(name));
+    auto ahead = std::make_unique<engine::PictureDecodeAhead>();
+    if (ahead->QueueFromPacks(std::move(packs), keys))
+        m_entryPictures = std::move(ahead);
+}
+
 std::unique_ptr<CGameFrameWnd> FriendGameApp::NewMainWindow()
 {
-    return std::make_unique<CMainFrame>(*this);
+    auto window = std::make_unique<CMainFrame>(*this);
+    window->SetPicturesAhead(std::move(m_entryPictures));
+    return window;
 }
 
 std::unique_ptr<engine::RectObject> FriendGameApp::CreateMainView()

@@ -9,6 +9,7 @@
 // User-interface thread only.
 
 #include "cards/CardGameApp.h"
+#include "engine/modules/PictureDecodeAhead.h"
 #include "game/FriendGameConnection.h"
 #include "game/FriendGameData.h"
 #include "game/FriendNotifyHandler.h"
@@ -86,12 +87,16 @@ protected:
 
 private:
     void FillReplayLaunchArgs();
+    // Starts decoding the pictures the main window is built with from the
+    // skin's packs, on a worker, while the start goes on.
+    void DecodeEntryPicturesAhead();
 
     GameSettings m_settings;
     FriendGameConnection m_connection;
     FriendNotifyHandler m_notifyHandler;
     FriendGameData m_data;
     bool m_exitAgreed = false;
+    std::unique_ptr<engine::PictureDecodeAhead> m_entryPictures; // until the main window takes it
 };
 
 } // namespace game

@@ -20,6 +20,28 @@ constexpr uint32_t kCaptionFontFlags = 0x12;
 // Above the table view and its cards, below the boxes.
 constexpr double kCaptionAbove = 2000;
 
+// The frame's borders and buttons, the side pane (tabs, score history, user
+// list, chat, input bar), the table view (clock, score pens, settings box,
+// player boards, card backs, play buttons, card master), the table's
+// background and the window's icon.
+constexpr std::string_view kEntryPictures[] = { "ScrollBar_HorzBack", "Frame_Top", "Frame_Left", "Frame_Right",
+    "Frame_Bottom", "btnFrameClose", "btnFrameFit", "btnFrameMin", "btnHelp2", "btnSet2", "btnShop2", "箭头右",
+    "btnAdvertTab", "btnScoreTab", "ScrollBar_HorzBtn", "ScrollBar_HorzPattern", "ScrollBar_HorzLeftBtn",
+    "ScrollBar_HorzRightBtn", "bitHistoryTitle", "jf_line", "SystemUserListBar", "UserListBlock",
+    "ScrollBar_VertBack", "ScrollBar_VertBtn", "ScrollBar_VertPattern", "ScrollBar_VertUpBtn",
+    "ScrollBar_VertDownBtn", "SystemDivide", "滚动角", "SystemInputBar", "InputBoxBkg", "btnQuickChat",
+    "btnSendChat", "btnFace", "qh清屏按钮", "qh截屏按钮", "qh投诉按钮", "bit_BkgPattern", "digiti_Clock",
+    "digiti_Clock_Big", "digit_Pen", "digit_Pen2", "过牌提示", "digit_turnScore", "bit_gamesetboard", "复选框",
+    "btn_gameset_ok", "btn_gameset_cancel", "她比烟花更多情", "PlayerBoardSmall", "警灯", "digit_basescore",
+    "str_分", "str_两", "digit_restcard", "word_zhang", "animation_AutoPlay", "牌背面_71_96", "牌背面_50_68",
+    "btn_StartGame", "btnThrow", "btnPass", "btnRemaind", "btn_Sort1", "btn_Sort2", "btn_Sort3", "btn_SortBomb",
+    "btn_SortBig", "btn_SortType", "btn_AutoPlay", "btn_CheckResult", "btn_AskCardView", "btn_SortCustomer",
+    "btn_CancelCustomer", "觅友", "btn_Cardmaster", "bit_cardmaster", "btn_redcross", "btn_popmenu", "slogan",
+    "word_washturn", "digit_waitmatchstart", "bit_SystemBar", "SystemChatBox1", "SystemChatBox2",
+    "左右分隔条_bg", "牌背面71x96", "牌背面50x68", "牌背面_98_132", "牌背面_82_110", "TablePatten",
+    "TableHalo", "TableCornerLT", "TableCornerRT", "TableCornerLB", "TableCornerRB", "logo", "FramePatternLeft",
+    "FramePatternRight", "FramePatternMiddle", "GameIcon" };
+
 } // namespace
 
 FriendGameFrame::FriendGameFrame(int workAreaWidth, FriendGameApp* app)
@@ -37,6 +59,11 @@ std::vector<std::string> FriendGameFrame::SkinPacks(bool replayMode)
     if (replayMode)
         packs.emplace_back("skins\\replay.vkr");
     return packs;
+}
+
+std::span<const std::string_view> FriendGameFrame::EntryPictures()
+{
+    return kEntryPictures;
 }
 
 bool FriendGameFrame::IsReplayMode() const

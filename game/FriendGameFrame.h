@@ -10,7 +10,9 @@
 #include "frame/ui/GameFrame.h"
 
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -39,6 +41,10 @@ public:
     // The packs under the program's directory, in loading order; the replay
     // panel's pack comes last, and only in replay mode.
     static std::vector<std::string> SkinPacks(bool replayMode);
+    // The pictures the window asks for as it builds this view and shows its
+    // first frame, in the order it asks for them: decoded from the packs
+    // while the program starts, so that building the table does not.
+    static std::span<const std::string_view> EntryPictures();
 
     int OnCreate() override;
     void OnRectChanged() override;

@@ -29,8 +29,7 @@ void FriendSubSystem::RefreshScores()
 void FriendSubSystem::LoadQuickPhrases()
 {
     if (frame::InputBar* bar = GetInputBar())
-        for (const std::string_view phrase : frame::QuickChatPhrases())
-            bar->AddQuickPhrase(phrase);
+        bar->AddQuickPhrases(frame::QuickChatPhrases());
 }
 
 } // namespace game

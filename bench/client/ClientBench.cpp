@@ -21,6 +21,9 @@
 //                            (context switches of all its threads) a second
 //   BM_EntryAndResult/W/H    two quick deals on a W x H screen: the CPU of
 //                            the window's thread until its first frame, the
+//                            entry by itself (that thread's CPU from the
+//                            table's window being made to the end of its
+//                            first frame, start-up before it left out), the
 //                            dearest frame until the deal starts (alone and
 //                            with the messages and timers handled before
 //                            it), and the wake where the first deal's
@@ -383,6 +386,7 @@ struct FrameTime {
     double beforeMs = 0;
     long long shownPixels = 0;  // handed to the window by the paint
     long long windowPixels = 0; // 0 from older clients
+    double entryMs = 0;         // the first frame's: from the window's making; 0 from older clients
 };
 
 std::vector<FrameTime> ReadFrameTimes(const std::string& path)
@@ -395,13 +399,15 @@ std::vector<FrameTime> ReadFrameTimes(const std::string& path)
         long long cpuUs = 0;
         long long wallUs = 0;
         long long beforeUs = 0;
+        long long entryUs = 0;
         FrameTime frame;
         if (!(fields >> frame.at >> cpuUs >> wallUs))
             continue;
-        fields >> beforeUs >> frame.shownPixels >> frame.windowPixels; // absent from older clients
+        fields >> beforeUs >> frame.shownPixels >> frame.windowPixels >> entryUs; // absent from older clients
         frame.cpuMs = static_cast<double>(cpuUs) / 1000.0;
         frame.wallMs = static_cast<double>(wallUs) / 1000.0;
         frame.beforeMs = static_cast<double>(beforeUs) / 1000.0;
+        frame.entryMs = static_cast<double>(entryUs) / 1000.0;
         frames.push_back(frame);
     }
     return frames;
@@ -604,6 +610,7 @@ void BM_EntryAndResult(benchmark::State& state)
             }
             state.SetIterationTime(wake / 1000.0);
             state.counters["startup_cpu_ms"] = frames.front().beforeMs;
+            state.counters["entry_cpu_ms"] = frames.front().entryMs;
             state.counters["entry_frame_ms"] = entryFrame;
             state.counters["entry_wake_ms"] = entryWake;
             state.counters["result_wake_ms"] = wake;

@@ -6,7 +6,11 @@
 # that each holds the frame and everything handled since the frame before
 # it (the first: start-up and the entry's first frame; the one with
 # ShowResultBox: the wake where a result and the next deal arrive). Counts
-# do not depend on the machine's load, as times do.
+# do not depend on the machine's load, as times do. At the end it prints the
+# entry's count: the window's thread from the making of the table's window
+# (CGameFrameApp::CreateMainWindow) to its first frame, the start-up before
+# it (the dynamic linker, the video's start, the server's version check) left
+# out, as bench_client's entry_cpu_ms leaves it out.
 #
 #   bash bench/client/callgrind-client.sh BUILD OUT [WIDTH HEIGHT]
 #
@@ -87,3 +91,12 @@ until grep -q '^deal 2 starts' "$out/server.log"; do
 done
 sleep 40
 echo "$0: profiles in $out"
+first=$(ls "$out"/cg.out.*.1-01 2>/dev/null | head -n 1)
+if [ -n "$first" ]; then
+  # Inclusive counts of the two parts of the first profile: the window made
+  # with its table, and the message loop up to the first frame.
+  callgrind_annotate --inclusive=yes --threshold=100 "$first" 2>/dev/null | awk '
+    / [^ ]*:CGameFrameApp::CreateMainWindow\(\) \[/ && !made { gsub(",", "", $1); made = $1 }
+    / [^ ]*:platform::MessageLoop::Run\(\) \[/ && !loop { gsub(",", "", $1); loop = $1 }
+    END { if (made && loop) printf "entry: %.1f M instructions (the window and its table %.1f M, to the first frame %.1f M)\n", (made + loop) / 1e6, made / 1e6, loop / 1e6 }'
+fi

@@ -54,6 +54,7 @@ public:
     int LoadImageByKey(const NameKey& key) { return m_pictures.LoadImageByKey(key); }
     int LoadImage(std::string_view name) { return m_pictures.LoadImage(name); }
     void DecodeAhead(std::initializer_list<std::string_view> names) { m_pictures.DecodeAhead(names); }
+    void UseAhead(std::unique_ptr<PictureDecodeAhead> ahead) { m_pictures.UseAhead(std::move(ahead)); }
     void AddImage(const PictureDesc& desc, std::string_view name) { m_pictures.AddImage(desc, name); }
     uint32_t GetLastSerial() const { return m_pictures.GetLastSerial(); }
     PictureData* CacheInsert(const NameKey& key, PictureData&& record)

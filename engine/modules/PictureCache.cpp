@@ -24,6 +24,15 @@ std::string WithCategory(std::string_view name)
     return full;
 }
 
+// Whether the resource module gives the bytes of the pack's record for its
+// key.
+bool SamePackRecord(ResourceModule* resources, const PackDirEntry& record)
+{
+    const ResourceEntry* entry = resources ? resources->FindEntry(record.key) : nullptr;
+    return entry && entry->kind == kResourcePacked && entry->offset == record.offset
+        && entry->length == record.length && entry->extension == record.extension;
+}
+
 // The image decoder's type code of an extension hash; 0 for none.
 int TypeCodeOf(uint32_t extension)
 {
@@ -111,18 +120,21 @@ PictureData* PictureCache::FindImage(std::string_view name)
 int PictureCache::LoadImageByKey(const NameKey& key)
 {
     PictureData ahead;
-    switch (m_ahead.Take(key, ahead)) {
-    case 1:
+    PackDirEntry source;
+    const int taken = m_ahead->Take(key, ahead, &source);
+    ResourceModule* resources = Resources();
+    // A picture read from a pack the resource module does not take it from
+    // (an earlier pack or a loose file holds it there) is decoded again from
+    // the module's own bytes.
+    const bool sameBytes = !(source.key == key) || SamePackRecord(resources, source);
+    if (taken == 1 && sameBytes) {
         ahead.serial = 0;
         ahead.framesPerRow = 1;
         CacheInsert(key, std::move(ahead));
         return 1;
-    case 0:
-        return 0;
-    default:
-        break;
     }
-    ResourceModule* resources = Resources();
+    if (taken == 0 && sameBytes)
+        return 0;
     if (!resources || !resources->Exists(key))
         return 0;
     ResourceEntry* entry = resources->LoadEntry(key);
@@ -138,6 +150,7 @@ int PictureCache::LoadImageByKey(const NameKey& key)
     record.serial = 0;
     record.framesPerRow = 1;
     CacheInsert(key, std::move(record));
+    m_decodedUnasked += taken == -1 ? 1 : 0;
     return 1;
 }
 
@@ -153,13 +166,26 @@ void PictureCache::DecodeAhead(std::initializer_list<std::string_view> names)
         return;
     for (std::string_view name : names) {
         const NameKey key = MakeNameKey(WithCategory(name));
-        if (m_cache.count(key) || m_ahead.Has(key) || !resources->Exists(key))
+        if (m_cache.count(key) || m_ahead->Has(key) || !resources->Exists(key))
             continue;
         ResourceEntry* entry = resources->LoadEntry(key);
         if (!entry || !entry->data)
             continue;
-        m_ahead.Queue(key, entry->data, entry->length, entry->extension);
+        m_ahead->Queue(key, entry->data, entry->length, entry->extension);
     }
+}
+
+NameKey PictureCache::PictureKey(std::string_view name)
+{
+    return MakeNameKey(WithCategory(name));
+}
+
+void PictureCache::UseAhead(std::unique_ptr<PictureDecodeAhead> ahead)
+{
+    if (!ahead)
+        return;
+    m_ahead->Clear();
+    m_ahead = std::move(ahead);
 }
 
 void PictureCache::AddImage(const PictureDesc& desc, std::string_view name)
@@ -351,7 +377,7 @@ void PictureCache::FreePicture(PictureData* record)
 
 void PictureCache::Clear()
 {
-    m_ahead.Clear();
+    m_ahead->Clear();
     for (auto& [key, record] : m_cache) {
         FreePicture(record);
         record->~PictureData();

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string_view>
 
 namespace platform {
@@ -70,7 +71,17 @@ public:
     // taken from the resource module now.
     void DecodeAhead(std::initializer_list<std::string_view> names);
     // Pictures asked for ahead and not used yet.
-    size_t AheadCount() const { return m_ahead.Size(); }
+    size_t AheadCount() const { return m_ahead->Size(); }
+    // Takes over a decoder started before this cache (its pictures queued
+    // from the skin's packs, say), in place of the cache's own, whose jobs
+    // are forgotten. A picture it read from a pack is filed only when the
+    // resource module would give the same record of the same pack; else it
+    // is decoded from the resource module as if never asked for.
+    void UseAhead(std::unique_ptr<PictureDecodeAhead> ahead);
+    // The key the picture name (without ".imge") is filed and decoded ahead under.
+    static NameKey PictureKey(std::string_view name);
+    // Pictures decoded at their first use that nobody had asked for ahead.
+    size_t DecodedUnaskedCount() const { return m_decodedUnasked; }
     // Caches a deep copy of the descriptor's record under name + ".imge".
     void AddImage(const PictureDesc& desc, std::string_view name);
     // Decodes a picture by the hash of its own extension into a zeroed
@@ -113,7 +124,8 @@ private:
     std::map<NameKey, PictureData*, NameKeyOrder> m_cache; // records in m_pool
     MemoryPool m_pool;
     uint32_t m_serial = 1;
-    PictureDecodeAhead m_ahead;
+    std::unique_ptr<PictureDecodeAhead> m_ahead = std::make_unique<PictureDecodeAhead>();
+    size_t m_decodedUnasked = 0;
 };
 
 } // namespace engine

@@ -8,6 +8,16 @@
 
 namespace engine {
 
+struct PictureDecodeAhead::PackIndex {
+    struct Place {
+        size_t reader = 0;  // in readers
+        uint32_t index = 0; // of the record in its pack
+        PackDirEntry record;
+    };
+    std::vector<std::unique_ptr<PackReader>> readers;
+    std::map<NameKey, Place, NameKeyOrder> records;
+};
+
 PictureDecodeAhead::~PictureDecodeAhead()
 {
     {
@@ -19,10 +29,8 @@ PictureDecodeAhead::~PictureDecodeAhead()
     m_worker.Join(platform::kInfinite);
 }
 
-bool PictureDecodeAhead::Queue(const NameKey& key, std::unique_ptr<char[]>& bytes, size_t length, uint32_t extension)
+bool PictureDecodeAhead::StartWorker()
 {
-    if (Has(key))
-        return false;
     if (!m_started) {
         if (!m_worker.Start([this](platform::MessageQueue&) {
                 Work();
@@ -31,7 +39,15 @@ bool PictureDecodeAhead::Queue(const NameKey& key, std::unique_ptr<char[]>& byte
             return false;
         m_started = true;
     }
+    return true;
+}
+
+bool PictureDecodeAhead::Queue(const NameKey& key, std::unique_ptr<char[]>& bytes, size_t length, uint32_t extension)
+{
+    if (Has(key) || !StartWorker())
+        return false;
     auto job = std::make_shared<Job>();
+    job->key = key;
     job->bytes = std::move(bytes);
     job->length = length;
     job->extension = extension;
@@ -44,8 +60,34 @@ bool PictureDecodeAhead::Queue(const NameKey& key, std::unique_ptr<char[]>& byte
     return true;
 }
 
-int PictureDecodeAhead::Take(const NameKey& key, PictureData& out)
+bool PictureDecodeAhead::QueueFromPacks(std::vector<std::string> packs, const std::vector<NameKey>& keys)
 {
+    if (!StartWorker())
+        return false;
+    std::vector<std::shared_ptr<Job>> queued;
+    for (const NameKey& key : keys) {
+        if (Has(key))
+            continue;
+        auto job = std::make_shared<Job>();
+        job->key = key;
+        job->fromPack = true;
+        m_jobs.emplace(key, job);
+        queued.push_back(std::move(job));
+    }
+    {
+        std::lock_guard guard(m_lock);
+        if (m_packs.empty())
+            m_packs = std::move(packs);
+        m_queue.insert(m_queue.end(), queued.begin(), queued.end());
+    }
+    m_changed.notify_all();
+    return true;
+}
+
+int PictureDecodeAhead::Take(const NameKey& key, PictureData& out, PackDirEntry* source)
+{
+    if (source)
+        *source = PackDirEntry {};
     auto it = m_jobs.find(key);
     if (it == m_jobs.end())
         return -1;
@@ -58,6 +100,8 @@ int PictureDecodeAhead::Take(const NameKey& key, PictureData& out)
             // Waiting behind the pictures queued before it would cost more
             // than decoding it now.
             m_queue.erase(std::find(m_queue.begin(), m_queue.end(), job));
+            if (job->fromPack)
+                return -2; // its bytes are the worker's to read
             decodeHere = true;
         } else {
             m_changed.wait(guard, [&] { return job->done; });
@@ -65,6 +109,10 @@ int PictureDecodeAhead::Take(const NameKey& key, PictureData& out)
     }
     if (decodeHere)
         Decode(*job);
+    if (job->fromPack && !job->read)
+        return -2; // the packs do not hold it: perhaps the caller's resources do
+    if (source && job->fromPack)
+        *source = job->source;
     if (job->ok)
         out = std::move(job->record);
     return job->ok;
@@ -84,6 +132,7 @@ void PictureDecodeAhead::Clear()
 
 void PictureDecodeAhead::Work()
 {
+    std::unique_ptr<PackIndex> index; // made at the first pack job
     std::unique_lock guard(m_lock);
     for (;;) {
         m_changed.wait(guard, [this] { return m_stop || !m_queue.empty(); });
@@ -92,12 +141,46 @@ void PictureDecodeAhead::Work()
         std::shared_ptr<Job> job = std::move(m_queue.front());
         m_queue.pop_front();
         job->begun = true;
+        const std::vector<std::string> packs = job->fromPack && !index ? m_packs : std::vector<std::string> {};
         guard.unlock();
+        if (job->fromPack) {
+            if (!index) {
+                index = std::make_unique<PackIndex>();
+                for (const std::string& path : packs) {
+                    auto reader = std::make_unique<PackReader>(path);
+                    if (!reader->IsOpen())
+                        continue; // a missing pack is no error: its pictures are simply absent
+                    const size_t at = index->readers.size();
+                    for (uint32_t i = 0; i < reader->EntryCount(); reader->NextEntry(0), ++i) {
+                        PackIndex::Place place { at, reader->CurrentIndex(), {} };
+                        if (reader->CurrentEntry(place.record))
+                            index->records.emplace(place.record.key, place);
+                    }
+                    index->readers.push_back(std::move(reader));
+                }
+            }
+            ReadFromPacks(*job, *index);
+        }
         Decode(*job);
         guard.lock();
         job->done = true;
         m_changed.notify_all();
     }
+}
+
+void PictureDecodeAhead::ReadFromPacks(Job& job, PackIndex& index)
+{
+    const auto found = index.records.find(job.key);
+    if (found == index.records.end())
+        return; // no bytes: no picture
+    const PackIndex::Place& place = found->second;
+    job.bytes = index.readers[place.reader]->ReadEntry(place.index);
+    if (!job.bytes)
+        return;
+    job.read = true;
+    job.source = place.record;
+    job.length = place.record.length;
+    job.extension = place.record.extension;
 }
 
 void PictureDecodeAhead::Decode(Job& job)

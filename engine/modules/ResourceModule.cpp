@@ -223,6 +223,12 @@ int ResourceModule::Exists(const NameKey& key) const
     return m_entries.count(key) ? 1 : 0;
 }
 
+const ResourceEntry* ResourceModule::FindEntry(const NameKey& key) const
+{
+    const auto it = m_entries.find(key);
+    return it == m_entries.end() ? nullptr : &it->second;
+}
+
 ResourceEntry* ResourceModule::LoadEntry(const NameKey& key)
 {
     auto it = m_entries.find(key);

@@ -88,6 +88,8 @@ public:
     int LoadPackMemory(const void* image, size_t size);
 
     int Exists(const NameKey& key) const;
+    // The entry of key as registered, its data not read; null when absent.
+    const ResourceEntry* FindEntry(const NameKey& key) const;
     // The entry's bytes, loading them first; null when absent or unreadable.
     const char* GetData(const NameKey& key);
     // The entry with its data loaded; null when absent or unreadable. The

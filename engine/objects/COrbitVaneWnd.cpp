@@ -83,6 +83,9 @@ COrbitVaneWnd::~COrbitVaneWnd()
 
 bool COrbitVaneWnd::Create(std::string_view title, int width, int height, uint32_t style)
 {
+    // The entry is counted from here: the table's window and everything it
+    // builds before its first frame (KBZN_FRAME_TIMES).
+    m_createdCpuNs = NowNs(CLOCK_THREAD_CPUTIME_ID);
     if (!m_window.Create(title, width, height, style))
         return false;
     // The engine's window is the one that flashes for attention.
@@ -103,6 +106,8 @@ bool COrbitVaneWnd::Init(std::unique_ptr<RectObject> root, std::unique_ptr<Resou
     auto objects = std::make_unique<DrawingObjectModule>();
     objects->SetSoundCalls(m_soundCalls);
     auto paint = std::make_unique<EnginePaintModule>(&m_window);
+    if (m_picturesAhead)
+        paint->UseAhead(std::move(m_picturesAhead));
     std::unique_ptr<ModuleBase> music = m_musicFactory ? m_musicFactory() : nullptr;
     auto input = std::make_unique<InputModule>(std::make_unique<SystemInputPlatform>(&m_window));
 
@@ -226,13 +231,15 @@ void COrbitVaneWnd::OnPaint()
     long long shown = areas.empty() ? window : 0;
     for (const Rect& r : areas)
         shown += static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
-    char line[160];
+    char line[200];
     m_shownCpuNs = NowNs(CLOCK_THREAD_CPUTIME_ID);
-    const int n = std::snprintf(line, sizeof line, "%lld %lld %lld %lld %lld %lld\n",
+    const int64_t entryNs = m_createdCpuNs > 0 ? m_shownCpuNs - m_createdCpuNs : 0;
+    m_createdCpuNs = 0;
+    const int n = std::snprintf(line, sizeof line, "%lld %lld %lld %lld %lld %lld %lld\n",
         static_cast<long long>(m_frameStartNs / 1000000),
         static_cast<long long>((m_frameCpuNs + m_shownCpuNs - cpu) / 1000),
         static_cast<long long>((m_frameWallNs + NowNs(CLOCK_MONOTONIC) - wall) / 1000),
-        static_cast<long long>(m_frameBeforeNs / 1000), shown, window);
+        static_cast<long long>(m_frameBeforeNs / 1000), shown, window, static_cast<long long>(entryNs / 1000));
     if (n > 0 && ::write(m_frameTimes, line, static_cast<size_t>(n)) < 0) {
         ::close(m_frameTimes); // the benchmark went: stop recording
         m_frameTimes = -1;

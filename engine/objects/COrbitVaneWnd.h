@@ -19,6 +19,7 @@
 #include "engine/core/GameCore.h"
 #include "engine/core/HostWindow.h"
 #include "engine/objects/SoundCalls.h"
+#include "engine/modules/PictureDecodeAhead.h"
 #include "engine/modules/ResourceModule.h"
 #include "platform/CopyData.h"
 #include "platform/Window.h"
@@ -59,6 +60,10 @@ public:
     // factory loads none, and every sound service then logs and does
     // nothing.
     void SetMusicModule(MusicModuleFactory factory, const SoundCalls& calls);
+    // Before Init: pictures already being decoded for the window (queued
+    // from the skin's packs while the program started), which its picture
+    // cache takes over, so that building the window does not decode them.
+    void SetPicturesAhead(std::unique_ptr<PictureDecodeAhead> ahead) { m_picturesAhead = std::move(ahead); }
     // Loads the modules (a resource module of its own when none is given),
     // registers the root object without a parent, gives it the client
     // rectangle and starts the frame timer; the timer's result.
@@ -131,22 +136,25 @@ private:
     uint32_t m_frameInterval = 0; // 0: no frame timer
     // Test switch: with KBZN_FRAME_TIMES naming a file, each frame that
     // drew appends "<monotonic ms> <cpu us> <wall us> <before us> <shown
-    // pixels> <window pixels>" (the frame and the paint that showed it;
+    // pixels> <window pixels> <entry us>" (the frame and the paint that showed it;
     // "before": this thread's CPU since the last frame shown, the messages,
     // timers and frames that drew nothing, which the frame shows the work
     // of; for the first frame, since the thread started; the pixels the
-    // paint handed the window against the window's) for the benchmarks.
-    // -1: off.
+    // paint handed the window against the window's; the entry: on the first
+    // frame, this thread's CPU from the window's creation to the end of that
+    // frame, the table built and shown, else 0) for the benchmarks. -1: off.
     int m_frameTimes = -1;
     int64_t m_frameCpuNs = 0;
     int64_t m_frameWallNs = 0;
     int64_t m_frameStartNs = 0;
     int64_t m_frameBeforeNs = 0;
     int64_t m_shownCpuNs = 0; // thread CPU when the last frame was shown, 0 before
+    int64_t m_createdCpuNs = 0; // thread CPU as Create began, 0 once the first frame was recorded
     std::vector<Rect> m_paintAreas; // of the kWmPaint being handled; none: the whole frame
     int m_clientWidth = 0;
     int m_clientHeight = 0;
     MusicModuleFactory m_musicFactory;
+    std::unique_ptr<PictureDecodeAhead> m_picturesAhead; // until Init hands it to the paint module
     SoundCalls m_soundCalls;
     GameCore m_core; // last: destroyed first, while the window still exists
 };

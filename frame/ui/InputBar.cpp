@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace frame {
 
@@ -300,6 +301,11 @@ std::string InputBar::GetInputText() const
 
 void InputBar::AddQuickPhrase(std::string_view text)
 {
+    AddQuickPhrases(std::span<const std::string_view>(&text, 1));
+}
+
+void InputBar::AddQuickPhrases(std::span<const std::string_view> texts)
+{
     if (!m_phraseMenu) {
         m_phraseMenu = static_cast<engine::PopupMenu*>(RegisterObject(std::make_unique<engine::PopupMenu>()));
         if (!m_phraseMenu)
@@ -309,10 +315,16 @@ void InputBar::AddQuickPhrase(std::string_view text)
         m_phraseMenu->SetFocusable(true);
         m_phraseMenu->SetZ(kPhraseDepth);
     }
-    const std::string& phrase = m_phrases.emplace_back(text);
-    const engine::EngineEvent click(PaneId(), EVT_PANE_PHRASE, engine::ToWord(const_cast<char*>(phrase.c_str())),
-        engine::ToWord(m_phraseMenu));
-    m_phraseMenu->AddItem(phrase, &click, kPhraseColour, 0);
+    std::vector<engine::PopupMenu::Line> lines;
+    lines.reserve(texts.size());
+    for (std::string_view text : texts) {
+        const std::string& phrase = m_phrases.emplace_back(text);
+        lines.push_back({ phrase,
+            engine::EngineEvent(PaneId(), EVT_PANE_PHRASE, engine::ToWord(const_cast<char*>(phrase.c_str())),
+                engine::ToWord(m_phraseMenu)),
+            kPhraseColour });
+    }
+    m_phraseMenu->AddItems(lines);
 }
 
 void InputBar::ToggleQuickPhrases()

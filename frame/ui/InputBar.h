@@ -15,6 +15,7 @@
 
 #include <array>
 #include <list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,8 @@ public:
     // As Enter in the input box: the text goes to the pane.
     virtual void Send();
     virtual void AddQuickPhrase(std::string_view text);
+    // AddQuickPhrase of each text, the phrase menu laid out once.
+    void AddQuickPhrases(std::span<const std::string_view> texts);
     // Opens the phrase menu above the quick-chat button, or closes it.
     virtual void ToggleQuickPhrases();
 

@@ -22,6 +22,9 @@
 #include "platform/Clock.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <vector>
 
 namespace frame {
 
@@ -186,8 +189,8 @@ void SubSystem::CreateInputBar()
 void SubSystem::LoadQuickPhrases()
 {
     if (InputBar* bar = GetInputBar()) {
-        for (const char* phrase : kQuickPhrases)
-            bar->AddQuickPhrase(phrase);
+        std::vector<std::string_view> phrases(std::begin(kQuickPhrases), std::end(kQuickPhrases));
+        bar->AddQuickPhrases(phrases);
     }
 }
 

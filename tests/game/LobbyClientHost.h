@@ -214,6 +214,8 @@ protected:
             EXPECT_EQ(app->GetStartFailure(), StartFailure::kMainWindow);
             return false;
         }
+        if (afterStart)
+            afterStart();
         EXPECT_TRUE(RunUntil([this, enter] { return Requested(enter); }))
             << "the client never entered";
         Run(1000);
@@ -396,6 +398,9 @@ protected:
     // Called by Launch once the lobby is up and its tree laid out, before
     // the client starts: files in its tree.
     std::function<void()> prepareLobby;
+    // Called by Launch as soon as the client's start (its main window and
+    // views built) is over, before any message of its loop is handled.
+    std::function<void()> afterStart;
     // Launched as a match program ([Test] IsMatch of the game's ini), with
     // this body of the match room's enter reply (210500).
     bool matchProgram = false;

@@ -11,6 +11,7 @@
 #include "cards/CardTableView.h"
 #include "engine/controls/widgets/ImageButton.h"
 #include "engine/core/PictureData.h"
+#include "engine/modules/PaintModule.h"
 #include "engine/objects/CanvasObject.h"
 #include "frame/ui/GameTableView.h"
 #include "frame/ui/WebPageCtrl.h"
@@ -80,6 +81,26 @@ TEST_F(LobbyClientTest, EnteringArmsTheIdleKickFromTheEnterReply)
     EXPECT_TRUE(Contains(app->log, kick));
     EXPECT_EQ(std::count(app->log.begin(), app->log.end(), kick), 1);
     EXPECT_EQ(table->GetIdleKickAction(), 0u);
+}
+
+// The pictures the table's window is built with were asked for while the
+// program started, from the skin's packs, before the window existed: building
+// it decodes none that nobody asked for ahead (a picture added to the table
+// and left out of the list would be decoded there, at the entry).
+TEST_F(LobbyClientTest, BuildingTheTableDecodesNoPictureNotAskedForAhead)
+{
+    size_t unasked = 0;
+    size_t filed = 0;
+    afterStart = [&] {
+        auto* paint = dynamic_cast<engine::PaintModule*>(app->GetMainWindow()->GetCore().FindModule(engine::MODULE_PAINT));
+        ASSERT_NE(paint, nullptr);
+        unasked = paint->Pictures().DecodedUnaskedCount();
+        filed = paint->Pictures().Size();
+    };
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    EXPECT_GT(filed, 0u) << "the window was built with the skin's pictures";
+    EXPECT_EQ(unasked, 0u);
 }
 
 // The main window carries the skin's game icon, for the window manager and

@@ -65,7 +65,21 @@ MenuItem* PopupMenu::MakeItem(std::string_view caption, const EngineEvent* click
     return item;
 }
 
+void PopupMenu::AddItems(std::span<const Line> lines)
+{
+    for (const Line& line : lines)
+        if (MenuItem* item = MakeItem(line.caption, &line.click, line.textColour))
+            LinkItem(item);
+    Layout();
+}
+
 void PopupMenu::AppendItem(MenuItem* item)
+{
+    LinkItem(item);
+    Layout();
+}
+
+void PopupMenu::LinkItem(MenuItem* item)
 {
     AddChild(item, kLinkItem);
     if (!m_first) {
@@ -76,7 +90,6 @@ void PopupMenu::AppendItem(MenuItem* item)
             last = last->GetNextItem();
         last->SetNextItem(item);
     }
-    Layout();
 }
 
 void PopupMenu::EnableItemsByEvent(int target, int code, bool enable)

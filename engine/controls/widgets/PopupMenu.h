@@ -9,10 +9,12 @@
 // items draw other looks makes them in NewItem and adds its steps between
 // MakeItem and AppendItem.
 
+#include "engine/core/EngineEvent.h"
 #include "engine/objects/BoundObject.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +35,17 @@ public:
     // click: the item's click event (null: none). The last argument is not
     // used. Null when the item could not be made.
     virtual MenuItem* AddItem(std::string_view caption, const EngineEvent* click, uint32_t textColour, int unused);
+    // One line of AddItems.
+    struct Line {
+        std::string_view caption;
+        EngineEvent click;
+        uint32_t textColour = 0;
+    };
+    // As this class's AddItem for each line in turn, the menu laid out once
+    // at the end rather than after each: a long menu made at once is not
+    // drawn again for every line. (A menu that adds steps of its own between
+    // MakeItem and AppendItem adds its lines by AddItem.)
+    void AddItems(std::span<const Line> lines);
     // Enables or disables every item whose EVT_CLICK subscription delivers
     // {target, code}.
     virtual void EnableItemsByEvent(int target, int code, bool enable);
@@ -55,6 +68,8 @@ protected:
     MenuItem* MakeItem(std::string_view caption, const EngineEvent* click, uint32_t textColour);
     // Links a made item under the last one and lays the menu out again.
     void AppendItem(MenuItem* item);
+    // Links a made item under the last one.
+    void LinkItem(MenuItem* item);
     int GetFontSize() const { return m_fontSize; }
     // Takes the item out of the list (nothing when it is not there); the
     // caller removes it from the engine.

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -269,6 +273,78 @@ TEST_F(Pictures, PicturesDecodedAheadAreFiledAtFirstUseAsIfDecodedThen)
     EXPECT_EQ(Cache().FindImage("Broken.imge"), nullptr);
     EXPECT_EQ(Cache().AheadCount(), 0u);
     EXPECT_EQ(Cache().Size(), 3u);
+}
+
+// Pictures queued from the skin's pack files before the cache exists (as the
+// program does while it starts) are filed at first use as if decoded then,
+// but only where the resource module takes the same pack record: a picture it
+// holds from elsewhere, or one the packs lack, is decoded from its bytes.
+TEST_F(Pictures, PicturesQueuedFromPackFilesAreFiledOnlyWhereTheModuleReadsTheSameRecord)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kbzn_ahead_packs_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    auto write = [&](const std::string& name, const std::vector<std::pair<std::string, PictureData>>& pictures) {
+        tools::PackWriter writer;
+        for (const auto& [picture, data] : pictures)
+            EXPECT_TRUE(writer.AddPicture(picture, data));
+        const Bytes bytes = writer.Build();
+        std::ofstream((dir / name).string(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return (dir / name).string();
+    };
+    const std::string first = write("first.vkr", { { "Board", Drawn(9, 7) }, { "Twice", Drawn(4, 4) },
+                                                     { "Covered", Drawn(6, 6) } });
+    const std::string second = write("second.vkr", { { "Twice", Drawn(5, 3) }, { "Late", Drawn(3, 8, 2) } });
+
+    auto ahead = std::make_unique<engine::PictureDecodeAhead>();
+    std::vector<engine::NameKey> keys;
+    for (const char* name : { "Board", "Twice", "Covered", "Late", "Unpacked", "Missing" })
+        keys.push_back(engine::PictureCache::PictureKey(name));
+    ASSERT_TRUE(ahead->QueueFromPacks({ first, (dir / "absent.vkr").string(), second }, keys));
+    Cache().UseAhead(std::move(ahead));
+    EXPECT_EQ(Cache().AheadCount(), keys.size());
+
+    // The module holds "Covered" and "Unpacked" from a pack in memory loaded
+    // before the files, and a picture nobody asked for.
+    tools::PackWriter memory;
+    ASSERT_TRUE(memory.AddPicture("Covered", Drawn(2, 9)));
+    ASSERT_TRUE(memory.AddPicture("Unpacked", Drawn(7, 2)));
+    ASSERT_TRUE(memory.AddPicture("Other", Drawn(1, 1)));
+    const Bytes image = memory.Build();
+    ASSERT_EQ(resources->LoadPackMemory(image.data(), image.size()), 3);
+    ASSERT_GT(resources->LoadPackFile(first), 0);
+    ASSERT_GT(resources->LoadPackFile(second), 0);
+
+    const struct {
+        const char* name;
+        int width; // 0: no picture
+        int height;
+        int frames;
+    } cases[] = {
+        { "Late", 3, 8, 2 }, { "Twice", 4, 4, 1 }, { "Board", 9, 7, 1 }, { "Covered", 2, 9, 1 },
+        { "Unpacked", 7, 2, 1 }, { "Missing", 0, 0, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureData* record = Cache().FindImage(std::string(c.name) + ".imge");
+        if (c.width == 0) {
+            EXPECT_EQ(record, nullptr);
+            continue;
+        }
+        ASSERT_NE(record, nullptr);
+        const PictureData drawn = Drawn(c.width, c.height, c.frames);
+        EXPECT_EQ(record->frameWidth, c.width);
+        EXPECT_EQ(record->frameHeight, c.height);
+        EXPECT_EQ(record->frameCount, c.frames);
+        EXPECT_EQ(record->framesPerRow, 1u);
+        EXPECT_TRUE(record->pixels == drawn.pixels);
+    }
+    EXPECT_EQ(Cache().AheadCount(), 0u);
+    EXPECT_EQ(Cache().DecodedUnaskedCount(), 0u);
+    ASSERT_NE(Cache().FindImage("Other.imge"), nullptr);
+    EXPECT_EQ(Cache().DecodedUnaskedCount(), 1u);
+    fs::remove_all(dir);
 }
 
 TEST_F(Pictures, DecodingAheadMeetsUsesClearsAndTheEnd)
