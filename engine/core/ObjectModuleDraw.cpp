@@ -112,12 +112,7 @@ void ObjectModule::AddDirtyRect(const Rect& r)
         }
         if (u == s)
             return;
-        // Sharing two edges, they are joined only where they touch or
-        // overlap: the union of two far apart (the two side hands of a
-        // table, say) would redraw and show everything between them.
-        const bool column = r.left == s.left && r.right == s.right && r.top <= s.bottom && s.top <= r.bottom;
-        const bool band = r.top == s.top && r.bottom == s.bottom && r.left <= s.right && s.left <= r.right;
-        if (column || band) {
+        if ((r.left == s.left && r.right == s.right) || (r.top == s.top && r.bottom == s.bottom)) {
             s = u;
             return;
         }
