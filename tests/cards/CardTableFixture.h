@@ -14,6 +14,7 @@
 #include "platform/WindowMessages.h"
 #include "tools/testhost/TestHost.h"
 #include "tests/frame/core/StubGameState.h"
+#include "tests/support/RecordingSounds.h"
 
 #include <gtest/gtest.h>
 
@@ -78,17 +79,6 @@ public:
 };
 
 class TableHostTest : public ::testing::Test {
-private:
-    static engine::SoundCalls RecordingSounds()
-    {
-        engine::SoundCalls calls;
-        calls.playSound = [](engine::ModuleBase&, std::string_view name, int, const engine::EngineEvent*) {
-            Sounds().emplace_back(name);
-            return 1;
-        };
-        return calls;
-    }
-
 protected:
     static constexpr int kHostWidth = 1600;
     static constexpr int kHostHeight = 1000;
@@ -100,7 +90,7 @@ protected:
         tools::TestHost::PreferHeadlessDrivers();
         platform::SetFixedTick(m_tick);
         Sounds().clear();
-        host.SetMusicModule([] { return std::make_unique<engine::MusicModule>(); }, RecordingSounds());
+        host.SetMusicModule([] { return std::make_unique<engine::MusicModule>(); }, testsupport::RecordingSoundCalls());
         if (!host.Create("cardtable", kHostWidth, kHostHeight))
             GTEST_SKIP() << "no video driver";
         ASSERT_TRUE(host.Init(std::make_unique<engine::RectObject>()));
@@ -135,11 +125,7 @@ protected:
     void TearDown() override { platform::SetFixedTick(std::nullopt); }
 
     // Every sound the view asked for since SetUp.
-    static std::vector<std::string>& Sounds()
-    {
-        static std::vector<std::string> log;
-        return log;
-    }
+    static std::vector<std::string>& Sounds() { return testsupport::RecordedSounds(); }
 
     void Picture(const std::string& name, int w, int h, int frames = 1)
     {

@@ -11,6 +11,7 @@
 #include "game/FriendTableView.h"
 #include "platform/Clock.h"
 #include "tools/testhost/TestHost.h"
+#include "tests/support/RecordingSounds.h"
 
 #include <gtest/gtest.h>
 
@@ -58,13 +59,9 @@ protected:
     void RecordSounds()
     {
         Sounds().clear();
-        host.SetMusicModule([] { return std::make_unique<engine::MusicModule>(); }, RecordingSounds());
+        host.SetMusicModule([] { return std::make_unique<engine::MusicModule>(); }, testsupport::RecordingSoundCalls());
     }
-    static std::vector<std::string>& Sounds()
-    {
-        static std::vector<std::string> log;
-        return log;
-    }
+    static std::vector<std::string>& Sounds() { return testsupport::RecordedSounds(); }
 
     void Picture(const std::string& name, int w, int h, int frames = 1, uint32_t delayMs = 0)
     {
@@ -176,16 +173,6 @@ protected:
     tools::TestHost host;
 
 private:
-    static engine::SoundCalls RecordingSounds()
-    {
-        engine::SoundCalls calls;
-        calls.playSound = [](engine::ModuleBase&, std::string_view name, int, const engine::EngineEvent*) {
-            Sounds().emplace_back(name);
-            return 1;
-        };
-        return calls;
-    }
-
     uint32_t m_tick = 100000;
 };
 
