@@ -37,7 +37,11 @@ int KnockoutRound(const CardGameApp& app)
 
 void FriendTableView::ShowRoundHeader()
 {
+    // The round has begun, whether or not this player pressed start (a
+    // server may deal the moment everyone sits): the start button would
+    // lie over the deal.
     StopReadyCountdown();
+    SetShown(GetButtons().Get(kStartButton), false);
     if (IsLookerOn()) {
         SetShown(GetResultSlot().Panel(), false);
         m_bonusFrames.Hide();

@@ -40,6 +40,8 @@
 #include "tools/testhost/TestHost.h"
 
 #include "tests/game/FriendBodies.h"
+#include "game/FriendTableView.h"
+#include "engine/controls/widgets/ImageButton.h"
 #include "tests/game/RecordingWait.h"
 #include "tests/support/FileText.h"
 #include "tests/support/LeBytes.h"
@@ -1066,6 +1068,27 @@ TEST_F(FriendGameSeated, NotificationsAfterTheTableViewAndPaneWentReachNothing)
     EXPECT_EQ(app->GetGameData().GetTableWord52(), 3) << "the table state was handled";
     EXPECT_TRUE(app->GetConnection()->IsConnected());
     EXPECT_TRUE(WindowOpen());
+}
+
+// A server that deals the moment the player sits sends the round's start
+// right behind the enter reply, whose refresh has just shown the start
+// button: the deal runs with no start button over it.
+TEST_F(FriendGameSeated, ARoundStartedAsThePlayerSitsShowsNoStartButton)
+{
+    const testsupport::Body start = friendtest::StartOf().Int(60, table::kStatusPlaying | 0x100);
+    tools::PlainMessage round;
+    round.head[1] = 211040;
+    round.body.assign(start.Bytes().begin(), start.Bytes().end());
+    server.AddPushAfter(200110, round);
+    if (!Seat())
+        GTEST_SKIP() << "no video driver";
+    // The enter reply is taken inside the turn that enters, so once the
+    // round's start is in, the reply's refresh is done too.
+    ASSERT_TRUE(PumpUntil([&] { return app->GetNotifyHandler()->GetLastId() == 211040; }));
+    auto* view = dynamic_cast<game::FriendTableView*>(app->GetTableView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(app->GetGameData().IsPlaying());
+    EXPECT_FALSE(view->GetButtons().Get(cards::CardTableView::kStartButton)->IsShown());
 }
 
 // A server's text longer than a line buffer reaches the chat whole, never
