@@ -14,6 +14,7 @@
 #include "engine/modules/InputModule.h"
 #include "engine/modules/ResourceModule.h"
 #include "platform/Clock.h"
+#include "platform/MessageLoop.h"
 #include "platform/WindowMessages.h"
 #include "tools/testhost/TestHost.h"
 
@@ -104,6 +105,23 @@ protected:
         Press(x, y);
         Release(x, y);
     }
+    // One frame, then the window's turns that present it.
+    void ShowFrame()
+    {
+        Frame();
+        for (int i = 0; i < 3; ++i)
+            platform::MessageLoop::PumpOnce(0);
+    }
+    // Reads what the window itself shows (not the back buffer); false when
+    // the driver keeps no window pixels.
+    bool ReadShown()
+    {
+        int w = 0;
+        int h = 0;
+        return host.GetWindow().ReadPixels(m_shown, w, h) && w == kWidth && h == kHeight;
+    }
+    // A pixel of the last ReadShown as 0x00RRGGBB.
+    uint32_t ShownPixel(int x, int y) const { return m_shown[static_cast<size_t>(y) * kWidth + x] & 0xffffff; }
     // The back buffer's pixel as 0x00RRGGBB (alpha dropped).
     uint32_t Pixel(int x, int y) const
     {
@@ -126,6 +144,7 @@ protected:
 
 private:
     uint32_t m_tick = 0;
+    std::vector<uint32_t> m_shown;
 };
 
 } // namespace objectstest

@@ -213,18 +213,10 @@ TEST_F(Host, OnlyThePartThatChangedIsShownAgain)
     c->Show();
     c->Invalidate();
     host.GetWindow().Show(platform::ShowCommand::kShow);
-    auto showFrame = [&] {
-        Frame();
-        for (int i = 0; i < 3; ++i)
-            platform::MessageLoop::PumpOnce(0);
-    };
-    showFrame();
-    std::vector<uint32_t> shown;
-    int w = 0;
-    int h = 0;
-    if (!host.GetWindow().ReadPixels(shown, w, h) || w != kWidth || h != kHeight)
+    ShowFrame();
+    if (!ReadShown())
         GTEST_SKIP() << "the driver keeps no window pixels";
-    auto at = [&](int x, int y) { return shown[static_cast<size_t>(y) * w + x] & 0xffffff; };
+    auto at = [&](int x, int y) { return ShownPixel(x, y); };
     EXPECT_EQ(at(60, 60), 0x0000ffu);
 
     // Something else on the screen, then the canvas moves right.
@@ -232,8 +224,8 @@ TEST_F(Host, OnlyThePartThatChangedIsShownAgain)
     ASSERT_TRUE(host.GetWindow().Present(grey.data(), kWidth, kHeight, kWidth * 4));
     c->MoveTo(100, 50);
     c->Invalidate();
-    showFrame();
-    ASSERT_TRUE(host.GetWindow().ReadPixels(shown, w, h));
+    ShowFrame();
+    ASSERT_TRUE(ReadShown());
     EXPECT_EQ(at(110, 60), 0x0000ffu) << "its new place";
     EXPECT_EQ(at(60, 60), Pixel(60, 60)) << "its old place, drawn again";
     EXPECT_NE(Pixel(60, 60), 0x404040u);
@@ -254,18 +246,10 @@ TEST_F(Host, TwoChangesFarApartAreShownAsTwoParts)
     left->Invalidate();
     right->Invalidate();
     host.GetWindow().Show(platform::ShowCommand::kShow);
-    auto showFrame = [&] {
-        Frame();
-        for (int i = 0; i < 3; ++i)
-            platform::MessageLoop::PumpOnce(0);
-    };
-    showFrame();
-    std::vector<uint32_t> shown;
-    int w = 0;
-    int h = 0;
-    if (!host.GetWindow().ReadPixels(shown, w, h) || w != kWidth || h != kHeight)
+    ShowFrame();
+    if (!ReadShown())
         GTEST_SKIP() << "the driver keeps no window pixels";
-    auto at = [&](int x, int y) { return shown[static_cast<size_t>(y) * w + x] & 0xffffff; };
+    auto at = [&](int x, int y) { return ShownPixel(x, y); };
 
     std::vector<uint8_t> grey(static_cast<size_t>(kWidth) * kHeight * 4, 0x40);
     ASSERT_TRUE(host.GetWindow().Present(grey.data(), kWidth, kHeight, kWidth * 4));
@@ -273,8 +257,8 @@ TEST_F(Host, TwoChangesFarApartAreShownAsTwoParts)
     left->Invalidate();
     right->MoveTo(kWidth - 16, kHeight - 16);
     right->Invalidate();
-    showFrame();
-    ASSERT_TRUE(host.GetWindow().ReadPixels(shown, w, h));
+    ShowFrame();
+    ASSERT_TRUE(ReadShown());
     // (A canvas's place is its centre.)
     EXPECT_EQ(at(6, 6), 0x0000ffu) << "the one change";
     EXPECT_EQ(at(kWidth - 16, kHeight - 16), 0x00ff00u) << "the other";

@@ -795,6 +795,26 @@ TEST(TableScenarioTest, BankerAndFriendSitWhereAsked)
 }
 
 
+// A table for the hostile runs: the test holds the clock, the deal starts at
+// once and shows no pause, the robots answer at once, chair 3 is the banker
+// and the hostility begins after the first move.
+namespace {
+
+tools::TableServerOptions HostileTableOptions()
+{
+    tools::TableServerOptions options;
+    options.table.seed = 7;
+    options.table.pinClockForDeal = false;
+    options.table.autoStart = true;
+    options.table.dealShowMs = 0;
+    options.table.robotDelayMs = 0;
+    options.table.bankerChair = 3;
+    options.table.hostileAfterMoves = 1;
+    return options;
+}
+
+} // namespace
+
 // A link turned hostile: the client at chair 2 gets the turn after the
 // banker's first play (chair 3, a robot), and then the fault: the frames
 // before it read as they should, the fault itself does not. A drop and a
@@ -816,15 +836,8 @@ TEST(TableHostileTest, EachFaultReachesTheClientAfterWhatWasQueued)
         SCOPED_TRACE(tools::HostilityName(k.kind));
         uint32_t now = 1000000;
         platform::SetFixedTick(now);
-        tools::TableServerOptions options;
-        options.table.seed = 7;
-        options.table.pinClockForDeal = false; // the test holds the clock
-        options.table.autoStart = true;
-        options.table.dealShowMs = 0;
-        options.table.robotDelayMs = 0;
-        options.table.bankerChair = 3;
+        tools::TableServerOptions options = HostileTableOptions();
         options.table.hostile = k.kind;
-        options.table.hostileAfterMoves = 1;
         options.table.stallMs = kStallMs;
         tools::TableServer server(options);
         ASSERT_TRUE(server.Listen());
@@ -914,18 +927,11 @@ TEST(TableHostileRecordsTest, RewrittenRecordsComeAtTheirMomentsBeforeTheTrueOne
 {
     uint32_t now = 1000000;
     platform::SetFixedTick(now);
-    tools::TableServerOptions options;
-    options.table.seed = 7;
-    options.table.pinClockForDeal = false; // the test holds the clock
-    options.table.autoStart = true;
+    tools::TableServerOptions options = HostileTableOptions();
     options.table.deals = 1;
-    options.table.dealShowMs = 0;
-    options.table.robotDelayMs = 0;
     options.table.graceMs = 0;
     options.table.turnSeconds = 1;
-    options.table.bankerChair = 3;
     options.table.hostileRecords = tools::kHostileAllRecords;
-    options.table.hostileAfterMoves = 1;
     tools::TableServer server(options);
     ASSERT_TRUE(server.Listen());
     std::vector<std::pair<int, uint32_t>> sent;
