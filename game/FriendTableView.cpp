@@ -19,6 +19,7 @@
 #include "table/GameTable.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -621,10 +622,21 @@ void FriendTableView::BeginDeal()
 
 void FriendTableView::DealStep()
 {
+    const std::optional<int> chair = DealNextCard();
+    if (!chair)
+        return;
+    LayoutDealtCards(*chair);
+    SortOwnHand();
+    if (m_deal.Dealt())
+        SettleDealtHands();
+}
+
+std::optional<int> FriendTableView::DealNextCard()
+{
     const std::optional<DealSequence::Card> next = m_deal.Next();
     FriendCardSprite* card = next ? GetGameCard(next->index) : nullptr;
     if (!card)
-        return;
+        return std::nullopt;
     const int chair = next->chair;
     PlayTableSound("Snd_DealCard");
     card->ownerChair = chair;
@@ -645,10 +657,11 @@ void FriendTableView::DealStep()
         card->cardId = OwnDealtCard(next->order);
     }
     card->Update();
-    LayoutDealtCards(chair);
-    SortOwnHand();
-    if (!m_deal.Dealt())
-        return;
+    return chair;
+}
+
+void FriendTableView::SettleDealtHands()
+{
     ShowDealingOnBoards(false);
     ClearGroups();
     SortOwnHand();
@@ -664,13 +677,30 @@ void FriendTableView::EndDeal()
 
 void FriendTableView::FinishDeal(bool withTurn)
 {
-    // The round went on while the deal was still being shown (a replay
-    // that seeks or steps back plays the records past the deal at once):
-    // the rest of the deal, its end and the banker's turn come now, before
-    // the news, or the deal's timers would deal over the plays later.
-    for (std::optional<DealSequence::Card> next = m_deal.Next(); next && GetGameCard(next->index);
-         next = m_deal.Next())
-        DealStep();
+    // The round went on while the deal was still being shown (a play that
+    // came early, or a replay that seeks or steps back and plays the records
+    // past the deal at once): the rest of the deal, its end and the banker's
+    // turn come now, before the news, or the deal's timers would deal over
+    // the plays later. The cards left go out together and each hand is laid
+    // out once: laying a hand out after each card, as the timed deal does,
+    // would lay out the whole table dozens of times in this one wake.
+    std::array<bool, kGameSeats> dealtTo {};
+    bool last = false;
+    while (!last) {
+        const std::optional<int> chair = DealNextCard();
+        if (!chair)
+            break;
+        if (*chair >= 0 && *chair < kGameSeats)
+            dealtTo[static_cast<size_t>(*chair)] = true;
+        last = m_deal.Dealt();
+    }
+    for (int chair = 0; chair < kGameSeats; ++chair)
+        if (dealtTo[static_cast<size_t>(chair)])
+            LayoutDealtCards(chair);
+    if (last)
+        SettleDealtHands();
+    else if (std::find(dealtTo.begin(), dealtTo.end(), true) != dealtTo.end())
+        SortOwnHand();
     if (m_deal.TakeEnd())
         EndDeal();
     if (m_deal.TakePlay() && withTurn)

@@ -49,6 +49,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -138,6 +139,12 @@ public:
     // ---- dealing, banker and friend (DealSequence, FriendReveal) ------------
     void BeginDeal() override;
     void DealStep() override;
+    // The next card of the deal handed to its chair (not laid out); the
+    // chair, or none when no card is left.
+    std::optional<int> DealNextCard();
+    // After the last card: the boards' counts shown, the hand settled and
+    // the pause before the deal's end begun.
+    void SettleDealtHands();
     void OnDealFinished() override;
     void BeginPlay();
     // The flip card hidden, the own friend card marked, the deal finished.

@@ -148,6 +148,46 @@ TEST_F(Deal, WhatOvertakesTheDealCatchesItUpOrStopsIt)
     }
 }
 
+// A deal caught up at once hands out the cards left together and lays each
+// hand out once; the table must end up as the deal shown to its end leaves
+// it: every card in its place, turned and ordered the same.
+TEST_F(Deal, ACaughtUpDealLeavesTheTableAsTheDealShownToItsEnd)
+{
+    struct CardPlace {
+        double x, y, width, height, angle, z;
+        bool shown;
+        int state, chair, order, faceUp, cardId;
+        bool operator==(const CardPlace&) const = default;
+    };
+    const auto table = [this] {
+        std::vector<CardPlace> places;
+        for (int i = 0; i < game::kGameCards; ++i) {
+            const game::FriendCardSprite* card = view->GetGameCard(i);
+            places.push_back({ card->GetX(), card->GetY(), card->GetWidth(), card->GetHeight(), card->GetAngle(),
+                card->GetZ(), card->IsShown(), card->state, card->ownerChair, card->order, card->faceUp,
+                card->cardId });
+        }
+        return places;
+    };
+    const auto dealThenPass = [&](int shownMs) {
+        Notify(game::kNotifyRoundStart, StartBody(2));
+        Run(shownMs);
+        Notify(223100, friendtest::Pass(kBanker, kOwn, false));
+        Run(3000);
+        EXPECT_FALSE(view->IsDealing());
+        return table();
+    };
+
+    const std::vector<CardPlace> shownToTheEnd = dealThenPass(108 * 30 + 3000);
+    for (const int shownMs : { 0, 600, 1500 }) {
+        SCOPED_TRACE(shownMs);
+        const std::vector<CardPlace> caughtUp = dealThenPass(shownMs);
+        ASSERT_EQ(caughtUp.size(), shownToTheEnd.size());
+        for (size_t i = 0; i < caughtUp.size(); ++i)
+            EXPECT_TRUE(caughtUp[i] == shownToTheEnd[i]) << "card " << i;
+    }
+}
+
 TEST_F(Deal, ANewRoundsStartDealsAgainFromItsFirstChair)
 {
     Notify(game::kNotifyRoundStart, StartBody(2));
