@@ -484,6 +484,74 @@ void FaultInSurface(const SDL_Surface& surface)
 #endif
 }
 
+// A part asked to be shown often holds much that did not change: the
+// paint reports the box of changes level with each other (the two side
+// hands, far apart) as one band. Where the window surface still holds the
+// last frame, the part is compared with it tile by tile, and only the runs
+// of changed tiles are copied and handed to the window system, rows of
+// equal runs joined. Tiles stop comparing at their first changed row, so a
+// part that changed throughout costs little more than its copy.
+constexpr int kTileWidth = 64;
+constexpr int kTileHeight = 16;
+// Past this many pieces the window system's calls cost more than the
+// pixels saved: the parts are handed over as they were asked for.
+constexpr size_t kMostChangedPieces = 64;
+
+bool TileChanged(const uint8_t* src, int srcStride, const uint8_t* dst, int dstStride, int width, int rows)
+{
+    for (int y = 0; y < rows; ++y)
+        if (std::memcmp(src + static_cast<size_t>(y) * srcStride, dst + static_cast<size_t>(y) * dstStride,
+                static_cast<size_t>(width) * 4)
+            != 0)
+            return true;
+    return false;
+}
+
+// The changed pieces of `part`, added to `out`; false past `most` pieces.
+bool AddChangedPieces(const SDL_Rect& part, const uint8_t* pixels, int strideBytes, const SDL_Surface& surface,
+    std::vector<SDL_Rect>& out, size_t most)
+{
+    const auto* surfacePixels = static_cast<const uint8_t*>(surface.pixels);
+    // The runs of the tile row above, still open for the next to join.
+    std::vector<size_t> open;
+    std::vector<size_t> nowOpen;
+    for (int y = part.y; y < part.y + part.h; y += kTileHeight) {
+        const int rows = std::min(kTileHeight, part.y + part.h - y);
+        nowOpen.clear();
+        for (int x = part.x; x < part.x + part.w;) {
+            const auto changed = [&](int tx) {
+                const int w = std::min(kTileWidth, part.x + part.w - tx);
+                return TileChanged(pixels + static_cast<size_t>(y) * strideBytes + static_cast<size_t>(tx) * 4,
+                    strideBytes, surfacePixels + static_cast<size_t>(y) * surface.pitch + static_cast<size_t>(tx) * 4,
+                    surface.pitch, w, rows);
+            };
+            if (!changed(x)) {
+                x += kTileWidth;
+                continue;
+            }
+            int end = std::min(x + kTileWidth, part.x + part.w);
+            while (end < part.x + part.w && changed(end))
+                end = std::min(end + kTileWidth, part.x + part.w);
+            const SDL_Rect run { x, y, end - x, rows };
+            auto above = std::find_if(open.begin(), open.end(), [&](size_t i) {
+                return out[i].x == run.x && out[i].w == run.w && out[i].y + out[i].h == run.y;
+            });
+            if (above != open.end()) {
+                out[*above].h += rows;
+                nowOpen.push_back(*above);
+            } else {
+                if (out.size() >= most)
+                    return false;
+                nowOpen.push_back(out.size());
+                out.push_back(run);
+            }
+            x = end;
+        }
+        open.swap(nowOpen);
+    }
+    return true;
+}
+
 } // namespace
 
 bool Window::Present(const uint8_t* pixels, int width, int height, int strideBytes, const Rect* area)
@@ -494,6 +562,7 @@ bool Window::Present(const uint8_t* pixels, int width, int height, int strideByt
 
 bool Window::Present(const uint8_t* pixels, int width, int height, int strideBytes, std::span<const Rect> areas)
 {
+    m_presentedPixels = 0;
     if (!m_sdl || !pixels || width <= 0 || height <= 0 || strideBytes < width * 4)
         return false;
     SDL_Surface* surface = SDL_GetWindowSurface(m_sdl);
@@ -502,11 +571,13 @@ bool Window::Present(const uint8_t* pixels, int width, int height, int strideByt
     const Rect shown { 0, 0, std::min(width, surface->w), std::min(height, surface->h) };
     std::vector<SDL_Rect> parts;
     parts.reserve(areas.size());
+    bool whole = false;
     for (const Rect& area : areas) {
         const Rect r { std::max(shown.left, area.left), std::max(shown.top, area.top),
             std::min(shown.right, area.right), std::min(shown.bottom, area.bottom) };
         if (!r.Empty())
             parts.push_back(SDL_Rect { r.left, r.top, r.Width(), r.Height() });
+        whole = whole || (r.left == 0 && r.top == 0 && r.right == surface->w && r.bottom == surface->h);
     }
     if (parts.empty())
         return true;
@@ -517,6 +588,7 @@ bool Window::Present(const uint8_t* pixels, int width, int height, int strideByt
         m_surfacePixels = surface->pixels;
         m_surfaceWidth = surface->w;
         m_surfaceHeight = surface->h;
+        m_surfaceShown = false;
         FaultInSurface(*surface);
     }
     // ARGB8888 words on a little-endian machine are the bytes B, G, R, A.
@@ -525,6 +597,16 @@ bool Window::Present(const uint8_t* pixels, int width, int height, int strideByt
     // general conversion costs more than all the drawing of a frame.
     const uint32_t format = surface->format->format;
     const bool plainRows = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_XRGB8888;
+    // Only what changed since the last frame, where the surface holds it
+    // and the window shows it.
+    if (plainRows && m_surfaceShown) {
+        std::vector<SDL_Rect> changed;
+        bool few = true;
+        for (const SDL_Rect& part : parts)
+            few = few && AddChangedPieces(part, pixels, strideBytes, *surface, changed, kMostChangedPieces);
+        if (few)
+            parts.swap(changed);
+    }
     int converted = 0;
     for (const SDL_Rect& r : parts) {
         const uint8_t* src = pixels + static_cast<size_t>(r.y) * strideBytes + static_cast<size_t>(r.x) * 4;
@@ -543,7 +625,14 @@ bool Window::Present(const uint8_t* pixels, int width, int height, int strideByt
         SDL_UnlockSurface(surface);
     if (converted != 0)
         return false;
-    return SDL_UpdateWindowSurfaceRects(m_sdl, parts.data(), static_cast<int>(parts.size())) == 0;
+    if (parts.empty())
+        return true;
+    for (const SDL_Rect& r : parts)
+        m_presentedPixels += static_cast<int64_t>(r.w) * r.h;
+    if (SDL_UpdateWindowSurfaceRects(m_sdl, parts.data(), static_cast<int>(parts.size())) != 0)
+        return false;
+    m_surfaceShown = m_surfaceShown || whole;
+    return true;
 }
 
 void Window::Invalidate()
@@ -695,6 +784,9 @@ void Window::HandleWindowEvent(const SDL_Event& event)
     switch (event.window.event) {
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
+        // What the window shows may be lost: the next whole frame is handed
+        // over whole, not only what changed since the last.
+        m_surfaceShown = false;
         InvalidateWhole();
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {

@@ -127,6 +127,10 @@ public:
     // The same for several parts of the buffer at once (client
     // coordinates), handed to the window system together.
     bool Present(const uint8_t* pixels, int width, int height, int strideBytes, std::span<const Rect> areas);
+    // The pixels the last Present handed to the window system: once a whole
+    // frame was shown, only those of the parts that differ from what the
+    // window shows.
+    int64_t PresentedPixels() const { return m_presentedPixels; }
     // Asks for a kWmPaint of the whole client area on the next loop turn
     // (several collapse into one).
     void Invalidate();
@@ -230,6 +234,11 @@ private:
     const void* m_surfacePixels = nullptr;
     int m_surfaceWidth = 0;
     int m_surfaceHeight = 0;
+    // The surface holds what the window shows (a whole frame was handed
+    // over since it was made or last exposed): later frames hand over only
+    // the pixels that differ from it.
+    bool m_surfaceShown = false;
+    int64_t m_presentedPixels = 0;
 };
 
 // Any thread. Queues the message for the window's message handler, after

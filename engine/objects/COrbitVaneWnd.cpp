@@ -228,9 +228,7 @@ void COrbitVaneWnd::OnPaint()
     const int64_t wall = NowNs(CLOCK_MONOTONIC);
     m_core.SendModuleMessage(MODULE_PAINT, MODMSG_PAINT_PRESENT, ToWord(context), 0);
     const long long window = static_cast<long long>(m_clientWidth) * m_clientHeight;
-    long long shown = areas.empty() ? window : 0;
-    for (const Rect& r : areas)
-        shown += static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+    const long long shown = m_window.PresentedPixels();
     char line[200];
     m_shownCpuNs = NowNs(CLOCK_THREAD_CPUTIME_ID);
     const int64_t entryNs = m_createdCpuNs > 0 ? m_shownCpuNs - m_createdCpuNs : 0;

@@ -140,7 +140,8 @@ private:
     // "before": this thread's CPU since the last frame shown, the messages,
     // timers and frames that drew nothing, which the frame shows the work
     // of; for the first frame, since the thread started; the pixels the
-    // paint handed the window against the window's; the entry: on the first
+    // paint handed the window system, what differed from the frame shown
+    // before, against the window's; the entry: on the first
     // frame, this thread's CPU from the window's creation to the end of that
     // frame, the table built and shown, else 0) for the benchmarks. -1: off.
     int m_frameTimes = -1;
