@@ -336,6 +336,10 @@ TEST_F(FriendGameAppTest, TheProgramsEngineShowsMessageAndDetailPanels)
 
 TEST_F(FriendGameAppTest, LobbyStartConnectsAndLoadsNoReplayPack)
 {
+    // Video before the server's thread, as the program holds it before its
+    // own: its start may fork a desktop-bus helper that a lock held by
+    // another thread at the fork would leave stuck.
+    const platform::SdlVideoShare video;
     tools::ScriptedServer server;
     ASSERT_TRUE(server.Start());
     // Version 1.1 as the program's.

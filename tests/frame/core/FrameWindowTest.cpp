@@ -15,6 +15,7 @@
 #include "net/ConnectionNotice.h"
 #include "net/NetMessage.h"
 #include "platform/MessageLoop.h"
+#include "platform/SdlVideo.h"
 #include "tools/scripted/ScriptedServer.h"
 #include "tests/frame/core/RequestsFixture.h"
 #include "tests/support/TestTimeouts.h"
@@ -229,6 +230,10 @@ TEST(FrameWindowRelay, AHandlerThatFailsIsReportedAndTheFrameLockIsReleased)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Video before any thread, as the program starts it: its start may fork
+    // a desktop-bus helper, which a lock held by another thread at the fork
+    // (the sanitizers' allocator's) would leave stuck.
+    const platform::SdlVideoShare video;
     tools::ScriptedServer server;
     ASSERT_TRUE(server.Start());
     FailingApp app;
