@@ -32,6 +32,11 @@
 //                            of all its threads per second (% of a core) and
 //                            their wake-ups (context switches) per second
 //   BM_MemoryAfterFiveDeals  resident memory once five deals are over
+//   BM_MachineStalls         no client: a fixed piece of work as dear as
+//                            the dearest frames, 500 times at the frames'
+//                            pace, timed by the thread CPU clock as the
+//                            frames are; what it is charged beyond its
+//                            median is the machine's, not the client's
 //
 // Every figure is reported over the repetitions as mean, median, min and
 // max. Each run keeps its files (and the client its data directory, where
@@ -708,6 +713,45 @@ void BM_MemoryAfterFiveDeals(benchmark::State& state)
     }
 }
 
+double ThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The machine's own yardstick for the spikes: the same piece of work
+// every time (copying 24 MB, about as dear as the table's dearest frames),
+// done at the frames' pace with this program's thread CPU clock, as the
+// client times its frames. Where the work alone is charged far more than
+// it costs in some turns, the client's frames are too, whatever they draw.
+void BM_MachineStalls(benchmark::State& state)
+{
+    constexpr int kTurns = 500;
+    std::vector<char> from(4u << 20, 1);
+    std::vector<char> to(from.size());
+    for (auto _ : state) {
+        std::vector<double> cpu;
+        cpu.reserve(kTurns);
+        for (int turn = 0; turn < kTurns; ++turn) {
+            const double start = ThreadCpuMs();
+            for (int k = 0; k < 6; ++k) {
+                std::memcpy(to.data(), from.data(), from.size());
+                from[static_cast<size_t>(k)] ^= to[static_cast<size_t>(k) + 1];
+            }
+            benchmark::DoNotOptimize(to.data());
+            cpu.push_back(ThreadCpuMs() - start);
+            std::this_thread::sleep_for(15ms);
+        }
+        state.SetIterationTime(Percentile(cpu, 50) / 1000.0);
+        state.counters["cpu_p50_ms"] = Percentile(cpu, 50);
+        state.counters["cpu_p99_ms"] = Percentile(cpu, 99);
+        state.counters["cpu_max_ms"] = *std::max_element(cpu.begin(), cpu.end());
+        state.counters["over_8ms"] = static_cast<double>(std::count_if(cpu.begin(), cpu.end(), [](double ms) { return ms > 8; }));
+        state.counters["load1"] = LoadAverage();
+    }
+}
+
 int Repetitions(const char* name, int fallback)
 {
     const char* value = std::getenv(name);
@@ -739,6 +783,7 @@ int main(int argc, char** argv)
         runs);
     Spread(benchmark::RegisterBenchmark("BM_IdleAtTable", BM_IdleAtTable), runs);
     Spread(benchmark::RegisterBenchmark("BM_WakeupsAfterDeal", BM_WakeupsAfterDeal), runs);
+    Spread(benchmark::RegisterBenchmark("BM_MachineStalls", BM_MachineStalls), runs);
     Spread(benchmark::RegisterBenchmark("BM_MemoryAfterFiveDeals", BM_MemoryAfterFiveDeals),
         Repetitions("KBZN_BENCH_MEMORY_RUNS", 2));
     benchmark::Initialize(&argc, argv);
