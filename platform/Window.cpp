@@ -370,6 +370,8 @@ void Window::SetClientSize(int width, int height)
     if (w != m_width || h != m_height) {
         m_width = w;
         m_height = h;
+        // A new size may come with a new surface, cleared, at the old address.
+        m_surfaceShown = false;
         InvalidateWhole();
         EmitSize(kSizeRestored);
     }
@@ -796,6 +798,8 @@ void Window::HandleWindowEvent(const SDL_Event& event)
             break;
         m_width = w;
         m_height = h;
+        // A new size may come with a new surface, cleared, at the old address.
+        m_surfaceShown = false;
         InvalidateWhole();
         EmitSize((SDL_GetWindowFlags(m_sdl) & SDL_WINDOW_MAXIMIZED) ? kSizeMaximized : kSizeRestored);
         break;

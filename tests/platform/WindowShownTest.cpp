@@ -124,26 +124,42 @@ TEST_F(WindowShown, OnlyWhatDiffersFromTheShownFrameIsHandedOver)
     EXPECT_NE(Surface()[Index(200, 10)], 0x708090u);
 }
 
-TEST_F(WindowShown, AnExposedWindowIsHandedTheWholeFrameAgain)
+// What the window shows may be lost (uncovered, shown again, a new size
+// with a new surface): the next whole frame goes whole.
+TEST_F(WindowShown, AWindowThatMayHaveLostItsPixelsIsHandedTheWholeFrameAgain)
 {
-    ASSERT_TRUE(PresentWhole());
-    ASSERT_TRUE(PresentWhole());
-    ASSERT_EQ(window.PresentedPixels(), 0);
+    struct Case {
+        const char* what;
+        uint8_t event;
+        int width, height;
+    };
+    const Case cases[] = {
+        { "exposed", SDL_WINDOWEVENT_EXPOSED, 0, 0 },
+        { "shown", SDL_WINDOWEVENT_SHOWN, 0, 0 },
+        { "a new size", SDL_WINDOWEVENT_SIZE_CHANGED, kWidth + 10, kHeight },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(PresentWhole());
+        ASSERT_TRUE(PresentWhole());
+        ASSERT_EQ(window.PresentedPixels(), 0);
 
-    // The window system may have lost what the window showed.
-    SDL_Event e {};
-    e.type = SDL_WINDOWEVENT;
-    e.window.windowID = window.SdlWindowId();
-    e.window.event = SDL_WINDOWEVENT_EXPOSED;
-    SDL_PushEvent(&e);
-    Pump();
-    // A part first: still whole, as asked.
-    ASSERT_TRUE(Present(Rect { 0, 0, 100, 50 }));
-    EXPECT_EQ(window.PresentedPixels(), 100 * 50);
-    ASSERT_TRUE(PresentWhole());
-    EXPECT_EQ(window.PresentedPixels(), kWhole);
-    ASSERT_TRUE(PresentWhole());
-    EXPECT_EQ(window.PresentedPixels(), 0);
+        SDL_Event e {};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = window.SdlWindowId();
+        e.window.event = c.event;
+        e.window.data1 = c.width;
+        e.window.data2 = c.height;
+        SDL_PushEvent(&e);
+        Pump();
+        // A part first: still as asked, not only what changed.
+        ASSERT_TRUE(Present(Rect { 0, 0, 100, 50 }));
+        EXPECT_EQ(window.PresentedPixels(), 100 * 50);
+        ASSERT_TRUE(PresentWhole());
+        EXPECT_EQ(window.PresentedPixels(), kWhole);
+        ASSERT_TRUE(PresentWhole());
+        EXPECT_EQ(window.PresentedPixels(), 0);
+    }
 }
 
 #if defined(SDL_VIDEO_DRIVER_X11)
