@@ -58,7 +58,9 @@ void GdiPaintModule::FreeLayers()
 }
 
 PixelLayer::PixelLayer(size_t count)
-    : m_pages(count <= SIZE_MAX / 4 ? count * 4 : 0)
+    // Faulted in beside the caller: the table is built between the layers'
+    // making and their first whole frame.
+    : m_pages(count <= SIZE_MAX / 4 ? count * 4 : 0, platform::ZeroedPages::FaultIn::kAside)
     , m_count(m_pages.Data() ? count : 0)
 {
 }

@@ -19,8 +19,9 @@
 namespace engine {
 
 // A layer of 0xAARRGGBB words that starts out all zero, on memory the
-// kernel hands over zeroed and faulted in: a window-sized layer is not
-// filled word by word, and its pages cost no faults when drawn on later.
+// kernel hands over zeroed and faults in on a helper thread: a
+// window-sized layer is not filled word by word, and its pages cost the
+// drawing thread no faults when drawn on later.
 class PixelLayer {
 public:
     PixelLayer() = default;
