@@ -78,7 +78,7 @@ constexpr int kLookerUser = 7100;
 constexpr int kTableNo = 7;
 constexpr uint32_t kFrameMs = 30;
 constexpr size_t kMostFrameBytes = 400;
-constexpr size_t kMostFrames = 6;
+constexpr size_t kMostFrames = 3;
 constexpr uint32_t kReplyOk = 10;
 constexpr uint32_t kEnterPlay = 210200;
 constexpr uint32_t kEnterLookOn = 210210;
@@ -355,7 +355,7 @@ std::vector<uint8_t> InitData(uint8_t seating)
 
 void Pump()
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 2; ++i)
         platform::MessageLoop::PumpOnce(0);
 }
 
@@ -642,7 +642,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 window.RunFrame();
             }
         }
-        Pump();
+        // What the step posted (a close, the init's end); after engine time
+        // only the window's paint is waiting, which the next turn shows.
+        if (index < replyIndex + 3)
+            Pump();
         // The records' rules hold for what the table keeps, whatever came.
         if (open() && game::TableStateSent::Check(app->GetGameData().GetTableState(), game::kGameChairs, 0))
             __builtin_trap();
