@@ -342,6 +342,8 @@ void Table::OnEnter(TableSession& s, const LinkMessage& m)
             s.Notify(kPlayerEntered, PlayerRecord(c));
     }
     Broadcast(kPlayerEntered, PlayerRecord(chair), &s);
+    for (const std::string& text : m_options.messageBoxes)
+        s.Notify(kMessageBox, text + '\0');
     if (m_options.autoStart)
         TryStartDeal();
 }
