@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """KbZn at the table server under a virtual X server, sent server message
-boxes (210530) as it sits down: one notice, then a flood of twelve more.
+boxes (210530) as the first deal starts: one notice, then a flood of
+twelve more.
 
 - the box is a window of its own (class "kbzn-box") whose text, read from
   the window, is the server's and whose caption is the program's name;
-- while the first box is up, the table behind it moves on: the deal that
-  starts is drawn (the main window's pixels outside the box change);
+- while the first box is up, the table behind it moves on: the deal is
+  played and drawn (the main window's pixels outside the box change);
 - a press on the box's button closes it; the flood does not pile up:
   after the notice, only the last four texts of the flood are shown, in
   order, and then no more;

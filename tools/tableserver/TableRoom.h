@@ -88,7 +88,8 @@ struct TableOptions {
     unsigned hostileRecords = 0;        // HostileRecordKind bits: records rewritten in the first
                                         // deal (those sent at a turn, at hostileAfterMoves)
     std::vector<std::string> messageBoxes; // GBK texts sent as server message boxes (210530)
-                                        // to each person who sits down, in order
+                                        // to the people at the table as the first deal
+                                        // starts, in order
     int tableNumber = 1;
     int roomId = 1;
     uint32_t versionMajor = 1;

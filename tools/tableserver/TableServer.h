@@ -56,8 +56,8 @@ struct TableServerOptions {
 //                        money also the room's open hours after the
 //                        result), several joined by commas, or all
 //   --message-box TEXT   a server message box (210530) with the text (UTF-8)
-//                        to each person who sits down; again for more boxes,
-//                        sent in order
+//                        to each person at the table as the first deal
+//                        starts; again for more boxes, sent in order
 // False with a message naming the option on anything else.
 bool ParseTableServerArgs(const std::vector<std::string>& args, TableServerOptions& out, std::string& error);
 
