@@ -23,7 +23,10 @@
 //       show player; the deciphered record};
 //   +2  a click at one of the controls that take input {16-bit index};
 //   +3 and on: engine time, 30 ms a body byte (at most 12 s), in at most
-//       kMostFrames frames.
+//       kMostFrames frames; painted when the body's first byte is odd.
+// The window stays minimised otherwise, as a player may leave it, and the
+// engine then paints nothing: painting the window is most of the cost of a
+// frame.
 // Requests that find no queued reply are answered as a server that lets
 // everything through answers them.
 #include "engine/core/EngineObject.h"
@@ -57,8 +60,8 @@
 #include "tools/pack/PackWriter.h"
 #include "tools/testhost/TestHost.h"
 
+#include <SDL.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -359,6 +362,18 @@ void Pump()
         platform::MessageLoop::PumpOnce(0);
 }
 
+// The window system's word that the player restored or minimised the
+// window.
+void ShowWindow(engine::COrbitVaneWnd& window, bool shown)
+{
+    SDL_Event event {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = window.GetWindow().SdlWindowId();
+    event.window.event = shown ? SDL_WINDOWEVENT_RESTORED : SDL_WINDOWEVENT_MINIMIZED;
+    SDL_PushEvent(&event);
+    Pump();
+}
+
 // A lobby record as the lobby sends it: enciphered, copied to the window.
 void SendLobbyRecord(engine::COrbitVaneWnd& window, uintptr_t type, std::span<const uint8_t> plain)
 {
@@ -579,6 +594,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             app = nullptr;
             return 0;
         }
+        ShowWindow(*app->GetMainWindow(), false);
     }
     const uint8_t seating = data[0];
     clock.Advance(1000);
@@ -637,10 +653,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } else {
             const uint32_t ms = static_cast<uint32_t>(std::min(length, kMostFrameBytes)) * kFrameMs;
             const uint32_t frames = static_cast<uint32_t>(std::min<size_t>(kMostFrames, (length + 19) / 20));
+            const bool painted = length > 0 && (body[0] & 1);
+            if (painted)
+                ShowWindow(window, true);
             for (uint32_t frame = 0; frame < frames && open(); ++frame) {
                 clock.Advance(ms / frames);
                 window.RunFrame();
             }
+            if (painted && open())
+                ShowWindow(window, false);
         }
         // What the step posted (a close, the init's end); after engine time
         // only the window's paint is waiting, which the next turn shows.
