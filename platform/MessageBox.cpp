@@ -118,10 +118,23 @@ std::vector<Button> ButtonsOf(uint32_t type, int& escapeAnswer)
     }
 }
 
+// One line whatever the text: its line breaks are written as "\n".
+std::string OneLine(std::string_view gbk)
+{
+    std::string out;
+    for (char ch : Gbk::ToUtf8(gbk)) {
+        if (ch == '\n')
+            out += "\\n";
+        else if (ch != '\r')
+            out += ch;
+    }
+    return out;
+}
+
 void LogBox(const char* what, std::string_view caption, std::string_view text, std::optional<int> answer)
 {
-    const std::string c = Gbk::ToUtf8(caption);
-    const std::string t = Gbk::ToUtf8(text);
+    const std::string c = OneLine(caption);
+    const std::string t = OneLine(text);
     if (answer)
         std::fprintf(stderr, "message box %s [%s]: %s -> %d\n", what, c.c_str(), t.c_str(), *answer);
     else
