@@ -55,7 +55,9 @@ void Sleep(int waitMs)
 {
     if (SourcesPending())
         return;
-    std::vector<pollfd> fds(3 + t_sources.size());
+    // Kept from one sleep to the next: an idle loop allocates nothing.
+    thread_local std::vector<pollfd> fds;
+    fds.assign(3 + t_sources.size(), pollfd {});
     nfds_t count = 0;
     int wakeIndex = -1;
     if (SdlVideo::ActiveOnThisThread()) {
