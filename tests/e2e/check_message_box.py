@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """KbZn at the table server under a virtual X server, sent server message
 boxes (210530) as the first deal starts: one notice, then a flood of
-twelve more.
+twelve more, then the notice and the flood's last text again.
 
 - the box is a window of its own (class "kbzn-box") whose text, read from
   the window, is the server's and whose caption is the program's name;
@@ -9,7 +9,7 @@ twelve more.
   played and drawn (the main window's pixels outside the box change);
 - a press on the box's button closes it; the flood does not pile up:
   after the notice, only the last four texts of the flood are shown, in
-  order, and then no more;
+  order, and then no more (a text already up or waiting is not repeated);
 - the client is still running at the end, with no sanitizer report;
 - before any window: KbZn started without the lobby's argument asks
   whether to start the lobby in a box with two buttons; "否" ends it, and
@@ -115,7 +115,7 @@ class Check(CheckRun):
                            "--listen", "127.0.0.1:0", "--auto-start", "1", "--deals", "1", "--keep-open", "1",
                            "--turn-seconds", "2", "--grace", "0", "--robot-delay", "150", "--deal-show", "1500",
                            "--message-box", FIRST]
-            for text in FLOOD:
+            for text in FLOOD + [FIRST, FLOOD[-1]]:
                 server_args += ["--message-box", text]
             processes.append(subprocess.Popen(server_args, stdout=open(server_log, "w"), stderr=subprocess.STDOUT))
             listening = re.compile(r"listening on [0-9.]+:(\d+)")
