@@ -320,7 +320,16 @@ void GameNotifyHandler::OnPlayerChanged(const uint8_t* body, size_t length)
 {
     if (!BodyHolds(kPlayerChanged, length, 4))
         return;
-    PlayerRecord* player = m_app.FindPlayer(WireReader(body, length).Int(0));
+    // Only a looker-on's record leaves: a seated player, the own one
+    // included, keeps his seat.
+    const int userId = WireReader(body, length).Int(0);
+    if (!m_app.IsLookOnUser(userId)) {
+        if (m_app.IsSeatedUser(userId))
+            net::LogMessage("notification %u: user %d is seated, no looker-on; refused", static_cast<uint32_t>(kPlayerChanged),
+                userId);
+        return;
+    }
+    PlayerRecord* player = m_app.FindPlayer(userId);
     frame::GameFrameCalls* view = m_app.GetMainViewCalls();
     if (player && view)
         view->OnLookerLeave(*player);
