@@ -2,8 +2,8 @@
 // display): the box is found by its window class, says its text in its
 // property and answers clicks, keys and the window manager's close
 // request. While it is up, its owner's timers run on but the owner takes
-// no input; the blocking box runs the owner's loop and ends at a quit
-// message, which it passes on.
+// no input; a box goes with its owner; the blocking box runs the owner's
+// loop and ends at a quit message, which it passes on.
 
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
@@ -260,6 +260,24 @@ TEST_F(MessageBoxX11Test, OwnerWaitsForItsLastBox)
     SendKey(Boxes().front(), XK_Return);
     ASSERT_TRUE(PumpUntil([&] { return answers.size() == 2; }));
     EXPECT_EQ(answers[1], platform::kIdOk);
+    EXPECT_TRUE(m_owner.IsInputEnabled());
+}
+
+// A box whose owner goes is closed unanswered (0), and the window's
+// destruction leaves nothing of the box behind.
+TEST_F(MessageBoxX11Test, BoxGoesWithItsOwner)
+{
+    platform::Window other;
+    ASSERT_TRUE(other.Create("other", 200, 100));
+    other.Show(platform::ShowCommand::kShow);
+    std::optional<int> answer;
+    platform::OpenMessageBox(&other, "连接断开", "KbZn", platform::kMbOk, [&](int a) { answer = a; });
+    ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 1; }));
+    other.Destroy();
+    ASSERT_TRUE(PumpUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, 0);
+    EXPECT_EQ(platform::OpenMessageBoxCount(), 0u);
+    EXPECT_TRUE(PumpUntil([&] { return Boxes().empty(); }));
     EXPECT_TRUE(m_owner.IsInputEnabled());
 }
 
