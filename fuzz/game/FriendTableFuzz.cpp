@@ -66,12 +66,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -535,7 +537,12 @@ bool Prepare()
     std::string pattern = (fs::temp_directory_path() / "kbzn-tablefuzz-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         return false;
-    const fs::path root = pattern;
+    static const fs::path root = pattern;
+    // Removed as the process ends, whatever the client left in it.
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    });
     for (const char* sub : { "bin", "empty-bin", "run", "data", "system" })
         fs::create_directories(root / sub);
     setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
