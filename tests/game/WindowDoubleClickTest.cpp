@@ -8,6 +8,7 @@
 #include "tests/game/LobbyClientHost.h"
 
 #include "frame/ui/GameFrame.h"
+#include "platform/Clipboard.h"
 #include "tests/platform/SdlEvents.h"
 
 namespace {
@@ -79,7 +80,8 @@ TEST_F(WindowDoubleClick, ADoubleClickOnTheTitleTogglesTheWindow)
     }
 }
 
-// In the chat a double click picks the word under the pointer.
+// In the chat a double click picks the word under the pointer, and the
+// word stays picked while the chat goes on.
 TEST_F(WindowDoubleClick, ADoubleClickInTheChatPicksAWord)
 {
     if (!Launch())
@@ -102,6 +104,35 @@ TEST_F(WindowDoubleClick, ADoubleClickInTheChatPicksAWord)
     Press(x + 1, y, 2);
     EXPECT_EQ(chat->SelectionText(), "bravo");
     EXPECT_FALSE(chat->IsSelecting());
+
+    // Another player's line arrives from the server: the chat scrolls to
+    // it, the word stays picked and Ctrl+C copies it.
+    std::string line(64, '\0');
+    line.replace(0, 4, std::string("\x12\x27\0\0", 4)); // user 10002
+    line.replace(48, 5, "hello");
+    const std::string before = ChatText();
+    ASSERT_TRUE(server.Push(201210, line));
+    ASSERT_TRUE(RunUntil([&] { return ChatText().size() > before.size(); }));
+    EXPECT_NE(ChatText().find("hello"), std::string::npos);
+    EXPECT_EQ(chat->SelectionText(), "bravo");
+    EXPECT_TRUE(chat->GetSelectionLayer()->IsShown());
+    platform::SetClipboardText("before");
+    const uint32_t window = app->GetMainWindow()->GetWindow().SdlWindowId();
+    SDL_SetModState(KMOD_LCTRL);
+    Push([&] {
+        SDL_Event e {};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = window;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = SDLK_c;
+        e.key.keysym.scancode = SDL_SCANCODE_C;
+        e.key.keysym.mod = KMOD_LCTRL;
+        SDL_PushEvent(&e);
+    });
+    SDL_SetModState(KMOD_NONE);
+    std::string copied;
+    ASSERT_TRUE(platform::GetClipboardText(copied));
+    EXPECT_EQ(copied, "bravo");
 }
 
 } // namespace
