@@ -13,7 +13,9 @@
 #include "engine/core/PictureData.h"
 #include "engine/modules/PaintModule.h"
 #include "engine/objects/CanvasObject.h"
+#include "frame/ui/GameFrame.h"
 #include "frame/ui/GameTableView.h"
+#include "frame/ui/SplitterBar.h"
 #include "frame/ui/WebPageCtrl.h"
 #include "frame/ui/AdvertBar.h"
 #include "frame/ui/MainViewProtocol.h"
@@ -428,6 +430,41 @@ TEST_F(LobbyClientTest, FiguresTheSkinLacksShowTheLobbysPicturesAtTheTable)
     const game::ResultBox& box = view->GetResultBox();
     ASSERT_TRUE(RunUntil([&] { return box.Panel() && box.Panel()->IsShown(); }));
     EXPECT_TRUE(shows(box.FigureSpot(0), 16, 16, kSmall)) << "the result box's portrait";
+}
+
+// The splitter beside the side pane shows the skin's arrow, and the other
+// arrow once pressed has folded the pane away.
+TEST_F(LobbyClientTest, TheSplitterShowsItsArrowEitherWay)
+{
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    auto* main = dynamic_cast<frame::GameFrame*>(app->GetMainView());
+    ASSERT_NE(main, nullptr);
+    frame::SplitterBar* splitter = main->GetSplitter();
+    ASSERT_NE(splitter, nullptr);
+    engine::CanvasObject* arrow = splitter->GetArrowCanvas();
+    ASSERT_NE(arrow, nullptr);
+    // The arrow's pixels, those the colour key leaves transparent as 0.
+    auto drawn = [&] {
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < arrow->GetBufferHeight(); ++y)
+            for (int x = 0; x < arrow->GetBufferWidth(); ++x)
+                pixels.push_back(arrow->GetPixelAlpha(x, y) ? 0xFF000000u | arrow->GetPixel(x, y) : 0u);
+        return pixels;
+    };
+    auto inked = [](const std::vector<uint32_t>& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0; });
+    };
+    ASSERT_TRUE(arrow->IsShown());
+    const std::vector<uint32_t> shown = drawn();
+    EXPECT_GT(inked(shown), static_cast<long>(shown.size() / 2)) << "the pane's arrow is drawn";
+
+    Click(arrow);
+    ASSERT_EQ(splitter->GetCollapsed(), 1);
+    Input(platform::kWmMouseMove, 5, 5); // off the arrow: its plain frame
+    const std::vector<uint32_t> collapsed = drawn();
+    EXPECT_GT(inked(collapsed), static_cast<long>(collapsed.size() / 2)) << "the folded pane's arrow is drawn";
+    EXPECT_NE(collapsed, shown);
 }
 
 // Chat texts longer than a line holds (255 bytes) are cut between
