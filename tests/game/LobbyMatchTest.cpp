@@ -199,6 +199,33 @@ TEST_F(LobbyMatchTest, ARunningMatchAsksOnceItsOpeningHasFadedChecksEachRoundAnd
         EXPECT_FALSE(e.IsClose()) << e.Describe();
 }
 
+// The round check goes out only while the player is in a game: a round
+// whose result came before the check's 15 seconds asks nothing.
+TEST_F(LobbyMatchTest, NoRoundCheckGoesOutOnceTheRoundHasEnded)
+{
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    BeginMatch();
+    if (HasFatalFailure())
+        return;
+    DealTable(2);
+    ASSERT_TRUE(app->IsInGame());
+    const std::vector<uint8_t> start = friendtest::StartBody(1, 0, 100, 5, 27);
+    ASSERT_TRUE(server.Push(game::kNotifyRoundStart, std::string(start.begin(), start.end())));
+    const std::vector<uint8_t> result = friendtest::ResultBody(2);
+    ASSERT_TRUE(server.Push(game::kNotifyRoundResult, std::string(result.begin(), result.end())));
+    ASSERT_TRUE(Hold([&] { return !app->IsInGame(); }));
+    Run(16000);
+    // The next round's table is checked: its check is the first to arrive
+    // (the link keeps the order of what the client sent).
+    DealTable(3);
+    ASSERT_TRUE(app->IsInGame());
+    Run(16000);
+    ASSERT_TRUE(Hold([&] { return RequestsOf(kRoundCheck) >= 1; }));
+    Run(200);
+    EXPECT_EQ(RequestsOf(kRoundCheck), 1);
+}
+
 // A match program names its figure pictures through the main view as well:
 // a figure the skin lacks shows the lobby's pictures on the portrait over
 // the match list, on the own board's plate and in the result box (no user
