@@ -1,7 +1,7 @@
 // Steps of the assembled client that answer the player's pointer and the
 // server's messages: the title bar's settings button, the silver menu's
-// button, the tool tips of the pane's and the table's buttons, and the
-// server's advert address.
+// button, the tool tips of the pane's and the table's buttons, the score
+// tab's history as players come and go, and the server's advert address.
 
 #include "tests/game/LobbyClientHost.h"
 
@@ -11,6 +11,7 @@
 #include "engine/controls/widgets/ToolTip.h"
 #include "engine/core/ObjectModule.h"
 #include "frame/core/FrameRecords.h"
+#include "engine/objects/CanvasObject.h"
 #include "frame/ui/AdvertBar.h"
 #include "frame/ui/FramePopupMenu.h"
 #include "frame/ui/GameFrame.h"
@@ -140,6 +141,94 @@ TEST_F(LobbySteps, OperateAndTableButtonsShowTheirTipsWhileThePointerRestsOnThem
         ASSERT_NE(tip, nullptr) << "one tip shown";
         EXPECT_LE(tip->GetBottom(), c.button->GetTop() + 1) << "above its button";
         EXPECT_TRUE(hidden);
+    }
+}
+
+// The score tab's history is drawn again when a player enters, and the
+// rounds counted so far are dropped when a player leaves, when the server
+// seats the player at random and when it moves him to another table.
+TEST_F(LobbySteps, TheScoreHistoryFollowsEntriesAndStartsAgainWhenTheTableChanges)
+{
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    auto* bar = PaneChild<frame::AdvertBar>(frame::kAdvertBarName);
+    ASSERT_NE(bar, nullptr);
+    engine::CanvasObject* history = bar->GetHistory();
+    ASSERT_NE(history, nullptr);
+    const frame::PlayerRecord* other = app->FindPlayer(kOtherId);
+    ASSERT_NE(other, nullptr);
+    const int otherChair = other->Chair();
+    const int ownChair = app->GetChair();
+    const int tableNo = app->GetTableNo();
+    auto pixels = [&] { return std::vector<uint8_t>(history->GetPixels(), history->GetPixels()
+            + 4 * static_cast<size_t>(history->GetBufferWidth()) * history->GetBufferHeight()); };
+    // Whether the canvas shows what the records hold now: drawn again from
+    // them, it does not change.
+    auto showsTheRecords = [&] {
+        const std::vector<uint8_t> shown = pixels();
+        bar->DrawHistory();
+        return pixels() == shown;
+    };
+    auto push = [&](uint32_t id, const std::string& body) { return server.Push(id, body); };
+    auto wire = [&](int userId, int chair, const std::string& name) {
+        frame::VizeRidavuRecord record;
+        record.SetUserId(userId);
+        record.SetChair(chair);
+        record.SetTableNo(tableNo);
+        record.SetName(name);
+        return std::string(record.Bytes().begin(), record.Bytes().end());
+    };
+    auto words = [](std::initializer_list<std::pair<size_t, int32_t>> at, size_t size) {
+        std::string out(size, '\0');
+        for (const auto& [offset, value] : at)
+            for (int i = 0; i < 4; ++i)
+                out[offset + static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
+        return out;
+    };
+    // A round played to its result: the history counts it.
+    auto playRound = [&] {
+        const int64_t before = app->GetScoreHistory().RoundCount();
+        const std::vector<uint8_t> start = friendtest::StartBody(1, 0, 100, 5, 27);
+        const std::vector<uint8_t> result = friendtest::ResultBody(2);
+        return push(game::kNotifyRoundStart, std::string(start.begin(), start.end()))
+            && Hold([&] { return app->IsInGame(); })
+            && push(game::kNotifyRoundResult, std::string(result.begin(), result.end()))
+            && Hold([&] { return app->GetScoreHistory().RoundCount() == before + 1; });
+    };
+
+    // A player takes the empty chair: a row more, the rounds kept.
+    int emptyChair = 0;
+    while (emptyChair == ownChair || emptyChair == otherChair)
+        ++emptyChair;
+    ASSERT_TRUE(playRound());
+    const std::vector<uint8_t> beforeEntry = pixels();
+    ASSERT_TRUE(push(211011, wire(10005, emptyChair, "新来的")));
+    ASSERT_TRUE(Hold([&] { return app->IsChairOccupied(emptyChair); }));
+    Run(100);
+    EXPECT_EQ(app->GetScoreHistory().RoundCount(), 1);
+    EXPECT_NE(pixels(), beforeEntry);
+    EXPECT_TRUE(showsTheRecords()) << "drawn again at the entry";
+
+    struct Case {
+        const char* what;
+        uint32_t id;
+        std::string body;
+    } cases[] = {
+        { "a player leaves", 211010, words({ { 0, 10005 }, { 4, emptyChair }, { 28, tableNo } }, 36) },
+        { "seated at random", 211028,
+            words({ { 4, tableNo }, { 8, 2 }, { 12, kUserId }, { 16, kOtherId } }, 64) + wire(kUserId, ownChair, "自己")
+                + wire(kOtherId, otherChair, "对手") },
+        { "moved to another table", 211700,
+            words({ { 8, tableNo }, { 12, ownChair }, { 16, 1 } }, 68) + wire(kUserId, ownChair, "自己") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(playRound());
+        ASSERT_GT(app->GetScoreHistory().RoundCount(), 0);
+        ASSERT_TRUE(push(c.id, c.body));
+        EXPECT_TRUE(Hold([&] { return app->GetScoreHistory().RoundCount() == 0; })) << "the rounds dropped";
+        Run(100);
+        EXPECT_TRUE(showsTheRecords()) << "drawn again without them";
     }
 }
 
