@@ -1,7 +1,8 @@
 // Steps of the assembled client that answer the player's pointer and the
 // server's messages: the title bar's settings button, the silver menu's
 // button, the tool tips of the pane's and the table's buttons, the score
-// tab's history as players come and go, and the server's advert address.
+// tab's history as players come and go, a looker-on's permission to see the
+// cards, and the server's advert address.
 
 #include "tests/game/LobbyClientHost.h"
 
@@ -17,6 +18,7 @@
 #include "frame/ui/GameFrame.h"
 #include "frame/ui/InputBar.h"
 #include "frame/ui/SafeBoxDialogs.h"
+#include "frame/ui/UserListBar.h"
 #include "frame/ui/WebPageCtrl.h"
 #include "game/FriendNotifyHandler.h"
 #include "game/FriendTableView.h"
@@ -230,6 +232,71 @@ TEST_F(LobbySteps, TheScoreHistoryFollowsEntriesAndStartsAgainWhenTheTableChange
         Run(100);
         EXPECT_TRUE(showsTheRecords()) << "drawn again without them";
     }
+}
+
+// A looker-on allowed to see the player's cards (the user list's menu) loses
+// the permission when the round ends, and when the server says he left
+// (211020).
+TEST_F(LobbySteps, AViewingPermissionEndsWithTheRoundAndWhenTheLookerOnLeaves)
+{
+    constexpr int kLookerId = 20001;
+    prepareLobby = [&] {
+        frame::HallInitGame init = lobby->DefaultInitGame();
+        ASSERT_FALSE(init.seated.empty());
+        frame::PlayerRecord looker = init.seated.back();
+        looker.SetUserId(kLookerId);
+        looker.SetChair(options.chair);
+        looker.SetName("旁观者");
+        init.lookers.push_back(looker);
+        lobby->SetInitGame(init);
+    };
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    ASSERT_TRUE(app->IsLookOnUser(kLookerId));
+    auto* list = PaneChild<frame::UserListBar>(frame::kUserListBarName);
+    ASSERT_NE(list, nullptr);
+    frame::UserListBlock* block = list->GetBlock();
+    ASSERT_NE(block, nullptr);
+    engine::PictureDesc picture;
+    block->LookupPicture(&picture, "UserListBlock", 0);
+    ASSERT_GT(picture.height, 0);
+    // The player allows the looker-on through his row's menu.
+    auto allow = [&] {
+        int row = -1;
+        for (int i = 0; i < block->GetRowCount(); ++i)
+            if (block->GetRowUserId(i) == kLookerId)
+                row = i;
+        ASSERT_GE(row, 0);
+        Click(block->GetLeft() + 20, block->GetTop() + picture.height * row + picture.height / 2.0, true);
+        frame::FramePopupMenu* menu = block->GetMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->IsShown());
+        Click(menu->GetItem(frame::UserListBlock::kEntryPermission));
+        ASSERT_TRUE(block->HasViewPermission(kLookerId));
+    };
+
+    // The menu allows it while a round runs.
+    const std::vector<uint8_t> start = friendtest::StartBody(1, 0, 100, 5, 27);
+    auto startRound = [&] {
+        ASSERT_TRUE(server.Push(game::kNotifyRoundStart, std::string(start.begin(), start.end())));
+        ASSERT_TRUE(Hold([&] { return app->IsInGame(); }));
+    };
+    ASSERT_NO_FATAL_FAILURE(startRound());
+    ASSERT_NO_FATAL_FAILURE(allow());
+    Run(1000);
+    EXPECT_TRUE(block->HasViewPermission(kLookerId)) << "kept through the round";
+    const std::vector<uint8_t> result = friendtest::ResultBody(2);
+    ASSERT_TRUE(server.Push(game::kNotifyRoundResult, std::string(result.begin(), result.end())));
+    EXPECT_TRUE(Hold([&] { return !block->HasViewPermission(kLookerId); })) << "dropped at the result";
+
+    ASSERT_NO_FATAL_FAILURE(startRound());
+    ASSERT_NO_FATAL_FAILURE(allow());
+    std::string left(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        left[static_cast<size_t>(i)] = static_cast<char>((kLookerId >> (8 * i)) & 0xFF);
+    ASSERT_TRUE(server.Push(211020, left));
+    EXPECT_TRUE(Hold([&] { return !app->IsLookOnUser(kLookerId); }));
+    EXPECT_FALSE(block->HasViewPermission(kLookerId)) << "dropped when he left";
 }
 
 // The server's advert address (211400) takes the advert page there.
