@@ -1,6 +1,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
+#include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
 #include "platform/Window.h"
@@ -14,8 +15,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -725,6 +728,49 @@ TEST(MessageBox, TestModeLogsAndAnswersAsTold)
     EXPECT_EQ(log[0].answer, kIdYes);
     EXPECT_EQ(log[1].answer, kIdCancel);
     EXPECT_TRUE(TakeMessageBoxLog().empty());
+}
+
+// Without a screen there is no box: one line says so, and both ways of
+// asking answer 0 at once.
+TEST(MessageBox, WithoutAScreenSaysSoAndAnswersZero)
+{
+    const auto saved = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const std::optional<std::string> driver = saved("SDL_VIDEODRIVER");
+    const std::optional<std::string> display = saved("DISPLAY");
+    const struct {
+        const char* driver; // nullptr: unset
+        const char* display;
+        const char* says;
+    } cases[] = {
+        { "offscreen", ":0", "message box not shown (no screen) [提示]: 连接断开 -> 0" },
+        { "dummy", ":0", "message box not shown (no screen)" },
+        { nullptr, ":kbzn-none", "message box not shown (no display) [提示]: 连接断开 -> 0" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        if (c.driver)
+            setenv("SDL_VIDEODRIVER", c.driver, 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
+        setenv("DISPLAY", c.display, 1);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(MessageBox(nullptr, "连接断开", "提示", kMbOkCancel), 0);
+        std::optional<int> answer;
+        OpenMessageBox(nullptr, "连接断开", "提示", kMbOk, [&](int a) { answer = a; });
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answer, 0) << "answered before OpenMessageBox returned";
+        EXPECT_EQ(OpenMessageBoxCount(), 0u);
+        EXPECT_NE(said.find(Gbk::ToUtf8(c.says)), std::string::npos) << said;
+    }
+    for (const auto& [name, value] : { std::pair { "SDL_VIDEODRIVER", driver }, std::pair { "DISPLAY", display } }) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
 }
 
 } // namespace
