@@ -1189,7 +1189,7 @@ struct SeatsHeld {
     bool operator==(const SeatsHeld&) const = default;
 };
 
-class FriendGameSeatLists : public FriendGameSeated {
+class SeatedTable : public FriendGameSeated {
 protected:
     SeatsHeld Held() const
     {
@@ -1253,7 +1253,7 @@ protected:
 // Seat lists (211028, 211700) that would move the own player off the
 // table's four chairs are refused whole; a list that keeps him at the
 // table is taken for the table's chairs only.
-TEST_F(FriendGameSeatLists, AListThatMovesTheOwnPlayerOffTheTableIsRefused)
+TEST_F(SeatedTable, AListThatMovesTheOwnPlayerOffTheTableIsRefused)
 {
     if (!Seat())
         GTEST_SKIP() << "no video driver";
@@ -1294,7 +1294,7 @@ TEST_F(FriendGameSeatLists, AListThatMovesTheOwnPlayerOffTheTableIsRefused)
 // 211020 (a looker-on left) takes only a looker-on's record: one naming
 // the own seated player or another seated player changes nothing, one
 // naming a looker-on takes him off the list.
-TEST_F(FriendGameSeatLists, ALookerOnLeavingActsOnlyOnALookerOn)
+TEST_F(SeatedTable, ALookerOnLeavingActsOnlyOnALookerOn)
 {
     if (!Seat())
         GTEST_SKIP() << "no video driver";
@@ -1322,7 +1322,7 @@ TEST_F(FriendGameSeatLists, ALookerOnLeavingActsOnlyOnALookerOn)
 
 // The lobby's looker-on list naming the seated own user, as its init data
 // or as a looker joining, lists him once: as the seated player.
-TEST_F(FriendGameSeatLists, TheLobbyNamingTheSeatedUserAsALookerOnListsHimOnce)
+TEST_F(SeatedTable, TheLobbyNamingTheSeatedUserAsALookerOnListsHimOnce)
 {
     frame::HallInitGame init = tools::StandInLobby(platform::DesktopChannel::Desktop(), options).DefaultInitGame();
     frame::PlayerRecord ownAsLooker = init.seated.front();
@@ -1352,7 +1352,7 @@ TEST_F(FriendGameSeatLists, TheLobbyNamingTheSeatedUserAsALookerOnListsHimOnce)
 // Chat lines whose text ends in a lone lead byte (its second byte never
 // came, at the body's end or before its zero) end where they should: the
 // next line starts a line of its own.
-TEST_F(FriendGameSeatLists, AChatLineEndingInALoneLeadByteKeepsItsEnd)
+TEST_F(SeatedTable, AChatLineEndingInALoneLeadByteKeepsItsEnd)
 {
     if (!Seat())
         GTEST_SKIP() << "no video driver";
@@ -1373,6 +1373,32 @@ TEST_F(FriendGameSeatLists, AChatLineEndingInALoneLeadByteKeepsItsEnd)
     const std::string chat = Chat();
     for (const char* line : { "first\\n", "second\\n", "third\\n" })
         EXPECT_NE(chat.find(std::string("说: ") + line), std::string::npos) << line << " in " << chat;
+}
+
+// The score tab's running total is the sum of the rounds, whatever the
+// rounds before it held: a total that fits is shown as it is, after an
+// earlier round's change went to the end of the 32-bit range.
+TEST_F(SeatedTable, TheScoreTabsTotalIsTheSumOfItsRounds)
+{
+    if (!Seat())
+        GTEST_SKIP() << "no video driver";
+    const size_t own = static_cast<size_t>(options.chair);
+    const testsupport::Body start = friendtest::StartOf();
+    for (const int32_t change : { -24629833, INT32_MIN, INT32_MAX }) {
+        table::FriendResultInfo result;
+        table::FriendResultInfo::Read(friendtest::ResultBody(1), result);
+        result.base.scoreChange[own] = change;
+        std::string body(table::FriendResultInfo::kWireSize, '\0');
+        result.Write(std::span(reinterpret_cast<uint8_t*>(body.data()), body.size()));
+        Deliver({ { 211040, std::string(start.Bytes().begin(), start.Bytes().end()) },
+            { 211080, body } });
+    }
+    ASSERT_EQ(app->GetScoreHistory().RoundCount(), 3);
+    const frame::ScoreTable table = frame::AdvertBar::BuildScoreTable();
+    const std::string name = app->GetChairName(options.chair);
+    const auto row = std::find_if(table.rows.begin(), table.rows.end(), [&](const auto& r) { return r.name == name; });
+    ASSERT_NE(row, table.rows.end());
+    EXPECT_EQ(row->cells, (std::vector<std::string> { "-24629834", "2147483647", "-2147483648", "-24629833" }));
 }
 
 } // namespace
