@@ -19,6 +19,7 @@
 #include "frame/core/GameNotifyHandler.h"
 #include "frame/ui/GameTableView.h"
 #include "frame/ui/MatchListBar.h"
+#include "frame/ui/PlayerDetail.h"
 #include "frame/core/HallRecords.h"
 #include "game/CMainFrame.h"
 #include "cards/CardTableView.h"
@@ -1399,6 +1400,138 @@ TEST_F(SeatedTable, TheScoreTabsTotalIsTheSumOfItsRounds)
     const auto row = std::find_if(table.rows.begin(), table.rows.end(), [&](const auto& r) { return r.name == name; });
     ASSERT_NE(row, table.rows.end());
     EXPECT_EQ(row->cells, (std::vector<std::string> { "-24629834", "2147483647", "-2147483648", "-24629833" }));
+}
+
+// What the seated client's views show of the numbers the server sends: the
+// table state (the base score and silver the info box and the round's line
+// show, the banker the deal starts from), the score history (the result
+// box's round), the award marquee and the player detail panel.
+struct NumbersShown {
+    std::vector<uint8_t> state;
+    int64_t rounds = 0;
+    size_t awardsWaiting = 0;
+    size_t awardShown = 0;
+    int detailUser = 0;
+    bool operator==(const NumbersShown&) const = default;
+};
+
+std::string Text(const std::vector<uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Each number a view would format lies within what the view shows, and a
+// rate is made of counts that are not negative: a record naming one
+// outside is refused whole, and the views stay as they were.
+TEST_F(SeatedTable, NumbersNoViewCanShowAreRefused)
+{
+    if (!Seat())
+        GTEST_SKIP() << "no video driver";
+    auto* view = dynamic_cast<game::FriendTableView*>(app->GetTableView());
+    ASSERT_NE(view, nullptr);
+    auto shown = [&] {
+        return NumbersShown { app->GetGameData().TableStateBytes(), app->GetScoreHistory().RoundCount(),
+            view->GetMarquee().GetWaiting(), view->GetMarquee().GetCurrent().size(), app->GetDetailPanelUserId() };
+    };
+    auto start = [](const std::function<void(table::FriendStartInfo&)>& spoil) {
+        table::FriendStartInfo info;
+        table::FriendStartInfo::Read(friendtest::StartBody(2, 1, 100, 5, 27), info);
+        spoil(info);
+        std::vector<uint8_t> body(table::FriendStartInfo::kWireSize);
+        info.Write(body);
+        return Text(body);
+    };
+    auto state = [](const std::function<void(table::FriendTableState&)>& spoil) {
+        table::FriendTableState s = friendtest::RunningState(1, 1, 100, 2);
+        s.header.roundCount = 2;
+        spoil(s);
+        return Text(friendtest::Bytes(s));
+    };
+    auto result = [](const std::function<void(table::FriendResultInfo&)>& spoil) {
+        table::FriendResultInfo r;
+        table::FriendResultInfo::Read(friendtest::ResultBody(1), r);
+        spoil(r);
+        std::vector<uint8_t> body(table::FriendResultInfo::kWireSize);
+        r.Write(body);
+        return Text(body);
+    };
+    auto award = [](size_t countAt, const std::vector<std::pair<size_t, int32_t>>& words) {
+        std::string body(countAt == 32 ? 36 : 48, '\0');
+        body.replace(countAt == 32 ? 0 : 4, 4, "赢家");
+        for (const auto& [at, value] : words)
+            body.replace(at, 4, Word(value));
+        return body;
+    };
+    auto matchPlayer = [](int lost) {
+        std::string body(frame::MatchPlayerDetail::kSize, '\0');
+        body.replace(0, 4, Word(10002));
+        body.replace(80, 4, Word(1));
+        body.replace(84, 4, Word(lost));
+        return body;
+    };
+    struct Case {
+        const char* what;
+        uint32_t id;
+        std::string body;
+    };
+    const Case cases[] = {
+        { "a base score of 2^31 - 1", 211040, start([](auto& i) { i.baseScore = INT32_MAX; }) },
+        { "a base silver of -1", 211040, start([](auto& i) { i.baseSilver = -1; }) },
+        { "banker -1 in round 2", 211040, start([](auto& i) { i.banker = -1; }) },
+        { "a table state's base score of -2^31", 211160, state([](auto& s) { s.header.baseScore = INT32_MIN; }) },
+        { "a table state's banker -1 in round 2", 211160, state([](auto& s) { s.header.banker = -1; }) },
+        { "the next round's base score -2^31", 211080, result([](auto& r) { r.baseAmount = INT32_MIN; }) },
+        { "the next round's base silver 2^31 - 1", 211080,
+            result([](auto& r) { r.base.baseSilverRecomputed = INT32_MAX; }) },
+        { "a win streak of -2^31", 404000, award(32, { { 32, INT32_MIN } }) },
+        { "a win streak of 0", 404000, award(32, { { 32, 0 } }) },
+        { "a bonus award of -5 bonuses", 406001, award(36, { { 36, -5 }, { 40, 100 }, { 44, 1 } }) },
+        { "a rounds award of -100 silver", 406004, award(36, { { 36, 10 }, { 40, -100 }, { 44, 1 } }) },
+        { "a rounds award of 2^31 - 1 double rounds", 406004, award(36, { { 36, 10 }, { 40, 100 }, { 44, INT32_MAX } }) },
+        { "a match player who lost -4", 211241, matchPlayer(-4) },
+    };
+    const NumbersShown before = shown();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Deliver({ { c.id, c.body } });
+        EXPECT_TRUE(shown() == before);
+    }
+    // The same records with numbers the views show are taken.
+    Deliver({ { 404000, award(32, { { 32, 5 } }) }, { 406004, award(36, { { 36, 10 }, { 40, 100 }, { 44, 1 } }) },
+        { 211241, matchPlayer(4) }, { 211040, start([](auto&) {}) } });
+    EXPECT_EQ(view->GetMarquee().GetCurrent().size() + view->GetMarquee().GetWaiting() > 1, true);
+    EXPECT_EQ(app->GetDetailPanelUserId(), 10002);
+    EXPECT_EQ(app->GetGameData().GetTableState().header.roundCount, 2);
+    Deliver({ { 211080, result([](auto&) {}) } });
+    EXPECT_EQ(app->GetScoreHistory().RoundCount(), before.rounds + 1);
+}
+
+// The award marquee keeps a reader's worth of lines waiting: a flood of
+// awards leaves the newest waiting, the oldest dropped.
+TEST_F(SeatedTable, TheAwardMarqueeKeepsAReadersWorthOfLines)
+{
+    if (!Seat())
+        GTEST_SKIP() << "no video driver";
+    auto* view = dynamic_cast<game::FriendTableView*>(app->GetTableView());
+    ASSERT_NE(view, nullptr);
+    std::vector<std::pair<uint32_t, std::string>> awards;
+    for (int i = 1; i <= 1000; ++i) {
+        std::string body(36, '\0');
+        body.replace(0, 4, "赢家");
+        body.replace(32, 4, Word(i));
+        awards.emplace_back(404000, body);
+    }
+    Deliver(awards);
+    const game::AwardMarquee& marquee = view->GetMarquee();
+    EXPECT_EQ(marquee.GetWaiting(), game::kMarqueeWaitingMax);
+    // The line that scrolls is the first; the last one pushed waits.
+    auto rounds = [](const game::MarqueeLine& line) {
+        std::string all;
+        for (const game::MarqueeSegment& segment : line)
+            all += segment.text;
+        return all;
+    };
+    EXPECT_NE(rounds(marquee.GetCurrent()).find(" 1 "), std::string::npos) << rounds(marquee.GetCurrent());
 }
 
 } // namespace
