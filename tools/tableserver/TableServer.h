@@ -51,10 +51,11 @@ struct TableServerOptions {
 //   --hostile-records K  in the first deal the person is sent records no
 //                        table holds (see TableHostileRecords.h): start
 //                        (before the true round start), result (before
-//                        the true result), state, money and chat (at the
-//                        first person's turn after --hostile-after moves;
-//                        money also the room's open hours after the
-//                        result), several joined by commas, or all
+//                        the true result), state, money, chat, seats and
+//                        numbers (at the first person's turn after
+//                        --hostile-after moves; money also the room's open
+//                        hours after the result), several joined by
+//                        commas, or all
 // False with a message naming the option on anything else.
 bool ParseTableServerArgs(const std::vector<std::string>& args, TableServerOptions& out, std::string& error);
 
