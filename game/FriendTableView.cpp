@@ -672,6 +672,13 @@ void FriendTableView::EndDeal()
 {
     HideFlipCard();
     MarkFriendCards();
+    // The round's end shows the result box and the bonus frames in one
+    // wake, often with the next deal: they are made here, once, while the
+    // round is played (their pictures were decoded ahead as the deal
+    // began), so that no result's wake makes an object or writes to memory
+    // the kernel has yet to back.
+    CreateResultPanel();
+    CreateBonusFrames();
     OnDealFinished();
 }
 

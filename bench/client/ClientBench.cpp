@@ -4,12 +4,17 @@
 //
 //   BM_StartToSeated/L       from starting the lobby (which starts the
 //                            client) to the server seeing the user sit down,
-//                            with spinning threads of this program bringing
-//                            the threads runnable on the machine up to L (0:
-//                            the machine as it is); beside it
-//                            the load average at the end of the run and the
-//                            threads runnable as the client started; one
-//                            data directory serves every start
+//                            with stress-ng's CPU workers (spinning threads
+//                            of this program where it is not installed)
+//                            bringing the threads runnable on the machine up
+//                            to L (0: the machine as it is): a first start,
+//                            with a new lobby tree and data directory (it
+//                            writes the desktop entry and runs the desktop
+//                            tools), and a repeat start with the same two
+//                            (it finds them written and runs none); beside
+//                            each the load average and the threads runnable
+//                            as the client started, and the files the repeat
+//                            wrote
 //   BM_DealFrames/W/H        each frame that drew while the 108 cards are
 //                            dealt and fly, on a W x H screen: CPU and wall
 //                            time (the client's test switch KBZN_FRAME_TIMES
@@ -19,15 +24,20 @@
 //   BM_WakeupsAfterDeal      the client seated after a deal was dealt, the
 //                            robots waiting for its move: wake-ups
 //                            (context switches of all its threads) a second
-//   BM_EntryAndResult/W/H    two quick deals on a W x H screen: the CPU of
+//   BM_EntryAndResult/W/H    three quick deals on a W x H screen: the CPU of
 //                            the window's thread until its first frame, the
 //                            entry by itself (that thread's CPU from the
 //                            table's window being made to the end of its
-//                            first frame, start-up before it left out), the
-//                            dearest frame until the deal starts (alone and
-//                            with the messages and timers handled before
-//                            it), and the wake where the first deal's
-//                            result and the second deal arrive together
+//                            first frame, start-up before it left out) and
+//                            its minor page faults, the dearest frame until
+//                            the deal starts, the wake where the player sits
+//                            down (the dearest frame after the first until
+//                            the deal starts, with the messages and timers
+//                            handled before it), the wakes where the first
+//                            and the second deal's results arrive (with the
+//                            next deal), each with its page faults, and how
+//                            many wakes from the entry to the third deal
+//                            took more than 8 ms of the window thread's CPU
 //   BM_IdleAtTable           the client seated, no deal running: CPU time
 //                            of all its threads per second (% of a core) and
 //                            their wake-ups (context switches) per second
@@ -41,10 +51,10 @@
 // Every figure is reported over the repetitions as mean, median, min and
 // max. Each run keeps its files (and the client its data directory, where
 // it registers its file type) in a temporary tree of its own under
-// $TMPDIR; the start-up figure's runs share one data directory there. The
-// programs come from the build tree this program belongs to, or from the
-// one named by KBZN_BENCH_BUILD (to measure another build with the
-// same yardstick).
+// $TMPDIR; a repeat start shares its first start's lobby tree and data
+// directory there. The programs come from the build tree this program
+// belongs to, or from the one named by KBZN_BENCH_BUILD (to measure
+// another build with the same yardstick).
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -261,18 +271,22 @@ int64_t ResidentKb(pid_t pid)
 // robots and the lobby that starts the client, in a temporary tree.
 class Table {
 public:
-    // dataHome: the client's data directory, when it is to outlive the run
-    // (else one in the run's tree).
+    // lasting: a directory holding the lobby's tree and the client's data
+    // directory when they are to outlive the run, as a user's do from one
+    // start to the next (else both are in the run's tree).
     Table(int width, int height, std::vector<std::string> serverArgs, bool frameTimes = false,
-        const std::string& dataHome = {})
+        const std::string& lasting = {})
+        : m_lobbyRoot(lasting + "/lobby")
     {
         std::string pattern = (fs::temp_directory_path() / "kbzn-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("no temporary directory");
         m_dir = pattern;
+        if (lasting.empty())
+            m_lobbyRoot = m_dir + "/lobby";
         fs::create_directories(m_dir + "/runtime");
         fs::permissions(m_dir + "/runtime", fs::perms::owner_all);
-        fs::create_directories(m_dir + "/lobby");
+        fs::create_directories(m_lobbyRoot);
 
         const std::string displayFile = m_dir + "/display";
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
@@ -286,7 +300,7 @@ public:
         if (number.empty())
             throw std::runtime_error("Xvfb did not start");
         m_env = { "DISPLAY=:" + number, "XDG_RUNTIME_DIR=" + m_dir + "/runtime", "XDG_STATE_HOME=" + m_dir + "/state",
-            "XDG_CONFIG_HOME=" + m_dir + "/config", "XDG_DATA_HOME=" + (dataHome.empty() ? m_dir + "/data" : dataHome), "SDL_AUDIODRIVER=dummy" };
+            "XDG_CONFIG_HOME=" + m_dir + "/config", "XDG_DATA_HOME=" + (lasting.empty() ? m_dir : lasting) + "/data", "SDL_AUDIODRIVER=dummy" };
         if (frameTimes)
             m_env.push_back("KBZN_FRAME_TIMES=" + FrameTimesPath());
 
@@ -325,7 +339,7 @@ public:
     {
         const int64_t started = MonotonicMs();
         m_lobby.Start({ BuildDir() + "/tools/lobby/stand-in-lobby", "--client", ClientPath(), "--server",
-                          "127.0.0.1:" + m_port, "--root", m_dir + "/lobby", "--timeout", "86400", "--table", "1",
+                          "127.0.0.1:" + m_port, "--root", m_lobbyRoot, "--timeout", "86400", "--table", "1",
                           "--user", std::to_string(kUser) },
             m_env, m_dir + "/lobby.log");
         return started;
@@ -363,6 +377,7 @@ public:
     std::string ServerLog() const { return m_dir + "/server.log"; }
 
 private:
+    std::string m_lobbyRoot;
     std::string m_dir;
     std::vector<std::string> m_env;
     std::string m_port;
@@ -392,6 +407,7 @@ struct FrameTime {
     long long shownPixels = 0;  // handed to the window by the paint
     long long windowPixels = 0; // 0 from older clients
     double entryMs = 0;         // the first frame's: from the window's making; 0 from older clients
+    long long faults = -1;      // the window thread's minor faults in the wake; -1 from older clients
 };
 
 std::vector<FrameTime> ReadFrameTimes(const std::string& path)
@@ -408,7 +424,7 @@ std::vector<FrameTime> ReadFrameTimes(const std::string& path)
         FrameTime frame;
         if (!(fields >> frame.at >> cpuUs >> wallUs))
             continue;
-        fields >> beforeUs >> frame.shownPixels >> frame.windowPixels >> entryUs; // absent from older clients
+        fields >> beforeUs >> frame.shownPixels >> frame.windowPixels >> entryUs >> frame.faults; // absent from older clients
         frame.cpuMs = static_cast<double>(cpuUs) / 1000.0;
         frame.wallMs = static_cast<double>(wallUs) / 1000.0;
         frame.beforeMs = static_cast<double>(beforeUs) / 1000.0;
@@ -463,11 +479,20 @@ private:
     std::string m_path;
 };
 
-// Threads that spin until the object goes: each one adds one to the load.
+// Work that keeps the given number of threads runnable until the object
+// goes: stress-ng's CPU workers where it is installed, so that this load is
+// the one a run of stress-ng beside the client gives, else spinning threads
+// of this program.
 class Load {
 public:
     explicit Load(int threads)
     {
+        if (threads <= 0)
+            return;
+        if (std::system("command -v stress-ng >/dev/null 2>&1") == 0) {
+            m_stressNg.Start({ "stress-ng", "--cpu", std::to_string(threads), "--quiet" }, {}, "/dev/null");
+            return;
+        }
         for (int i = 0; i < threads; ++i) {
             m_threads.emplace_back([this] {
                 while (!m_stop.load(std::memory_order_relaxed)) { }
@@ -480,39 +505,106 @@ public:
         for (std::thread& t : m_threads)
             t.join();
     }
+    bool ByStressNg() const { return m_stressNg.Pid() > 0; }
 
 private:
     std::atomic<bool> m_stop { false };
     std::vector<std::thread> m_threads;
+    Child m_stressNg;
 };
+
+// The files under a directory with their modification times.
+std::vector<std::pair<std::string, int64_t>> FilesWithTimes(const std::string& dir)
+{
+    std::vector<std::pair<std::string, int64_t>> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+        std::error_code statError;
+        if (!it->is_regular_file(statError))
+            continue;
+        const auto written = fs::last_write_time(it->path(), statError);
+        files.emplace_back(it->path().string(), static_cast<int64_t>(written.time_since_epoch().count()));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Waits until the client has registered its file type (its desktop entry is
+// there) and has no child process left (the desktop tools it runs).
+bool WaitRegistered(const std::string& dataHome, pid_t client, std::chrono::milliseconds limit)
+{
+    const auto end = Clock::now() + limit;
+    int quiet = 0;
+    while (Clock::now() < end) {
+        std::error_code error;
+        bool entry = false;
+        for (const auto& file : fs::directory_iterator(dataHome + "/applications", error))
+            entry = entry || file.path().extension() == ".desktop";
+        quiet = entry && Children(client).empty() ? quiet + 1 : 0;
+        if (quiet >= 5)
+            return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
+// A start to seated, timed from the lobby's start; the load is brought to
+// wantedLoad runnable threads first (0: the machine as it is).
+double TimedStart(benchmark::State& state, const std::string& lasting, int wantedLoad, const std::string& prefix,
+    pid_t* client = nullptr)
+{
+    Table table(1024, 768, { "--auto-start", "0" }, false, lasting);
+    std::optional<Load> load;
+    const int extraLoad = wantedLoad - static_cast<int>(RunnableNow());
+    if (wantedLoad > 0 && extraLoad > 0) {
+        load.emplace(extraLoad);
+        // A moment for the load to take hold of the cores.
+        std::this_thread::sleep_for(1s);
+    }
+    const double runnable = RunnableNow();
+    const int64_t started = table.StartClient();
+    const std::optional<int64_t> seated = table.WaitSeated();
+    if (!seated)
+        throw std::runtime_error("the client did not sit down");
+    const double seconds = static_cast<double>(*seated - started) / 1000.0;
+    state.counters[prefix + "_s"] = seconds;
+    state.counters[prefix + "_runnable"] = runnable;
+    state.counters[prefix + "_load1"] = LoadAverage();
+    state.counters["load_by_stress_ng"] = load && load->ByStressNg() ? 1 : 0;
+    load.reset();
+    if (client) {
+        // The first start registers the file type on a thread of its own;
+        // the repeat is to find it registered.
+        const pid_t pid = table.ClientPid();
+        if (!WaitRegistered(lasting + "/data", pid, 30s))
+            throw std::runtime_error("the client did not register its file type");
+        *client = pid;
+    }
+    return seconds;
+}
 
 void BM_StartToSeated(benchmark::State& state)
 {
     const int wantedLoad = static_cast<int>(state.range(0));
-    // One data directory for every start, as a user's lasts from one start
-    // to the next: the first start registers the file type, the others
-    // find it registered.
-    static const LastingDir dataHome;
     for (auto _ : state) {
         try {
-            Table table(1024, 768, { "--auto-start", "0" }, false, dataHome.Path());
-            std::optional<Load> load;
-            const int extraLoad = wantedLoad - static_cast<int>(RunnableNow());
-            if (wantedLoad > 0 && extraLoad > 0) {
-                load.emplace(extraLoad);
-                // A moment for the spinning to take hold of the cores.
-                std::this_thread::sleep_for(1s);
-            }
-            const double runnable = RunnableNow();
-            const int64_t started = table.StartClient();
-            const std::optional<int64_t> seated = table.WaitSeated();
-            if (!seated)
-                throw std::runtime_error("the client did not sit down");
-            const double seconds = static_cast<double>(*seated - started) / 1000.0;
-            state.SetIterationTime(seconds);
-            state.counters["seated_s"] = seconds;
-            state.counters["load1"] = LoadAverage();
-            state.counters["runnable"] = runnable;
+            // A new lobby tree and data directory for the first start; the
+            // repeat start uses the same two, as a user's next start does:
+            // its file type is registered, with the same desktop entry, so
+            // it writes nothing and runs no desktop tool.
+            const LastingDir lasting;
+            pid_t first = 0;
+            TimedStart(state, lasting.Path(), wantedLoad, "first", &first);
+            const auto registered = FilesWithTimes(lasting.Path() + "/data");
+            const double repeat = TimedStart(state, lasting.Path(), wantedLoad, "repeat");
+            // Files of the data directory the repeat start wrote (0: none,
+            // so no desktop tool ran).
+            const auto after = FilesWithTimes(lasting.Path() + "/data");
+            int written = 0;
+            for (const auto& file : after)
+                written += std::find(registered.begin(), registered.end(), file) == registered.end() ? 1 : 0;
+            state.counters["repeat_files_written"] = written;
+            state.SetIterationTime(repeat);
         } catch (const std::exception& error) {
             Fail(state, error);
             return;
@@ -569,6 +661,26 @@ void BM_DealFrames(benchmark::State& state)
     }
 }
 
+// The dearest wake (a frame with what was handled before it) among frames
+// from..to (monotonic ms), and its faults.
+struct Wake {
+    double ms = 0;
+    double frameMs = 0;
+    long long faults = 0;
+};
+
+Wake DearestWake(const std::vector<FrameTime>& frames, long long from, long long to)
+{
+    Wake dearest;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        const FrameTime& frame = frames[i];
+        if (frame.at < from || frame.at > to || frame.cpuMs + frame.beforeMs <= dearest.ms)
+            continue;
+        dearest = { frame.cpuMs + frame.beforeMs, frame.cpuMs, frame.faults };
+    }
+    return dearest;
+}
+
 void BM_EntryAndResult(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0));
@@ -577,7 +689,7 @@ void BM_EntryAndResult(benchmark::State& state)
     for (auto _ : state) {
         try {
             Table table(width, height,
-                { "--auto-start", "1", "--deals", "2", "--keep-open", "1", "--turn-seconds", "1", "--grace", "0",
+                { "--auto-start", "1", "--deals", "3", "--keep-open", "1", "--turn-seconds", "1", "--grace", "0",
                     "--robot-delay", "20", "--deal-show", "1000" },
                 true);
             table.StartClient();
@@ -587,39 +699,49 @@ void BM_EntryAndResult(benchmark::State& state)
             const std::optional<int64_t> over = table.WaitForServer("deal 1 over", 300s, 1ms);
             if (!over || !table.WaitForServer("deal 2 starts", 10s, 1ms))
                 throw std::runtime_error("the first deal did not end in the second");
+            const std::optional<int64_t> secondOver = table.WaitForServer("deal 2 over", 300s, 1ms);
+            if (!secondOver || !table.WaitForServer("deal 3 starts", 10s, 1ms))
+                throw std::runtime_error("the second deal did not end in the third");
             std::this_thread::sleep_for(std::chrono::milliseconds(kWakeMs + 200));
             const std::vector<FrameTime> frames = ReadFrameTimes(table.FrameTimesPath());
             if (frames.empty())
                 throw std::runtime_error("no frame times (is this a client with the KBZN_FRAME_TIMES switch?)");
             // The entry: the dearest frame until the deal starts, and the
             // dearest with what was handled before it (after the first
-            // frame, whose "before" is the whole start-up). The wake: the
-            // dearest frame from just before the result was seen to a second
-            // after, with what was handled before it.
+            // frame, whose "before" is the whole start-up): the wake where
+            // the player sits down. A result's wake: the dearest frame from
+            // just before the result was seen to a second after, with what
+            // was handled before it.
             double entryFrame = 0;
-            double entryWake = 0;
-            double wake = 0;
-            double wakeFrame = 0;
-            for (size_t i = 0; i < frames.size(); ++i) {
-                const FrameTime& frame = frames[i];
-                if (frame.at <= *dealt) {
+            for (const FrameTime& frame : frames) {
+                if (frame.at <= *dealt)
                     entryFrame = std::max(entryFrame, frame.cpuMs);
-                    entryWake = std::max(entryWake, i == 0 ? frame.cpuMs : frame.cpuMs + frame.beforeMs);
-                }
-                if (frame.at + 20 < *over || frame.at > *over + kWakeMs)
-                    continue;
-                if (frame.cpuMs + frame.beforeMs > wake) {
-                    wake = frame.cpuMs + frame.beforeMs;
-                    wakeFrame = frame.cpuMs;
-                }
             }
-            state.SetIterationTime(wake / 1000.0);
+            const Wake sitDown = DearestWake(frames, 0, *dealt);
+            const Wake result = DearestWake(frames, *over - 20, *over + kWakeMs);
+            const Wake secondResult = DearestWake(frames, *secondOver - 20, *secondOver + kWakeMs);
+            // Every wake after the entry's first frame, to the third deal.
+            const long long end = *secondOver + kWakeMs;
+            int over8 = 0;
+            int wakes = 0;
+            for (size_t i = 1; i < frames.size() && frames[i].at <= end; ++i) {
+                ++wakes;
+                over8 += frames[i].cpuMs + frames[i].beforeMs > 8.0 ? 1 : 0;
+            }
+            state.SetIterationTime(result.ms / 1000.0);
             state.counters["startup_cpu_ms"] = frames.front().beforeMs;
             state.counters["entry_cpu_ms"] = frames.front().entryMs;
+            state.counters["entry_faults"] = static_cast<double>(frames.front().faults);
             state.counters["entry_frame_ms"] = entryFrame;
-            state.counters["entry_wake_ms"] = entryWake;
-            state.counters["result_wake_ms"] = wake;
-            state.counters["result_wake_frame_ms"] = wakeFrame;
+            state.counters["sitdown_wake_ms"] = sitDown.ms;
+            state.counters["sitdown_wake_faults"] = static_cast<double>(sitDown.faults);
+            state.counters["result_wake_ms"] = result.ms;
+            state.counters["result_wake_frame_ms"] = result.frameMs;
+            state.counters["result_wake_faults"] = static_cast<double>(result.faults);
+            state.counters["result2_wake_ms"] = secondResult.ms;
+            state.counters["result2_wake_faults"] = static_cast<double>(secondResult.faults);
+            state.counters["wakes"] = wakes;
+            state.counters["wakes_over_8ms"] = over8;
         } catch (const std::exception& error) {
             Fail(state, error);
             return;

@@ -11,6 +11,7 @@
 #include "platform/WindowAttention.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +34,15 @@ int64_t NowNs(clockid_t clock)
     timespec t {};
     clock_gettime(clock, &t);
     return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Minor page faults of the calling thread so far: first touches of memory
+// the kernel had not backed yet.
+int64_t ThreadMinorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<int64_t>(usage.ru_minflt);
 }
 
 // The object services' sound calls onto the engine's music module.
@@ -86,6 +96,7 @@ bool COrbitVaneWnd::Create(std::string_view title, int width, int height, uint32
     // The entry is counted from here: the table's window and everything it
     // builds before its first frame (KBZN_FRAME_TIMES).
     m_createdCpuNs = NowNs(CLOCK_THREAD_CPUTIME_ID);
+    m_shownFaults = ThreadMinorFaults();
     if (!m_window.Create(title, width, height, style))
         return false;
     // The engine's window is the one that flashes for attention.
@@ -233,11 +244,14 @@ void COrbitVaneWnd::OnPaint()
     m_shownCpuNs = NowNs(CLOCK_THREAD_CPUTIME_ID);
     const int64_t entryNs = m_createdCpuNs > 0 ? m_shownCpuNs - m_createdCpuNs : 0;
     m_createdCpuNs = 0;
-    const int n = std::snprintf(line, sizeof line, "%lld %lld %lld %lld %lld %lld %lld\n",
+    const int64_t faults = ThreadMinorFaults();
+    const int64_t wakeFaults = faults - std::exchange(m_shownFaults, faults);
+    const int n = std::snprintf(line, sizeof line, "%lld %lld %lld %lld %lld %lld %lld %lld\n",
         static_cast<long long>(m_frameStartNs / 1000000),
         static_cast<long long>((m_frameCpuNs + m_shownCpuNs - cpu) / 1000),
         static_cast<long long>((m_frameWallNs + NowNs(CLOCK_MONOTONIC) - wall) / 1000),
-        static_cast<long long>(m_frameBeforeNs / 1000), shown, window, static_cast<long long>(entryNs / 1000));
+        static_cast<long long>(m_frameBeforeNs / 1000), shown, window, static_cast<long long>(entryNs / 1000),
+        static_cast<long long>(wakeFaults));
     if (n > 0 && ::write(m_frameTimes, line, static_cast<size_t>(n)) < 0) {
         ::close(m_frameTimes); // the benchmark went: stop recording
         m_frameTimes = -1;

@@ -550,8 +550,14 @@ void CanvasObject::ResizeBuffer(int width, int height)
         return;
     width = std::min(width, 0xffff);
     height = std::min(height, 0xffff);
-    std::vector<uint8_t> pixels = ResampleNearest(m_record->pixels.data(), m_bufferWidth, m_bufferHeight, 0, 0,
-        m_bufferWidth, m_bufferHeight, width, height);
+    // Resampling to the same size copies every pixel as it is: the buffer
+    // is kept rather than copied into new memory, which the kernel would
+    // back page by page on the first writes (a list or a text view laid out
+    // again at its size at each round's result).
+    std::vector<uint8_t> pixels = width == m_bufferWidth && height == m_bufferHeight
+        ? std::move(m_record->pixels)
+        : ResampleNearest(m_record->pixels.data(), m_bufferWidth, m_bufferHeight, 0, 0, m_bufferWidth,
+              m_bufferHeight, width, height);
     pixels.resize(static_cast<size_t>(width) * height * 4, 0);
     MakeRecord(width, height, std::move(pixels));
     m_picture.SetSize(width, height);

@@ -9,6 +9,8 @@
 
 #include "game/FriendTableView.h"
 
+#include "engine/objects/CanvasObject.h"
+#include "game/BonusFrames.h"
 #include "game/FriendCardSprite.h"
 #include "game/FriendGameData.h"
 #include "game/FriendNotifyHandler.h"
@@ -186,6 +188,45 @@ TEST_F(Deal, ACaughtUpDealLeavesTheTableAsTheDealShownToItsEnd)
         for (size_t i = 0; i < caughtUp.size(); ++i)
             EXPECT_TRUE(caughtUp[i] == shownToTheEnd[i]) << "card " << i;
     }
+}
+
+// The round's end shows the result box and the bonus frames in one wake,
+// often with the next deal's start: they are made as a deal ends, whether
+// shown to its end or caught up, and every result after shows those same
+// objects, so that no result's wake makes one.
+TEST_F(Deal, TheResultsObjectsAreMadeAsTheDealEndsAndKeptForEveryResult)
+{
+    const auto objects = [this] {
+        std::vector<const void*> made { view->GetResultBox().Panel() };
+        for (int chair = 0; chair < game::BonusFrames::kSeats; ++chair)
+            made.push_back(view->GetBonusFrames().Frame(chair));
+        return made;
+    };
+    for (const void* none : objects())
+        EXPECT_EQ(none, nullptr) << "made before any deal";
+
+    Notify(game::kNotifyRoundStart, StartBody(2));
+    Run(108 * 30 + 3000);
+    ASSERT_TRUE(PlayPhase());
+    const std::vector<const void*> made = objects();
+    for (const void* object : made)
+        EXPECT_NE(object, nullptr) << "not made as the deal ended";
+    ASSERT_NE(view->GetResultBox().Panel(), nullptr);
+    EXPECT_FALSE(view->GetResultBox().Panel()->IsShown());
+    Notify(game::kNotifyRoundResult, ResultBody());
+    EXPECT_TRUE(view->GetResultBox().Panel()->IsShown());
+    EXPECT_EQ(objects(), made);
+
+    // The next deal caught up by a pass, then its result.
+    Notify(game::kNotifyRoundStart, StartBody(3));
+    Run(600);
+    ASSERT_TRUE(view->IsDealing());
+    Notify(223100, friendtest::Pass(kBanker, kOwn, false));
+    EXPECT_FALSE(view->IsDealing());
+    EXPECT_EQ(objects(), made);
+    Notify(game::kNotifyRoundResult, ResultBody());
+    EXPECT_EQ(objects(), made);
+    EXPECT_TRUE(view->GetResultBox().Panel()->IsShown());
 }
 
 TEST_F(Deal, ANewRoundsStartDealsAgainFromItsFirstChair)

@@ -209,22 +209,25 @@ std::vector<HostileRecord> HostileResults(const std::string& result)
 
 std::vector<HostileRecord> HostileMoney(int32_t userId, int32_t chair)
 {
-    constexpr size_t kSilverSize = 24, kResultSize = 64, kScoresSize = 20 + 52;
+    constexpr size_t kSilverSize = 24, kResultSize = 64, kScoresHeadCut = 12;
     return {
         { kSilverId, "an amount of -2^31 taken out",
             RecordOfWords({ { 0, userId }, { 4, chair }, { 8, 1 }, { 12, INT_MIN }, { 16, 1000 } }, kSilverSize) },
-        { kSilverId, "a deposit leaving silver -2^31",
-            RecordOfWords({ { 0, userId }, { 4, chair }, { 8, 2 }, { 12, 100 }, { 16, INT_MIN } }, kSilverSize) },
+        { kSilverId, "a deposit of -1",
+            RecordOfWords({ { 0, userId }, { 4, chair }, { 8, 2 }, { 12, -1 }, { 16, 1000 } }, kSilverSize) },
         { kSilverId, "an allowance to chair 2^31 - 1",
             RecordOfWords({ { 0, userId }, { 4, INT_MAX }, { 8, 3 }, { 12, 100 }, { 16, 1000 }, { 20, INT_MIN } },
                 kSilverSize) },
         { kPlayerResultId, "a score of 2^31 - 1 raised by 1",
             RecordOfWords({ { 4, chair }, { 24, INT_MAX }, { 28, 1000 }, { 32, 1 } }, kResultSize) },
-        { kPlayerResultId, "silver before -2^31", RecordOfWords({ { 4, chair }, { 24, 0 }, { 28, INT_MIN } }, kResultSize) },
-        { kPlayerResultId, "a silver change of -2^31",
-            RecordOfWords({ { 4, chair }, { 28, 1000 }, { 36, INT_MIN } }, kResultSize) },
-        { kScoresId, "2^31 - 1 entries, the first with silver -2^31",
-            RecordOfWords({ { 0, INT_MAX }, { 20, userId }, { 28, 0 }, { 32, INT_MIN } }, kScoresSize) },
+        // A debt is a balance like any other; only a sum that leaves the
+        // field's range is refused.
+        { kPlayerResultId, "silver -2^31 lowered by 1",
+            RecordOfWords({ { 4, chair }, { 24, 0 }, { 28, INT_MIN }, { 36, -1 } }, kResultSize) },
+        { kPlayerResultId, "a silver change of -2^31 on silver -1",
+            RecordOfWords({ { 4, chair }, { 28, -1 }, { 36, INT_MIN } }, kResultSize) },
+        { kScoresId, "a list cut short of its count and its first entry",
+            RecordOfWords({ { 0, INT_MAX } }, kScoresHeadCut) },
     };
 }
 

@@ -78,6 +78,29 @@ TEST_F(Canvases, MakePixelAndColourKey)
     EXPECT_EQ(c->GetPixel(3, 3), 0x123456u);
 }
 
+// A list or a text view is laid out again at its own size at every round's
+// result: the resize keeps the canvas's pixels, and their memory, rather
+// than copying them into a new buffer the kernel must back page by page.
+TEST_F(Canvases, ResizingToItsOwnSizeKeepsItsBuffer)
+{
+    CanvasObject* c = Canvas(300, 200, 0xffffff);
+    c->SetPixel(7, 5, 0x123456);
+    c->SetColourKey(0xffffff);
+    const uint8_t* before = c->GetPixels();
+    c->ResizeBuffer(300, 200);
+    EXPECT_EQ(c->GetPixels(), before);
+    EXPECT_EQ(c->GetBufferWidth(), 300);
+    EXPECT_EQ(c->GetBufferHeight(), 200);
+    EXPECT_EQ(c->GetColourKey(), kNoColourKey) << "the record is made anew, as by any resize";
+    EXPECT_EQ(c->GetPixel(7, 5), 0x123456u);
+    EXPECT_EQ(c->GetPixel(8, 5), 0xffffffu);
+    // Another size still resamples into a buffer of that size.
+    c->ResizeBuffer(600, 200);
+    EXPECT_EQ(c->GetBufferWidth(), 600);
+    EXPECT_EQ(c->GetPixel(14, 5), 0x123456u);
+    EXPECT_EQ(c->GetPixel(15, 5), 0x123456u);
+}
+
 TEST_F(Canvases, LinesAndRectangles)
 {
     using Pixels = std::set<std::pair<int, int>>;
