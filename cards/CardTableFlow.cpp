@@ -9,6 +9,7 @@
 #include "engine/controls/widgets/EventSequencer.h"
 #include "engine/controls/widgets/ImageButton.h"
 #include "engine/controls/widgets/ImageNumber.h"
+#include "engine/objects/COrbitVaneWnd.h"
 #include "frame/core/FormatLine.h"
 #include "frame/core/FrameRecords.h"
 #include "frame/core/GameState.h"
@@ -241,8 +242,13 @@ void CardTableView::OnStartRefused(const std::string& text)
     const CardGameApp* app = GetApp();
     if (!app || app->IsStandAlone())
         return;
-    platform::MessageBox(nullptr, text, app->GetGameName(), platform::kMbOk | platform::kMbIconInformation);
-    platform::PostMessage(app->GetMainWindowHandle(), platform::kWmClose, 0, 0);
+    // The main window's box; the window closes once it is answered, and
+    // the table goes on behind it until then.
+    const platform::WindowHandle main = app->GetMainWindowHandle();
+    engine::COrbitVaneWnd* window = app->GetMainWindow();
+    platform::OpenMessageBox(window ? &window->GetWindow() : nullptr, text, app->GetGameName(),
+        platform::kMbOk | platform::kMbIconInformation,
+        [main](int) { platform::PostMessage(main, platform::kWmClose, 0, 0); });
 }
 
 void CardTableView::ContinueGame()

@@ -133,7 +133,9 @@ endfunction()
 # so that an ENVIRONMENT among the PROPERTIES does not replace it). A suite
 # whose every test skipped reports itself skipped (tests/support/TestMain.cpp).
 function(kbzn_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;PROPERTIES" ${ARGN})
+  # Parsed from ARGV so that a property's list (written "a\\;b") stays one
+  # value.
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "LABEL" "SOURCES;DEPS;PROPERTIES")
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock kbzn_test_main)
   # Under the sanitizers the test code itself is compiled for speed of

@@ -1,12 +1,19 @@
 #include "platform/MessageBox.h"
 
+#include "platform/FontRenderer.h"
 #include "platform/Gbk.h"
+#include "platform/MessageLoop.h"
+#include "platform/SdlVideo.h"
 #include "platform/Window.h"
+#include "platform/X11Window.h"
 
-#include <SDL.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 namespace platform {
 
@@ -16,88 +23,499 @@ std::mutex g_answerLock;
 std::optional<int> g_answer;
 std::vector<MessageBoxRecord> g_log;
 
-// Button labels are UTF-8 whatever the execution character set.
-const char* Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+// The keys the box answers (X key symbols).
+constexpr unsigned long kKeyReturn = 0xFF0D;
+constexpr unsigned long kKeyPadEnter = 0xFF8D;
+constexpr unsigned long kKeySpace = 0x0020;
+constexpr unsigned long kKeyEscape = 0xFF1B;
+constexpr unsigned long kKeyTab = 0xFF09;
+constexpr unsigned long kKeyBackTab = 0xFE20;
+constexpr unsigned long kKeyLeft = 0xFF51;
+constexpr unsigned long kKeyRight = 0xFF53;
+
+// Colours, 0xRRGGBB.
+constexpr uint32_t kFace = 0xF0F0F0;
+constexpr uint32_t kBorder = 0x5A5A5A;
+constexpr uint32_t kCaptionBar = 0x2F5F9E;
+constexpr uint32_t kCaptionInk = 0xFFFFFF;
+constexpr uint32_t kTextInk = 0x000000;
+constexpr uint32_t kButtonFace = 0xE1E1E1;
+constexpr uint32_t kButtonPressed = 0xCCE4F7;
+constexpr uint32_t kButtonBorder = 0xADADAD;
+constexpr uint32_t kButtonFocus = 0x0078D7;
 
 struct Button {
     int id;
-    const char* label; // UTF-8
-    Uint32 flags;
+    const char* label; // GBK
 };
 
-} // namespace
+struct Rect2 {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    bool Holds(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+};
 
-int MessageBox(const Window* owner, std::string_view text, std::string_view caption, uint32_t type)
+size_t CharLength(std::string_view text, size_t at)
 {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    return lead >= 0x81 && lead <= 0xFE && at + 1 < text.size() ? 2 : 1;
+}
+
+// The text's lines ("\r\n" or "\n" end one), each cut where it would pass
+// width pixels.
+std::vector<std::string> WrapText(std::string_view text, int width, FontRenderer& font)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        std::string current;
+        int pen = 0;
+        for (size_t i = 0; i < line.size();) {
+            const size_t length = CharLength(line, i);
+            const int advance = font.GlyphAdvance(line.substr(i, length));
+            if (pen + advance > width && !current.empty()) {
+                lines.push_back(std::move(current));
+                current.clear();
+                pen = 0;
+            }
+            current.append(line.substr(i, length));
+            pen += advance;
+            i += length;
+        }
+        lines.push_back(std::move(current));
+        if (end == text.size())
+            break;
+        start = end + 1;
+    }
+    while (lines.size() > 1 && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
+std::vector<Button> ButtonsOf(uint32_t type, int& escapeAnswer)
+{
+    switch (type & 0x0F) {
+    case kMbOkCancel:
+        escapeAnswer = kIdCancel;
+        return { { kIdOk, "确定" }, { kIdCancel, "取消" } };
+    case kMbYesNoCancel:
+        escapeAnswer = kIdCancel;
+        return { { kIdYes, "是" }, { kIdNo, "否" }, { kIdCancel, "取消" } };
+    case kMbYesNo:
+        escapeAnswer = kIdNo;
+        return { { kIdYes, "是" }, { kIdNo, "否" } };
+    default:
+        escapeAnswer = kIdOk;
+        return { { kIdOk, "确定" } };
+    }
+}
+
+void LogBox(const char* what, std::string_view caption, std::string_view text, std::optional<int> answer)
+{
+    const std::string c = Gbk::ToUtf8(caption);
+    const std::string t = Gbk::ToUtf8(text);
+    if (answer)
+        std::fprintf(stderr, "message box %s [%s]: %s -> %d\n", what, c.c_str(), t.c_str(), *answer);
+    else
+        std::fprintf(stderr, "message box %s [%s]: %s\n", what, c.c_str(), t.c_str());
+}
+
+// One box on the screen: its window on a display connection of its own,
+// watched by the thread's loop.
+class BoxWindow final : public LoopSource {
+public:
+    static constexpr int kFontSize = 14;
+    static constexpr int kLineHeight = 20;
+    static constexpr int kCaptionHeight = 26;
+    static constexpr int kMargin = 18;
+    static constexpr int kMaxTextWidth = 440;
+    static constexpr int kMinWidth = 280;
+    static constexpr int kButtonWidth = 80;
+    static constexpr int kButtonHeight = 26;
+    static constexpr int kButtonGap = 10;
+    // The buttons' lower edge stands this far above the box's.
+    static constexpr int kButtonBottom = 14;
+
+    BoxWindow(Window* owner, std::string text, std::string caption, uint32_t type)
+        : m_owner(owner)
+        , m_ownerHandle(owner ? owner->Handle() : 0)
+        , m_text(std::move(text))
+        , m_caption(std::move(caption))
     {
-        std::lock_guard lock(g_answerLock);
-        if (g_answer) {
-            MessageBoxRecord record { std::string(text), std::string(caption), type, *g_answer };
-            std::fprintf(stderr, "message box [%s]: %s -> %d\n", Gbk::ToUtf8(caption).c_str(),
-                Gbk::ToUtf8(text).c_str(), record.answer);
-            g_log.push_back(std::move(record));
-            return *g_answer;
+        m_buttons = ButtonsOf(type, m_escapeAnswer);
+    }
+
+    void SetDone(MessageBoxDone done) { m_done = std::move(done); }
+    MessageBoxDone TakeDone() { return std::move(m_done); }
+
+    ~BoxWindow() override { MessageLoop::RemoveSource(this); }
+
+    WindowHandle Owner() const { return m_ownerHandle; }
+    bool Answered() const { return m_answered; }
+
+    bool Open()
+    {
+        m_font.SelectFont(kFontSize, 400, "宋体", false, false);
+        Layout();
+        X11Window::Options options;
+        options.takesInput = true;
+        if (m_owner)
+            options.transientFor = SdlVideo::X11WindowOf(m_owner->SdlWindow());
+        if (!m_window.Create(m_width, m_height, "kbzn-box", m_caption, options))
+            return false;
+        m_window.SetTextProperty("_KBZN_TEXT", m_text);
+        Paint();
+        m_window.Show();
+        m_window.Present(m_pixels.data(), m_width, m_height);
+        MessageLoop::AddSource(this);
+        return true;
+    }
+
+    int Fd() const override { return m_window.ConnectionFd(); }
+    bool Pending() const override { return m_window.HasQueuedEvents() || OwnerGone(); }
+
+    void Run() override
+    {
+        if (OwnerGone()) {
+            Answer(0);
+            return;
+        }
+        std::vector<X11Input> input;
+        const bool exposed = m_window.ProcessEvents(&input);
+        bool repaint = false;
+        for (const X11Input& event : input) {
+            const Effect effect = Handle(event);
+            // An answered box may be gone: nothing of it is touched again.
+            if (effect == Effect::kAnswered)
+                return;
+            repaint |= effect == Effect::kRepaint;
+        }
+        if (repaint)
+            Paint();
+        if (repaint || exposed)
+            m_window.Present(m_pixels.data(), m_width, m_height);
+    }
+
+    // Ends the box: done runs (which may open the next box and retires
+    // this one), so nothing of the box is touched after it.
+    void Answer(int answer)
+    {
+        if (m_answered)
+            return;
+        m_answered = true;
+        MessageLoop::RemoveSource(this);
+        LogBox("answered", m_caption, m_text, answer);
+        MessageBoxDone done = std::move(m_done);
+        if (done)
+            done(answer);
+    }
+
+    void Close() { m_window.Destroy(); }
+
+private:
+    bool OwnerGone() const { return m_ownerHandle != 0 && !IsWindow(m_ownerHandle); }
+
+    void Layout()
+    {
+        m_lines = WrapText(m_text, kMaxTextWidth, m_font);
+        int textWidth = 0;
+        for (const std::string& line : m_lines)
+            textWidth = std::max(textWidth, m_font.MeasureText(line));
+        const int count = static_cast<int>(m_buttons.size());
+        const int row = count * kButtonWidth + (count - 1) * kButtonGap;
+        const int captionWidth = m_font.MeasureText(m_caption) + 2 * 8;
+        m_width = std::max({ kMinWidth, textWidth + 2 * kMargin, row + 2 * kMargin, captionWidth });
+        const int textHeight = static_cast<int>(m_lines.size()) * kLineHeight;
+        m_height = kCaptionHeight + kMargin + textHeight + kMargin + kButtonHeight + kButtonBottom;
+        m_textTop = kCaptionHeight + kMargin;
+        m_rects.clear();
+        int x = (m_width - row) / 2;
+        for (int i = 0; i < count; ++i) {
+            m_rects.push_back({ x, m_height - kButtonBottom - kButtonHeight, kButtonWidth, kButtonHeight });
+            x += kButtonWidth + kButtonGap;
+        }
+        m_pixels.assign(static_cast<size_t>(m_width) * m_height, 0);
+    }
+
+    enum class Effect { kNone, kRepaint, kAnswered };
+
+    Effect Handle(const X11Input& event)
+    {
+        switch (event.kind) {
+        case X11Input::Kind::kButtonDown:
+            if (event.button != 1)
+                return Effect::kNone;
+            m_pressed = ButtonAt(event.x, event.y);
+            if (m_pressed < 0)
+                return Effect::kNone;
+            m_focus = m_pressed;
+            return Effect::kRepaint;
+        case X11Input::Kind::kButtonUp: {
+            if (event.button != 1 || m_pressed < 0)
+                return Effect::kNone;
+            const int pressed = std::exchange(m_pressed, -1);
+            if (ButtonAt(event.x, event.y) != pressed)
+                return Effect::kRepaint;
+            Answer(m_buttons[static_cast<size_t>(pressed)].id);
+            return Effect::kAnswered;
+        }
+        case X11Input::Kind::kMotion:
+            return Effect::kNone;
+        case X11Input::Kind::kClose:
+            Answer(m_escapeAnswer);
+            return Effect::kAnswered;
+        case X11Input::Kind::kKey:
+            return Key(event.keysym);
+        }
+        return Effect::kNone;
+    }
+
+    Effect Key(unsigned long key)
+    {
+        const int count = static_cast<int>(m_buttons.size());
+        switch (key) {
+        case kKeyReturn:
+        case kKeyPadEnter:
+        case kKeySpace:
+            Answer(m_buttons[static_cast<size_t>(m_focus)].id);
+            return Effect::kAnswered;
+        case kKeyEscape:
+            Answer(m_escapeAnswer);
+            return Effect::kAnswered;
+        case kKeyTab:
+        case kKeyRight:
+            m_focus = (m_focus + 1) % count;
+            return Effect::kRepaint;
+        case kKeyBackTab:
+        case kKeyLeft:
+            m_focus = (m_focus + count - 1) % count;
+            return Effect::kRepaint;
+        default:
+            return Effect::kNone;
         }
     }
 
-    // Buttons are listed right to left for SDL's default layout; the
-    // return key picks the first, escape the last of the usual pair.
-    std::vector<Button> buttons;
-    int escapeAnswer = kIdOk;
-    switch (type & 0x0F) {
-    case kMbOkCancel:
-        buttons = { { kIdOk, Utf8(u8"确定"),
-                        SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT },
-            { kIdCancel, Utf8(u8"取消"), SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT } };
-        escapeAnswer = kIdCancel;
-        break;
-    case kMbYesNoCancel:
-        buttons = { { kIdYes, Utf8(u8"是"), SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT },
-            { kIdNo, Utf8(u8"否"), 0 },
-            { kIdCancel, Utf8(u8"取消"), SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT } };
-        escapeAnswer = kIdCancel;
-        break;
-    case kMbYesNo:
-        buttons = { { kIdYes, Utf8(u8"是"), SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT },
-            { kIdNo, Utf8(u8"否"), SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT } };
-        escapeAnswer = kIdNo;
-        break;
-    default:
-        buttons = { { kIdOk, Utf8(u8"确定"),
-            SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT } };
-        break;
+    int ButtonAt(int x, int y) const
+    {
+        for (size_t i = 0; i < m_rects.size(); ++i)
+            if (m_rects[i].Holds(x, y))
+                return static_cast<int>(i);
+        return -1;
     }
-    std::vector<SDL_MessageBoxButtonData> sdlButtons;
-    for (const Button& b : buttons)
-        sdlButtons.push_back({ b.flags, b.id, b.label });
 
-    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-    switch (type & 0xF0) {
-    case kMbIconHand:
-        flags = SDL_MESSAGEBOX_ERROR;
-        break;
-    case kMbIconExclamation:
-        flags = SDL_MESSAGEBOX_WARNING;
-        break;
-    default:
-        break;
+    void Fill(const Rect2& r, uint32_t rgb)
+    {
+        const uint32_t pixel = 0xFF000000u | rgb;
+        for (int y = std::max(0, r.y); y < std::min(m_height, r.y + r.h); ++y)
+            for (int x = std::max(0, r.x); x < std::min(m_width, r.x + r.w); ++x)
+                m_pixels[static_cast<size_t>(y) * m_width + x] = pixel;
     }
-    std::string utf8Text = Gbk::ToUtf8(text);
-    std::string utf8Caption = Gbk::ToUtf8(caption);
-    SDL_MessageBoxData data {};
-    data.flags = flags;
-    data.window = owner ? owner->SdlWindow() : nullptr;
-    data.title = utf8Caption.c_str();
-    data.message = utf8Text.c_str();
-    data.numbuttons = static_cast<int>(sdlButtons.size());
-    data.buttons = sdlButtons.data();
-    int answer = -1;
-    if (SDL_ShowMessageBox(&data, &answer) != 0) {
-        std::fprintf(stderr, "message box not shown (%s) [%s]: %s\n", SDL_GetError(), utf8Caption.c_str(),
-            utf8Text.c_str());
-        return 0;
+
+    void Frame(const Rect2& r, int thickness, uint32_t rgb)
+    {
+        Fill({ r.x, r.y, r.w, thickness }, rgb);
+        Fill({ r.x, r.y + r.h - thickness, r.w, thickness }, rgb);
+        Fill({ r.x, r.y, thickness, r.h }, rgb);
+        Fill({ r.x + r.w - thickness, r.y, thickness, r.h }, rgb);
     }
-    return answer < 0 ? escapeAnswer : answer;
+
+    // GBK text from (left, top), clipped to the box.
+    void DrawText(std::string_view text, int left, int top, uint32_t rgb)
+    {
+        int pen = left;
+        for (size_t i = 0; i < text.size();) {
+            const size_t length = CharLength(text, i);
+            const GlyphImage& glyph = m_font.RenderGlyph(text.substr(i, length));
+            for (int gy = 0; gy < glyph.height; ++gy) {
+                const int y = top + gy;
+                if (y < 0 || y >= m_height)
+                    continue;
+                for (int gx = 0; gx < glyph.width; ++gx) {
+                    const int x = pen + gx;
+                    const uint32_t cover = glyph.At(gx, gy);
+                    if (!cover || x < 0 || x >= m_width)
+                        continue;
+                    uint32_t& pixel = m_pixels[static_cast<size_t>(y) * m_width + x];
+                    uint32_t blended = 0xFF000000u;
+                    for (int shift = 0; shift < 24; shift += 8) {
+                        const int d = static_cast<int>(pixel >> shift & 0xFF);
+                        const int s = static_cast<int>(rgb >> shift & 0xFF);
+                        blended |= static_cast<uint32_t>(d + (s - d) * static_cast<int>(cover) / 255) << shift;
+                    }
+                    pixel = blended;
+                }
+            }
+            pen += glyph.advance;
+            i += length;
+        }
+    }
+
+    void Paint()
+    {
+        Fill({ 0, 0, m_width, m_height }, kFace);
+        Fill({ 0, 0, m_width, kCaptionHeight }, kCaptionBar);
+        DrawText(m_caption, 8, (kCaptionHeight - kFontSize) / 2, kCaptionInk);
+        Frame({ 0, 0, m_width, m_height }, 1, kBorder);
+        int top = m_textTop;
+        for (const std::string& line : m_lines) {
+            DrawText(line, kMargin, top, kTextInk);
+            top += kLineHeight;
+        }
+        for (size_t i = 0; i < m_rects.size(); ++i) {
+            const Rect2& r = m_rects[i];
+            const bool focused = static_cast<int>(i) == m_focus;
+            Fill(r, static_cast<int>(i) == m_pressed ? kButtonPressed : kButtonFace);
+            Frame(r, focused ? 2 : 1, focused ? kButtonFocus : kButtonBorder);
+            const std::string_view label = m_buttons[i].label;
+            const int w = m_font.MeasureText(label);
+            DrawText(label, r.x + (r.w - w) / 2, r.y + (r.h - kFontSize) / 2, kTextInk);
+        }
+    }
+
+    Window* m_owner;
+    WindowHandle m_ownerHandle;
+    std::string m_text;
+    std::string m_caption;
+    MessageBoxDone m_done;
+    std::vector<Button> m_buttons;
+    int m_escapeAnswer = kIdOk;
+    int m_focus = 0;
+    int m_pressed = -1;
+    bool m_answered = false;
+
+    FontRenderer m_font;
+    X11Window m_window;
+    std::vector<std::string> m_lines;
+    std::vector<Rect2> m_rects;
+    std::vector<uint32_t> m_pixels;
+    int m_width = 0;
+    int m_height = 0;
+    int m_textTop = 0;
+};
+
+// The thread's open boxes, oldest first.
+thread_local std::vector<std::unique_ptr<BoxWindow>> t_boxes;
+
+bool OwnerHasBox(WindowHandle owner)
+{
+    return std::any_of(t_boxes.begin(), t_boxes.end(),
+        [owner](const auto& box) { return !box->Answered() && box->Owner() == owner; });
+}
+
+// Takes the answered box out of the list, gives its owner input back when
+// it was the owner's last, and closes its window.
+void Retire(BoxWindow* box, Window* owner)
+{
+    auto it = std::find_if(t_boxes.begin(), t_boxes.end(), [box](const auto& b) { return b.get() == box; });
+    if (it == t_boxes.end())
+        return;
+    std::unique_ptr<BoxWindow> gone = std::move(*it);
+    t_boxes.erase(it);
+    if (owner && IsWindow(gone->Owner()) && !OwnerHasBox(gone->Owner()))
+        owner->EnableInput(true);
+    gone->Close();
+}
+
+std::optional<int> TestAnswer(std::string_view text, std::string_view caption, uint32_t type)
+{
+    std::lock_guard lock(g_answerLock);
+    if (!g_answer)
+        return std::nullopt;
+    MessageBoxRecord record { std::string(text), std::string(caption), type, *g_answer };
+    std::fprintf(stderr, "message box [%s]: %s -> %d\n", Gbk::ToUtf8(caption).c_str(), Gbk::ToUtf8(text).c_str(),
+        record.answer);
+    g_log.push_back(std::move(record));
+    return *g_answer;
+}
+
+// Opens the box; nullptr (with done already run) when there is none.
+BoxWindow* Open(Window* owner, std::string_view text, std::string_view caption, uint32_t type, MessageBoxDone done)
+{
+    if (const std::optional<int> answer = TestAnswer(text, caption, type)) {
+        if (done)
+            done(*answer);
+        return nullptr;
+    }
+    if (!SdlVideo::HasScreen()) {
+        LogBox("not shown (no screen)", caption, text, 0);
+        if (done)
+            done(0);
+        return nullptr;
+    }
+    auto made = std::make_unique<BoxWindow>(owner, std::string(text), std::string(caption), type);
+    // Once answered: done first (it may open the next box), then the box
+    // leaves the list and its window goes.
+    made->SetDone([owner, box = made.get(), done = std::move(done)](int answer) {
+        if (done)
+            done(answer);
+        Retire(box, owner);
+    });
+    if (!made->Open()) {
+        MessageBoxDone unanswered = made->TakeDone();
+        made.reset();
+        LogBox("not shown (no display)", caption, text, 0);
+        if (unanswered)
+            unanswered(0);
+        return nullptr;
+    }
+    LogBox("shown", caption, text, std::nullopt);
+    if (owner)
+        owner->EnableInput(false);
+    t_boxes.push_back(std::move(made));
+    return t_boxes.back().get();
+}
+
+} // namespace
+
+void OpenMessageBox(Window* owner, std::string_view text, std::string_view caption, uint32_t type, MessageBoxDone done)
+{
+    (void)Open(owner, text, caption, type, std::move(done));
+}
+
+size_t OpenMessageBoxCount()
+{
+    return static_cast<size_t>(std::count_if(
+        t_boxes.begin(), t_boxes.end(), [](const auto& box) { return !box->Answered(); }));
+}
+
+int MessageBox(const Window* owner, std::string_view text, std::string_view caption, uint32_t type)
+{
+    auto answer = std::make_shared<std::optional<int>>();
+    Window* modalOwner = const_cast<Window*>(owner);
+    BoxWindow* box = Open(modalOwner, text, caption, type, [answer](int a) { *answer = a; });
+    if (!box)
+        return answer->value_or(0);
+    if (modalOwner) {
+        // The owner's modal loop: everything else of the thread runs on.
+        while (!*answer) {
+            int code = 0;
+            if (!MessageLoop::PumpOnce(MessageLoop::kInfinite, &code)) {
+                if (!*answer)
+                    box->Answer(0);
+                MessageLoop::Quit(code);
+                break;
+            }
+        }
+        return answer->value_or(0);
+    }
+    // Before the program has a window: the box alone.
+    while (!*answer) {
+        if (!box->Pending()) {
+            pollfd fd { box->Fd(), POLLIN, 0 };
+            if (poll(&fd, 1, -1) < 0)
+                continue;
+        }
+        box->Run();
+    }
+    return answer->value_or(0);
 }
 
 void SetMessageBoxAnswer(std::optional<int> answer)

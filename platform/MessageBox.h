@@ -1,9 +1,24 @@
 #pragma once
-// Modal message boxes with the system's type flags and answer codes. A
-// process-wide test mode replaces the box: the text is logged and the set
-// answer returned at once, so code that asks the user can run unattended.
+// Message boxes with the system's type flags and answer codes: a small
+// window of their own on the X server, drawn with the program's fonts (the
+// caption, the text wrapped, the buttons "确定", "取消", "是", "否"), which
+// answers a click on a button, Enter (the focused button, the first at
+// first), Esc (Cancel or No where the box has one, else OK), Tab and the
+// arrows (the focus), and a close request of the window manager (as Esc).
+// The window's class is "kbzn-box", its title the caption, and its text
+// stands in its "_KBZN_TEXT" property, for tools that read what it says.
+//
+// Without a screen (no display, or SDL's offscreen or dummy driver) no box
+// is shown: one line on standard error says so, with the caption and the
+// text, and the answer is 0. A process-wide test mode replaces the box: the
+// text is logged and the set answer returned at once, so code that asks the
+// user can run unattended.
+//
+// User-interface thread (or, before any window exists, the one thread
+// that asks).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,11 +45,25 @@ constexpr int kIdCancel = 2;
 constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
 
-// Shows a box over owner (may be null) with GBK text and caption and waits
-// for the answer. The owner's events wait meanwhile, as they do under any
-// modal box. Closing the box without a button answers Cancel (or No for a
-// Yes/No box, OK for an OK box).
+// Shows a box with GBK text and caption and waits for the answer. With an
+// owner it is the owner's modal box: the thread's loop runs on meanwhile
+// (the owner's messages, timers and paints), the owner takes no input, and
+// a quit message ends the box (answer 0) and is passed on. Without an
+// owner (before the program has a window) only the box runs.
 int MessageBox(const Window* owner, std::string_view text, std::string_view caption, uint32_t type);
+
+// The answer to a box opened by OpenMessageBox: a button's code, or 0 when
+// no box could be shown or its owner went before it was answered.
+using MessageBoxDone = std::function<void(int answer)>;
+// Opens a box over owner and returns at once: the owner takes no input
+// until it is answered (every box of an owner), while its messages, timers
+// and paints go on. done runs on this thread's loop once the player
+// answers; without a screen, or in test mode, before this returns. Boxes
+// opened while another is up stand over it.
+void OpenMessageBox(Window* owner, std::string_view text, std::string_view caption, uint32_t type,
+    MessageBoxDone done);
+// Boxes open on this thread (not yet answered).
+size_t OpenMessageBoxCount();
 
 struct MessageBoxRecord {
     std::string text;    // GBK

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -19,6 +20,14 @@ namespace {
 
 // A quit asked for on a thread without a message queue.
 thread_local std::optional<int> t_quit;
+
+// The other things the thread's loop waits on.
+thread_local std::vector<LoopSource*> t_sources;
+
+bool SourcesPending()
+{
+    return std::any_of(t_sources.begin(), t_sources.end(), [](const LoopSource* s) { return s->Pending(); });
+}
 
 // The last PumpOnce ended with SDL's pump, after its wait: the next one
 // need not pump again before it sleeps, since the wait itself looks at the
@@ -44,7 +53,9 @@ int Earlier(int waitMs, int otherMs)
 // (kInfinite: no limit).
 void Sleep(int waitMs)
 {
-    pollfd fds[3] {};
+    if (SourcesPending())
+        return;
+    std::vector<pollfd> fds(3 + t_sources.size());
     nfds_t count = 0;
     int wakeIndex = -1;
     if (SdlVideo::ActiveOnThisThread()) {
@@ -61,13 +72,50 @@ void Sleep(int waitMs)
     }
     if (MessageQueue* queue = MessageQueue::Current())
         fds[count++] = { queue->WakeFd(), POLLIN, 0 };
+    for (const LoopSource* source : t_sources)
+        if (const int fd = source->Fd(); fd >= 0)
+            fds[count++] = { fd, POLLIN, 0 };
     if (count == 0)
         waitMs = Earlier(waitMs, kIdlePauseMs);
-    if (poll(fds, count, waitMs) > 0 && wakeIndex >= 0 && fds[wakeIndex].revents != 0)
+    if (poll(fds.data(), count, waitMs) > 0 && wakeIndex >= 0 && fds[static_cast<size_t>(wakeIndex)].revents != 0)
         SdlVideo::TakeWake();
 }
 
 } // namespace
+
+void MessageLoop::AddSource(LoopSource* source)
+{
+    if (source && std::find(t_sources.begin(), t_sources.end(), source) == t_sources.end())
+        t_sources.push_back(source);
+}
+
+void MessageLoop::RemoveSource(LoopSource* source)
+{
+    std::erase(t_sources, source);
+}
+
+bool MessageLoop::RunSources()
+{
+    if (t_sources.empty())
+        return false;
+    bool did = false;
+    // A copy: a source's Run may add or remove sources.
+    const std::vector<LoopSource*> sources = t_sources;
+    for (LoopSource* source : sources) {
+        if (std::find(t_sources.begin(), t_sources.end(), source) == t_sources.end())
+            continue;
+        bool ready = source->Pending();
+        if (!ready && source->Fd() >= 0) {
+            pollfd fd { source->Fd(), POLLIN, 0 };
+            ready = poll(&fd, 1, 0) > 0;
+        }
+        if (ready) {
+            source->Run();
+            did = true;
+        }
+    }
+    return did;
+}
 
 bool MessageLoop::Turn(bool pumpSdl, bool& did, int& exitCode)
 {
@@ -99,6 +147,7 @@ bool MessageLoop::Turn(bool pumpSdl, bool& did, int& exitCode)
             DispatchThreadMessage(m);
         }
     }
+    did |= RunSources();
     if (SdlVideo::ActiveOnThisThread()) {
         did |= Window::RunTimers();
         did |= Window::RunPaints();

@@ -9,9 +9,26 @@
 
 namespace platform {
 
+// Something else the thread's loop waits on besides its windows and its
+// queue, such as a window on a display connection of its own: the loop
+// sleeps on Fd() too, and runs Run() when Fd() is readable or Pending()
+// says that input was already read off it.
+class LoopSource {
+public:
+    virtual ~LoopSource() = default;
+    virtual int Fd() const = 0;
+    virtual bool Pending() const = 0;
+    virtual void Run() = 0;
+};
+
 class MessageLoop {
 public:
     static constexpr int kInfinite = -1;
+
+    // The calling thread's loop watches source from now until it is
+    // removed (before it is destroyed). Run may add and remove sources.
+    static void AddSource(LoopSource* source);
+    static void RemoveSource(LoopSource* source);
 
     // Runs until a quit message arrives (PostQuitMessage on this thread, or
     // Quit) and returns its exit code.
@@ -35,6 +52,7 @@ private:
     // Handles what is ready, first running SDL's pump when pumpSdl; false
     // when the quit message was taken.
     static bool Turn(bool pumpSdl, bool& did, int& exitCode);
+    static bool RunSources();
 };
 
 } // namespace platform

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string_view>
 
@@ -157,6 +158,32 @@ void SdlVideo::NoteWindow(SDL_Window* window)
 #else
     (void)window;
 #endif
+}
+
+unsigned long SdlVideo::X11WindowOf(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!window)
+        return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        return static_cast<unsigned long>(info.info.x11.window);
+#else
+    (void)window;
+#endif
+    return 0;
+}
+
+bool SdlVideo::HasScreen()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return DriverHasEvents();
+    const char* wanted = std::getenv("SDL_VIDEODRIVER");
+    if (!wanted || !*wanted)
+        return true;
+    const std::string_view name(wanted);
+    return name != "offscreen" && name != "dummy";
 }
 
 int SdlVideo::EventFd() { return g_driver.fd; }

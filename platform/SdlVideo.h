@@ -42,6 +42,12 @@ public:
     // Told of each window the layer creates: the first one shows which
     // connection the driver's events arrive on.
     static void NoteWindow(SDL_Window* window);
+    // The X window behind a window of the X11 driver; 0 with another
+    // driver.
+    static unsigned long X11WindowOf(SDL_Window* window);
+    // Whether windows reach a screen: false for the offscreen and dummy
+    // drivers (asked for through SDL_VIDEODRIVER before video runs).
+    static bool HasScreen();
     // The descriptor the driver's events arrive on (the X connection), -1
     // for drivers without one.
     static int EventFd();

@@ -850,8 +850,19 @@ void Window::HandleWindowEvent(const SDL_Event& event)
     }
 }
 
+void Window::EnableInput(bool enable)
+{
+    if (enable == m_inputEnabled)
+        return;
+    m_inputEnabled = enable;
+    // Buttons pressed or let go meanwhile went unseen.
+    m_buttons = 0;
+}
+
 void Window::HandleSdlEvent(const SDL_Event& event)
 {
+    if (!m_inputEnabled && event.type != SDL_WINDOWEVENT)
+        return;
     switch (event.type) {
     case SDL_WINDOWEVENT:
         HandleWindowEvent(event);

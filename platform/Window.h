@@ -152,6 +152,12 @@ public:
     // width; for tests and screenshots. False when unavailable.
     bool ReadPixels(std::vector<uint32_t>& pixels, int& width, int& height) const;
 
+    // A window whose input is disabled (the owner of a modal box) gets no
+    // mouse, wheel, key or typed-text events; everything else (paint,
+    // size, focus, its messages and timers) goes on.
+    void EnableInput(bool enable);
+    bool IsInputEnabled() const { return m_inputEnabled; }
+
     // Keyboard focus and mouse capture. Capture keeps mouse events coming
     // while a button is held outside the window (best effort: headless
     // drivers have no pointer to capture).
@@ -226,6 +232,7 @@ private:
     bool m_minimized = false;
     bool m_capture = false;
     bool m_destroying = false;
+    bool m_inputEnabled = true;
     uint32_t m_buttons = 0;  // kMk* button bits held, from the events seen
     uint32_t m_keyMods = 0;  // SDL modifier state of the last key event
     std::optional<Rect> m_clip;

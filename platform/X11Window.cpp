@@ -65,6 +65,7 @@ struct X11Window::Impl {
     int width = 0;
     int height = 0;
     bool shown = false;
+    bool takesInput = false;
     Atom deleteWindow = None;
     XImage* image = nullptr; // data malloc'ed, freed by XDestroyImage
 
@@ -92,7 +93,7 @@ struct X11Window::Impl {
             reinterpret_cast<const unsigned char*>(atoms), count);
     }
 
-    void SetHints(const std::string& className, const std::string& title)
+    void SetHints(const std::string& className, const std::string& title, const Options& options)
     {
         XSizeHints* size = XAllocSizeHints();
         if (size) {
@@ -102,11 +103,12 @@ struct X11Window::Impl {
             XSetWMNormalHints(display, window, size);
             XFree(size);
         }
-        // Never takes the keyboard: the window only shows something.
+        // Without input the window only shows something and never takes the
+        // keyboard.
         XWMHints* wm = XAllocWMHints();
         if (wm) {
             wm->flags = InputHint | StateHint;
-            wm->input = False;
+            wm->input = options.takesInput ? True : False;
             wm->initial_state = NormalState;
             XSetWMHints(display, window, wm);
             XFree(wm);
@@ -125,7 +127,12 @@ struct X11Window::Impl {
         XChangeProperty(display, window, Intern("_NET_WM_NAME"), Intern("UTF8_STRING"), 8, PropModeReplace,
             reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
 
-        SetAtomList("_NET_WM_WINDOW_TYPE", { "_NET_WM_WINDOW_TYPE_UTILITY" });
+        if (options.transientFor)
+            XSetTransientForHint(display, window, static_cast<::Window>(options.transientFor));
+        if (options.takesInput)
+            SetAtomList("_NET_WM_WINDOW_TYPE", { "_NET_WM_WINDOW_TYPE_DIALOG" });
+        else
+            SetAtomList("_NET_WM_WINDOW_TYPE", { "_NET_WM_WINDOW_TYPE_UTILITY" });
         SetAtomList("_NET_WM_STATE", { "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER" });
         MotifHints motif;
         const Atom motifAtom = Intern("_MOTIF_WM_HINTS");
@@ -190,6 +197,12 @@ X11Window::~X11Window()
 
 bool X11Window::Create(int width, int height, const std::string& className, const std::string& title)
 {
+    return Create(width, height, className, title, Options {});
+}
+
+bool X11Window::Create(
+    int width, int height, const std::string& className, const std::string& title, const Options& options)
+{
     Destroy();
     if (width <= 0 || height <= 0)
         return false;
@@ -207,16 +220,29 @@ bool X11Window::Create(int width, int height, const std::string& className, cons
     XSetWindowAttributes attributes {};
     attributes.background_pixmap = None; // everything is painted from the buffer
     attributes.event_mask = ExposureMask | StructureNotifyMask;
+    if (options.takesInput)
+        attributes.event_mask |= ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
+    impl->takesInput = options.takesInput;
     impl->window = XCreateWindow(display, RootWindow(display, impl->screen), 0, 0, static_cast<unsigned>(width),
         static_cast<unsigned>(height), 0, impl->depth, InputOutput, impl->visual, CWBackPixmap | CWEventMask,
         &attributes);
     if (!impl->window)
         return false;
     impl->gc = XCreateGC(display, impl->window, 0, nullptr);
-    impl->SetHints(className, title);
+    impl->SetHints(className, title, options);
     XFlush(display);
     m_impl = std::move(impl);
     return true;
+}
+
+void X11Window::SetTextProperty(const std::string& name, const std::string& text)
+{
+    if (!m_impl)
+        return;
+    const std::string utf8 = Gbk::ToUtf8(text);
+    XChangeProperty(m_impl->display, m_impl->window, m_impl->Intern(name.c_str()), m_impl->Intern("UTF8_STRING"), 8,
+        PropModeReplace, reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+    XFlush(m_impl->display);
 }
 
 void X11Window::Destroy()
@@ -290,18 +316,50 @@ void X11Window::Present(const uint32_t* pixels, int width, int height)
     XFlush(x.display);
 }
 
-bool X11Window::ProcessEvents()
+bool X11Window::ProcessEvents(std::vector<X11Input>* input)
 {
     if (!m_impl)
         return false;
-    Display* display = m_impl->display;
+    Impl& x = *m_impl;
+    Display* display = x.display;
     bool exposed = false;
+    auto report = [&](X11Input event) {
+        if (input && x.takesInput)
+            input->push_back(event);
+    };
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == Expose && event.xexpose.count == 0)
-            exposed = true;
+        switch (event.type) {
+        case Expose:
+            if (event.xexpose.count == 0)
+                exposed = true;
+            break;
+        case MapNotify:
+            // A box that answers keys takes the keyboard once it can.
+            if (x.takesInput)
+                XSetInputFocus(display, x.window, RevertToParent, CurrentTime);
+            break;
+        case ButtonPress:
+        case ButtonRelease:
+            report({ event.type == ButtonPress ? X11Input::Kind::kButtonDown : X11Input::Kind::kButtonUp,
+                event.xbutton.x, event.xbutton.y, static_cast<int>(event.xbutton.button), 0 });
+            break;
+        case MotionNotify:
+            report({ X11Input::Kind::kMotion, event.xmotion.x, event.xmotion.y, 0, 0 });
+            break;
+        case KeyPress:
+            report({ X11Input::Kind::kKey, 0, 0, 0, XLookupKeysym(&event.xkey, 0) });
+            break;
+        case ClientMessage:
+            if (static_cast<Atom>(event.xclient.data.l[0]) == x.deleteWindow)
+                report({ X11Input::Kind::kClose, 0, 0, 0, 0 });
+            break;
+        default:
+            break;
+        }
     }
+    XFlush(display);
     return exposed;
 }
 

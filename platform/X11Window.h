@@ -12,11 +12,30 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
+// What a window that takes input reports (see ProcessEvents).
+struct X11Input {
+    enum class Kind { kButtonDown, kButtonUp, kMotion, kKey, kClose };
+    Kind kind = Kind::kMotion;
+    int x = 0; // window coordinates, for the pointer's events
+    int y = 0;
+    int button = 0;          // 1 left, 2 middle, 3 right
+    unsigned long keysym = 0; // for kKey
+};
+
 class X11Window {
 public:
+    struct Options {
+        // Takes the pointer and the keyboard (focus once shown); a close
+        // request from the window manager is reported as kClose.
+        bool takesInput = false;
+        // The X window this one belongs to (WM_TRANSIENT_FOR), 0 for none.
+        unsigned long transientFor = 0;
+    };
+
     X11Window();
     ~X11Window(); // Destroy()
     X11Window(const X11Window&) = delete;
@@ -26,6 +45,10 @@ public:
     // className names the window to the window manager and to tools that
     // look for it (WM_CLASS); title is GBK. False without a display.
     bool Create(int width, int height, const std::string& className, const std::string& title);
+    bool Create(int width, int height, const std::string& className, const std::string& title, const Options& options);
+    // A text property of the window (UTF8_STRING; text is GBK), for tools
+    // that read what the window says.
+    void SetTextProperty(const std::string& name, const std::string& text);
     void Destroy();
     bool IsCreated() const { return m_impl != nullptr; }
 
@@ -50,8 +73,10 @@ public:
     void Present(const uint32_t* pixels, int width, int height);
 
     // Handles every event that has arrived without waiting; true when part
-    // of the window was uncovered and must be presented again.
-    bool ProcessEvents();
+    // of the window was uncovered and must be presented again. A window
+    // that takes input appends the pointer's, the keys' and the close
+    // requests to input, when given.
+    bool ProcessEvents(std::vector<X11Input>* input = nullptr);
 
     struct Impl;
 

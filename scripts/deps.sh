@@ -39,6 +39,8 @@ PACKAGES=(
   # opening a file by its type (the MIME database, the desktop entries'
   # index, xdg-mime and GIO)
   xdotool shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin
+  # the message box check: reads the box's text from its window (xprop)
+  x11-utils
   # QR-code pictures from server texts
   libqrencode-dev
   # benchmark-only: pixman, the anchor the rasteriser is measured against

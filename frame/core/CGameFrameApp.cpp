@@ -21,7 +21,9 @@
 #include "platform/SdlVideo.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -615,16 +617,21 @@ std::string Format(const char* format, int a, int b, int c)
     return buffer;
 }
 
-// {8 silver carried, 12 the room's limit} of a carry refusal: both amounts
-// of silver, and on the side of the limit the refusal names (below it when
-// too little is carried). Anything else is logged and asks nothing.
-bool ReadCarryLimit(const uint8_t* data, size_t size, bool tooLittle, int& carried, int& limit)
+// {8 silver carried, 12 the room's limit} of a carry refusal: the limit is
+// an amount of silver, the silver carried may be below 0 (a player in debt),
+// the refusal names the side of the limit it is on (below it when too little
+// is carried), and the difference the question names fits its field.
+// Anything else is logged and asks nothing.
+bool ReadCarryLimit(const uint8_t* data, size_t size, bool tooLittle, int& carried, int& limit, int& difference)
 {
     const frame::WireReader body(data, size);
     carried = body.Int(8);
     limit = body.Int(12);
-    if (body.Has(16) && carried >= 0 && limit >= 0 && (tooLittle ? carried < limit : carried > limit))
+    const int64_t wide = tooLittle ? int64_t { limit } - carried : int64_t { carried } - limit;
+    if (body.Has(16) && limit >= 0 && wide > 0 && wide <= std::numeric_limits<int32_t>::max()) {
+        difference = static_cast<int>(wide);
         return true;
+    }
     net::LogMessage("carry refusal: %d carried against a limit of %d; no question", carried, limit);
     return false;
 }
@@ -635,11 +642,12 @@ void CGameFrameApp::PromptCarryMinSilver(const uint8_t* data, size_t size)
 {
     int carried = 0;
     int limit = 0;
-    if (!ReadCarryLimit(data, size, true, carried, limit))
+    int difference = 0;
+    if (!ReadCarryLimit(data, size, true, carried, limit, difference))
         return;
     PromptSafeBoxTransfer("对不起，您的银子不够啦！", "vkf没钱",
         Format("本房间最少需携带银子%d两\r\n您只携带了%d两\r\n仍少了%d两,是否从保险箱划银？", limit, carried,
-            limit - carried),
+            difference),
         limit);
 }
 
@@ -647,11 +655,12 @@ void CGameFrameApp::PromptCarryMaxSilver(const uint8_t* data, size_t size)
 {
     int carried = 0;
     int limit = 0;
-    if (!ReadCarryLimit(data, size, false, carried, limit))
+    int difference = 0;
+    if (!ReadCarryLimit(data, size, false, carried, limit, difference))
         return;
     PromptSafeBoxTransfer("客官，您的银子也太多了，快去存起来吧！", "vkf财神",
         Format("本房间最多可携带银子%d两\r\n您携带了%d两\r\n仍超了%d两,是否将银子存入保险箱？", limit, carried,
-            carried - limit),
+            difference),
         limit);
 }
 

@@ -468,6 +468,11 @@ void CGameFrameWnd::OnHallLookerJoined(const uint8_t* data, size_t size)
     const auto record = frame::ReadHallLooker(data, size);
     if (!record)
         return;
+    // A seated player, or one already watching, is not listed a second time.
+    if (m_app.FindPlayer(record->UserId()) != nullptr) {
+        net::LogMessage("lobby looker-on %d is at the table already; ignored", record->UserId());
+        return;
+    }
     for (int slot = 0; slot < frame::kHallMaxLookers; ++slot) {
         frame::PlayerRecord* looker = m_app.GetLookOnPlayer(slot);
         if (looker && looker->UserId() == 0) {

@@ -2,6 +2,7 @@
 
 #include "frame/core/PlayerNotices.h"
 #include "frame/core/WireReader.h"
+#include "net/DailyLog.h"
 
 #include <algorithm>
 #include <limits>
@@ -224,18 +225,55 @@ void FrameRecordStore::SetTableNo(int tableNo)
     m_tableInfo.SetTableNo(tableNo);
 }
 
+int FrameRecordStore::TableChairs() const
+{
+    return std::clamp(GetChairCount(), 0, kSeats);
+}
+
+bool FrameRecordStore::SetOwnChair(int chair)
+{
+    if (chair != kNoChair && !IsTableChair(chair))
+        return false;
+    m_hallArgs.chair = chair;
+    return true;
+}
+
+namespace {
+
+constexpr uint32_t kSeatListId = 211028;
+constexpr uint32_t kChairListId = 211700;
+
+// The own chair a seat list names: one of the table's or none.
+bool OwnChairFits(uint32_t id, int chair, int chairs)
+{
+    if (chair == kNoChair || (chair >= 0 && chair < chairs))
+        return true;
+    net::LogMessage("notification %u: own chair %d outside the table's %d; refused", id, chair, chairs);
+    return false;
+}
+
+} // namespace
+
 bool FrameRecordStore::LoadSeatPlayers(const uint8_t* data, size_t size)
 {
     WireReader body(data, size);
     if (!body.Has(seat_list::kRecords))
         return false;
-    size_t count = body.CountFitting(seat_list::kRecords, VizeRidavuRecord::kSize, body.Int(seat_list::kCount), kSeats);
-    for (size_t i = 0; i < count && GetUserId() != 0; ++i) {
+    const size_t listed = body.CountFitting(seat_list::kRecords, VizeRidavuRecord::kSize, body.Int(seat_list::kCount), kSeats);
+    // Only the table's chairs are seats; the own user named past them
+    // would leave the table, which no list may do.
+    const int chairs = TableChairs();
+    const size_t count = std::min(listed, static_cast<size_t>(chairs));
+    int ownChair = GetChair();
+    for (size_t i = 0; i < listed && GetUserId() != 0; ++i) {
         if (body.Int(seat_list::kUserIds + 4 * i) == GetUserId()) {
-            SetOwnChair(static_cast<int>(i));
+            ownChair = static_cast<int>(i);
             break;
         }
     }
+    if (ownChair != GetChair() && !OwnChairFits(kSeatListId, ownChair, chairs))
+        return false;
+    SetOwnChair(ownChair);
     SetTableNo(body.Int(seat_list::kTableNo));
     m_tableInfo.SetPlayerCount(static_cast<int32_t>(count));
     ClearSeatPlayers();
@@ -252,7 +290,8 @@ bool FrameRecordStore::LoadOtherSeatPlayers(const uint8_t* data, size_t size)
     WireReader body(data, size);
     if (!body.Has(other_seats::kRecords))
         return false;
-    size_t count = body.CountFitting(other_seats::kRecords, VizeRidavuRecord::kSize, body.Int(other_seats::kCount), kSeats);
+    size_t count = body.CountFitting(other_seats::kRecords, VizeRidavuRecord::kSize, body.Int(other_seats::kCount),
+        static_cast<size_t>(TableChairs()));
     for (size_t i = 0; i < count; ++i) {
         VizeRidavuRecord wire;
         wire.Load(data + other_seats::kRecords + i * VizeRidavuRecord::kSize, VizeRidavuRecord::kSize);
@@ -268,21 +307,24 @@ bool FrameRecordStore::LoadPlayersByChair(const uint8_t* data, size_t size)
     if (!body.Has(chair_list::kRecords))
         return false;
     // The own chair indexes the seats everywhere; a value that is neither
-    // a seat nor "none" makes the whole list suspect.
-    int ownChair = body.Int(chair_list::kOwnChair);
-    if (ownChair != kNoChair && !IsSeatChair(ownChair))
+    // a chair of the table nor "none" makes the whole list suspect.
+    const int ownChair = body.Int(chair_list::kOwnChair);
+    if (!OwnChairFits(kChairListId, ownChair, TableChairs()))
         return false;
     size_t count = body.CountFitting(chair_list::kRecords, VizeRidavuRecord::kSize, body.Int(chair_list::kCount), kSeats);
     SetOwnChair(ownChair);
     SetTableNo(body.Int(chair_list::kTableNo));
-    m_tableInfo.SetPlayerCount(static_cast<int32_t>(count));
     ClearSeatPlayers();
+    int seated = 0;
     for (size_t i = 0; i < count; ++i) {
         VizeRidavuRecord wire;
         wire.Load(data + chair_list::kRecords + i * VizeRidavuRecord::kSize, VizeRidavuRecord::kSize);
-        if (IsSeatChair(wire.Chair()))
+        if (IsTableChair(wire.Chair())) {
             WireToPlayer(m_seats[static_cast<size_t>(wire.Chair())], wire);
+            ++seated;
+        }
     }
+    m_tableInfo.SetPlayerCount(seated);
     return true;
 }
 
@@ -352,7 +394,8 @@ bool FrameRecordStore::LoadMatchTable(const uint8_t* data, size_t size)
     if (!body.Has(MatchRoomInfo::kSize))
         return false;
     m_matchRoomInfo.Load(data, size);
-    size_t count = body.CountFitting(MatchRoomInfo::kSize, MatchSeatRecord::kSize, m_matchRoomInfo.SeatCount(), kSeats);
+    size_t count = body.CountFitting(MatchRoomInfo::kSize, MatchSeatRecord::kSize, m_matchRoomInfo.SeatCount(),
+        static_cast<size_t>(TableChairs()));
     ApplyMatchRoomInfo();
     ClearSeatPlayers();
     for (size_t i = 0; i < count; ++i) {

@@ -81,11 +81,17 @@ public:
     virtual void PlayerToWire(const PlayerRecord& player, VizeRidavuRecord& wire) const;
     // Also sets the level title to the room text of the level.
     virtual void WireToPlayer(PlayerRecord& player, const VizeRidavuRecord& wire) const;
-    // 211028 {4 table, 8 count, 12 user ids by chair, 64 records}.
+    // 211028 {4 table, 8 count, 12 user ids by chair, 64 records}: the
+    // records of the table's chairs are taken. A list that seats the own
+    // user outside the table is refused whole (logged, nothing changes).
     virtual bool LoadSeatPlayers(const uint8_t* data, size_t size);
-    // Reply 210210's seat list {8 count, 60 records}; the own chair keeps its record.
+    // Reply 210210's seat list {8 count, 60 records}; the own chair keeps its
+    // record, and only the table's chairs are taken.
     virtual bool LoadOtherSeatPlayers(const uint8_t* data, size_t size);
     // 211700 {8 table, 12 own chair, 16 count, 68 records by their chair}.
+    // Refused whole (logged) for an own chair that is neither a chair of the
+    // table nor -1 (none); records naming a chair outside the table are left
+    // out.
     virtual bool LoadPlayersByChair(const uint8_t* data, size_t size);
     virtual void ClearScoreHistory();
     virtual void AddRoundScores(std::span<const int32_t, kSeats> values);
@@ -220,8 +226,13 @@ public:
     const std::map<int, std::string>& GetRoomTexts() const { return m_roomTexts; }
 
     // The own chair (lobby argument) and the table number (argument and
-    // TableInfo alike), as the enter and seat records set them.
-    void SetOwnChair(int chair) { m_hallArgs.chair = chair; }
+    // TableInfo alike), as the enter and seat records set them. The own chair
+    // is a chair of the table (0 .. GetChairCount() - 1) or -1 (none); any
+    // other value is refused (false) and the chair stays.
+    bool SetOwnChair(int chair);
+    // Chairs at the table, within the seat records held.
+    int TableChairs() const;
+    bool IsTableChair(int chair) const { return chair >= 0 && chair < TableChairs(); }
     void SetTableNo(int tableNo);
     void ClearSeatPlayers();
 

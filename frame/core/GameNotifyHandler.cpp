@@ -320,7 +320,16 @@ void GameNotifyHandler::OnPlayerChanged(const uint8_t* body, size_t length)
 {
     if (!BodyHolds(kPlayerChanged, length, 4))
         return;
-    PlayerRecord* player = m_app.FindPlayer(WireReader(body, length).Int(0));
+    // Only a looker-on's record leaves: a seated player, the own one
+    // included, keeps his seat.
+    const int userId = WireReader(body, length).Int(0);
+    if (!m_app.IsLookOnUser(userId)) {
+        if (m_app.IsSeatedUser(userId))
+            net::LogMessage("notification %u: user %d is seated, no looker-on; refused", static_cast<uint32_t>(kPlayerChanged),
+                userId);
+        return;
+    }
+    PlayerRecord* player = m_app.FindPlayer(userId);
     frame::GameFrameCalls* view = m_app.GetMainViewCalls();
     if (player && view)
         view->OnLookerLeave(*player);
@@ -462,9 +471,49 @@ void GameNotifyHandler::OnServerMessageBox(const uint8_t* body, size_t length)
     const std::string text = BodyText(WireReader(body, length), 0);
     if (text.empty())
         return;
-    // The caption is the program's name, as for the system's default box.
+    ServerBoxes& boxes = *m_serverBoxes;
+    if (!boxes.showing) {
+        ShowServerBox(text);
+        return;
+    }
+    // The box the player reads is not covered by the next one: the text
+    // waits. A text already up or waiting is not shown twice, and when too
+    // many wait the oldest waiting one gives way, so that a flood of boxes
+    // ends in its latest few instead of a pile to click through.
+    if (text == boxes.current || std::find(boxes.waiting.begin(), boxes.waiting.end(), text) != boxes.waiting.end())
+        return;
+    if (boxes.waiting.size() >= kMaxWaitingServerBoxes) {
+        net::LogMessage("server message box dropped for a later one: %s", boxes.waiting.front().c_str());
+        boxes.waiting.pop_front();
+    }
+    boxes.waiting.push_back(text);
+}
+
+void GameNotifyHandler::ShowServerBox(const std::string& text)
+{
+    m_serverBoxes->showing = true;
+    m_serverBoxes->current = text;
+    // The main window's modal box: the table, its clock and the server's
+    // later messages run on behind it. The caption is the program's name,
+    // as for the system's default box.
     engine::COrbitVaneWnd* window = m_app.GetMainWindow();
-    platform::MessageBox(window ? &window->GetWindow() : nullptr, text, m_app.GetGameName(), platform::kMbOk);
+    const std::weak_ptr<ServerBoxes> alive = m_serverBoxes;
+    platform::OpenMessageBox(window ? &window->GetWindow() : nullptr, text, m_app.GetGameName(), platform::kMbOk,
+        [this, alive](int answer) {
+            const std::shared_ptr<ServerBoxes> boxes = alive.lock();
+            if (!boxes)
+                return;
+            boxes->showing = false;
+            boxes->current.clear();
+            // 0: the main window went with the box up; nothing more is shown.
+            if (answer == 0)
+                boxes->waiting.clear();
+            if (boxes->waiting.empty())
+                return;
+            const std::string next = std::move(boxes->waiting.front());
+            boxes->waiting.pop_front();
+            ShowServerBox(next);
+        });
 }
 
 void GameNotifyHandler::OnMatchPromotionWait(const uint8_t* body, size_t length)

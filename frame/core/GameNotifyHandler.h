@@ -22,6 +22,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -105,6 +107,10 @@ public:
     uint32_t GetLastLength() const { return m_lastLength; }
     uint32_t GetLastTick() const { return m_lastTick; }
 
+    // While the player reads a server message box, later ones wait their
+    // turn, at most this many: a flood keeps only its latest texts.
+    static constexpr size_t kMaxWaitingServerBoxes = 4;
+
 protected:
     CGameFrameApp& App() const { return m_app; }
     // Writes the stamp; a layer whose stamp carries a word of the body
@@ -126,7 +132,20 @@ private:
     // fallback when the body's is empty.
     void ShowMatchRefusal(uint32_t id, const char* fallback, const uint8_t* body, size_t length);
 
+    // The server's message box with the text, over the main window; the
+    // next waiting text follows its answer.
+    void ShowServerBox(const std::string& text);
+
+    struct ServerBoxes {
+        bool showing = false;
+        std::string current;
+        std::deque<std::string> waiting;
+    };
+
     CGameFrameApp& m_app;
+    // Shared with the open box's answer, which finds it gone when the
+    // handler went first.
+    std::shared_ptr<ServerBoxes> m_serverBoxes = std::make_shared<ServerBoxes>();
     uint32_t m_lastId = 0;
     uint32_t m_lastWord = 0;
     uint32_t m_lastLength = 0;

@@ -148,16 +148,25 @@ bool CGameFrameApp::InitGameFromHall(const uint8_t* data, size_t size)
         const int chair = record.Chair();
         if (skipAway && chair != GetChair() && record.Status() == kStatusAway)
             continue;
-        if (frame::PlayerRecord* seat = GetSeatPlayer(chair)) {
-            *seat = record;
-            ++seated;
-        }
+        if (!IsTableChair(chair))
+            continue;
+        *GetSeatPlayer(chair) = record;
+        ++seated;
     }
     GetTableInfo().SetPlayerCount(seated);
-    for (size_t i = 0; i < init.lookers.size(); ++i) {
-        if (frame::PlayerRecord* slot = GetLookOnPlayer(static_cast<int>(i)))
-            *slot = init.lookers[i];
+    // A seated player is no looker-on as well: a looker entry naming one
+    // would list him twice and let a looker's departure clear his seat.
+    int slot = 0;
+    for (const frame::PlayerRecord& looker : init.lookers) {
+        if (IsSeatedUser(looker.UserId()))
+            continue;
+        frame::PlayerRecord* record = GetLookOnPlayer(slot);
+        if (record == nullptr)
+            break;
+        *record = looker;
+        ++slot;
     }
+    GetTableInfo().SetLookOnCount(slot);
     if (init.HasRoomText())
         SetRoomTexts(init.roomText.data(), init.roomText.size());
 

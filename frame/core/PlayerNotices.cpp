@@ -62,7 +62,6 @@ std::optional<SilverNotice> SilverNotice::Parse(const uint8_t* data, size_t size
         notice.baseSilver = body.Int(kBase);
     const bool namesAmount = notice.kind == kTakenOut || notice.kind == kDeposited || notice.kind == kAllowance;
     if (!NoticeFieldInRange(kSilverNoticeId, "chair", notice.chair, 0, kNoticeChairs - 1)
-        || !NoticeFieldInRange(kSilverNoticeId, "silver", notice.silver, 0, kNoticeIntMax)
         || (namesAmount && !NoticeFieldInRange(kSilverNoticeId, "amount", notice.amount, 0, kNoticeIntMax)))
         return std::nullopt;
     return notice;
@@ -75,15 +74,13 @@ std::optional<PlayerResultNotice> PlayerResultNotice::Parse(const uint8_t* data,
     const WireReader body(data, size);
     if (!NoticeHolds(kPlayerResultId, body, kSize))
         return std::nullopt;
-    const int64_t silverBefore = body.Int(kSilverBefore);
     const int64_t score = int64_t { body.Int(kScoreBefore) } + body.Int(kScoreChange);
-    const int64_t silver = silverBefore + body.Int(kSilverChange);
+    const int64_t silver = int64_t { body.Int(kSilverBefore) } + body.Int(kSilverChange);
     PlayerResultNotice notice;
     notice.chair = body.Int(kChair);
     if (!NoticeFieldInRange(kPlayerResultId, "chair", notice.chair, 0, kNoticeChairs - 1)
-        || !NoticeFieldInRange(kPlayerResultId, "silver before", silverBefore, 0, kNoticeIntMax)
         || !NoticeFieldInRange(kPlayerResultId, "score after", score, kNoticeIntMin, kNoticeIntMax)
-        || !NoticeFieldInRange(kPlayerResultId, "silver after", silver, 0, kNoticeIntMax))
+        || !NoticeFieldInRange(kPlayerResultId, "silver after", silver, kNoticeIntMin, kNoticeIntMax))
         return std::nullopt;
     notice.score = static_cast<int32_t>(score);
     notice.silver = static_cast<int32_t>(silver);
@@ -109,8 +106,6 @@ std::optional<PlayerScoresNotice> PlayerScoresNotice::Parse(const uint8_t* data,
         entry.silver = body.Int(at + kSilver);
         entry.level = body.Int(at + kLevel);
         entry.levelTitle = body.Text(at + kLevelTitle, kEntrySize - kLevelTitle);
-        if (!NoticeFieldInRange(kPlayerScoresId, "silver", entry.silver, 0, kNoticeIntMax))
-            return std::nullopt;
         notice.entries.push_back(std::move(entry));
     }
     return notice;

@@ -2,11 +2,12 @@
 // The server's notifications about the players' money and scores, read once
 // into typed records.
 //
-// A balance of silver is never below 0, and what a record adds to a balance
-// or a score must fit the 32-bit field it lands in: the sum is taken wide
-// and a record whose result does not fit is refused, never wrapped. A
-// refused record is logged with one line that names the notification and
-// the field, and changes nothing.
+// A balance of silver may be below 0 (a player in debt), but an amount moved
+// is never below 0, and what a record adds to a balance or a score must fit
+// the 32-bit field it lands in: the sum is taken wide and a record whose
+// result does not fit is refused, never wrapped. A refused record is logged
+// with one line that names the notification and the field, and changes
+// nothing.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,8 +32,8 @@ struct SilverNotice {
     int32_t silver = 0;
     std::optional<int32_t> baseSilver;
 
-    // Refused: shorter than kSize, a chair outside 0..7, silver below 0, or
-    // an amount below 0 where the kind names one.
+    // Refused: shorter than kSize, a chair outside 0..7, or an amount below
+    // 0 where the kind names one.
     static std::optional<SilverNotice> Parse(const uint8_t* data, size_t size);
 };
 
@@ -48,9 +49,8 @@ struct PlayerResultNotice {
     int32_t level = 0;
     std::string levelTitle;
 
-    // Refused: shorter than kSize, a chair outside 0..7, silver before
-    // below 0, a score outside the 32-bit range or silver outside 0 ..
-    // 2^31 - 1 after the change.
+    // Refused: shorter than kSize, a chair outside 0..7, or a score or
+    // silver outside the 32-bit range after the change.
     static std::optional<PlayerResultNotice> Parse(const uint8_t* data, size_t size);
 };
 
@@ -69,7 +69,7 @@ struct PlayerScoresNotice {
     std::vector<Entry> entries;
 
     // At most maxEntries entries, and only those the body holds whole.
-    // Refused: shorter than its head, or an entry's silver below 0.
+    // Refused: shorter than its head.
     static std::optional<PlayerScoresNotice> Parse(const uint8_t* data, size_t size, size_t maxEntries);
 };
 

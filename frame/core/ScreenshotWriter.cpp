@@ -21,8 +21,11 @@ namespace {
 
 void DefaultReport(const std::string& text)
 {
-    const CGameFrameApp* app = CGameFrameApp::Current();
-    platform::MessageBox(nullptr, text, app ? app->GetGameName() : std::string(), platform::kMbOk);
+    // The main window's box: the table goes on behind it.
+    CGameFrameApp* app = CGameFrameApp::Current();
+    engine::COrbitVaneWnd* window = app ? app->GetMainWindow() : nullptr;
+    platform::OpenMessageBox(window ? &window->GetWindow() : nullptr, text, app ? app->GetGameName() : std::string(),
+        platform::kMbOk, nullptr);
 }
 
 void Report(const JpegFailureReport& report, const std::string& text)

@@ -17,9 +17,12 @@
 #include "frame/ui/FramePopupMenu.h"
 #include "frame/ui/PanelParts.h"
 #include "frame/ui/PictureStrip.h"
+#include "net/DailyLog.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace frame {
@@ -516,18 +519,37 @@ void InputBar::ShowResult(const std::string& text)
         app->ShowMessageBox(text, nullptr, nullptr, kBoxSeconds, kBoxFlags, kBoxHeadPicture);
 }
 
+namespace {
+
+// from - to, the silver a transfer moves (from > to); 0, with a log line,
+// when the difference does not fit an amount.
+int MovedAmount(int from, int to)
+{
+    const int64_t moved = int64_t { from } - to;
+    if (moved <= std::numeric_limits<int32_t>::max())
+        return static_cast<int>(moved);
+    net::LogMessage("silver transfer from %d to %d: more than an amount holds; not asked", from, to);
+    return 0;
+}
+
+} // namespace
+
 int InputBar::TakeSilver(int amount, int password)
 {
     const int target = amount != 0 ? amount : m_presets[static_cast<size_t>(m_chosenPreset)];
     const int silver = GetOwnSilver();
     if (silver >= target)
         return target;
+    // A player in debt takes the debt as well: the sum must fit the amount.
+    const int taken = MovedAmount(target, silver);
+    if (taken == 0)
+        return target;
     ShowWait("正在取银子，请您稍等......", true);
     std::string text;
-    const int ok = RequestTake(text, target - silver, password);
+    const int ok = RequestTake(text, taken, password);
     ShowWait("", false);
     if (ok == 1)
-        text = FormatLine("设定成功。\r\n\r\n(已经从保险箱中取出 %d 两，%s当前有银子 %d 两)", target - silver,
+        text = FormatLine("设定成功。\r\n\r\n(已经从保险箱中取出 %d 两，%s当前有银子 %d 两)", taken,
             TitleText().c_str(), target);
     ShowResult(text);
     RedrawShownSafeBox();
@@ -540,9 +562,11 @@ void InputBar::SetSilverTo(int amount)
     if (amount == silver) {
         ShowResult("当前银子等于设定值。");
     } else if (amount < silver) {
+        int moved = MovedAmount(silver, amount);
+        if (moved == 0)
+            return;
         ShowWait("正在存银子，请您稍候......", true);
         std::string text;
-        int moved = silver - amount;
         const int ok = RequestDeposit(text, moved);
         // Hidden on both outcomes: the result box must not sit under it.
         ShowWait("", false);

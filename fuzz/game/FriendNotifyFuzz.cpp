@@ -6,6 +6,7 @@
 // Input: a first byte of switches {bit 0 a game is running, bit 1 looking
 // on, bit 2 the room's option bits 0x40 and 0x80, bit 3 match mode, bit 4
 // no views}, then the steps of fuzz/NotifySteps.h.
+#include "game/FriendGameRecords.h"
 #include "game/FriendNotifyHandler.h"
 #include "fuzz/NotifySteps.h"
 #include "net/DailyLog.h"
@@ -112,8 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int players = app.GetTablePlayerCount();
         if (players < 0 || players > frame::FrameRecordStore::kSeats)
             __builtin_trap();
-        // The result is taken only with the game stopped.
-        if (id == game::kNotifyRoundResult && length >= game::FriendGameData::kResultSize && app.Data().IsPlaying())
+        // A result the records' rules take stops the game; one they refuse
+        // leaves the game as it was, playing or not.
+        if (id == game::kNotifyRoundResult && app.Data().IsPlaying()
+            && game::RoundResult::Parse(body, length, app.GetChairCount()))
             __builtin_trap();
     });
     volatile size_t sink = ReadEverything(app);

@@ -1,173 +1,460 @@
-// The assembled table over notifications from outside: the game's
-// application seated at chair 1 of a table of four as the program seats it
-// (players at every chair, the own user at his), its table view on the
-// headless host with pictures of one colour, every body through the game's
-// notification handler, and the engine run on the settable clock between
-// them, so that what the deal, the turn clock, automatic play and the
-// result box do later with a record runs too. After every step the table
-// state the game data holds must still keep the rules of a table state as
-// the server sends it.
+// The assembled client over what the server and the lobby send: the game's
+// application with its own main window, main view, side pane and table view
+// on the headless host, seated through the window as the program is seated
+// (the lobby's init data as copied data, the enter request, the server's
+// reply), every notification through the window's message from the link,
+// every request answered from the input, and the engine run on the settable
+// clock between them, so that what the deal, the turn clock, automatic play,
+// the result box and the side pane's lines do later with a record runs too.
+// After every step the table state the game data holds must keep the rules
+// of a table state as the server sends it, and a notification the records'
+// rules refuse must leave the table as it was.
 //
-// Input: a first byte of switches {bit 0 looking on, bit 1 match mode, bit 2
-// a silver room}, then the steps of fuzz/NotifySteps.h. An index names a
-// notification id of the game, then of the card layer, then of the frame
+// Input: a first byte of seating {bits 0-1 the own chair, bit 2 looking on,
+// bit 3 a match, bit 4 a silver room, bit 5 room option bits 0x40 and 0x80
+// (the start asks the server, which may refuse the silver carried)}, then
+// the steps of fuzz/NotifySteps.h. An index names a notification id of the
+// game, then of the card layer, then of the frame
 // (FriendNotifyHandler::GameIds, CardNotifyHandler::CardIds,
-// GameNotifyHandler::FrameIds, in that order); an index past them runs the
-// engine for as many 30 ms frames as the step's body has bytes, at most
-// 400 (12 seconds).
-#include "cards/CardSprite.h"
-#include "engine/objects/DrawingObjectModule.h"
-#include "engine/objects/RectObject.h"
-#include "frame/core/ObjectHandle.h"
-#include "frame/ui/SubSystem.h"
+// GameNotifyHandler::FrameIds, in that order); past them:
+//   +0  a reply {32-bit code, body} queued for the next request that waits;
+//       replies before the first other step answer the enter request;
+//   +1  a record of the lobby {byte: init, looker-on joined, leave table,
+//       show player; the deciphered record};
+//   +2  a click at one of the controls that take input {16-bit index};
+//   +3 and on: engine time, 30 ms a body byte (at most 12 s), in at most
+//       kMostFrames frames.
+// Requests that find no queued reply are answered as a server that lets
+// everything through answers them.
+#include "engine/core/EngineObject.h"
+#include "engine/core/GameCore.h"
+#include "engine/core/ModuleBase.h"
+#include "engine/core/ModuleMessage.h"
+#include "engine/core/ObjectModule.h"
+#include "engine/objects/COrbitVaneWnd.h"
+#include "engine/objects/EnginePaintModule.h"
+#include "engine/objects/SoundCalls.h"
+#include "frame/core/CGameFrameWnd.h"
+#include "frame/core/GameNotifyHandler.h"
+#include "frame/core/HallRecords.h"
 #include "fuzz/NotifySteps.h"
+#include "game/FriendCardSprite.h"
 #include "game/FriendGameApp.h"
+#include "game/FriendGameFrame.h"
 #include "game/FriendGameRecords.h"
 #include "game/FriendNotifyHandler.h"
 #include "game/FriendTableView.h"
+#include "cards/CardSprite.h"
 #include "net/DailyLog.h"
+#include "net/NetMessage.h"
 #include "platform/Clock.h"
+#include "platform/CopyData.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageLoop.h"
+#include "platform/Process.h"
+#include "platform/WindowMessages.h"
+#include "tools/pack/PackWriter.h"
 #include "tools/testhost/TestHost.h"
+
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <deque>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kOwnChair = 1;
 constexpr int kFirstUser = 7000;
+constexpr int kLookerUser = 7100;
+constexpr int kTableNo = 7;
 constexpr uint32_t kFrameMs = 30;
-constexpr size_t kMostFrames = 400;
+constexpr size_t kMostFrameBytes = 400;
+constexpr size_t kMostFrames = 6;
+constexpr uint32_t kReplyOk = 10;
+constexpr uint32_t kEnterPlay = 210200;
+constexpr uint32_t kEnterLookOn = 210210;
+constexpr uint32_t kEnterMatch = 210500;
+constexpr uint32_t kRequestEnterGame = 200110;
+constexpr uint32_t kRequestEnterMatch = 201220;
 
-// The side pane as far as the handlers and the table view reach it: it
-// takes its chat lines and keeps nothing, and frees the advert text's block
-// as the pane does.
-class QuietPane : public engine::RectObject {
+enum Seating : uint8_t {
+    kChairBits = 0x3,
+    kLookOn = 0x4,
+    kMatch = 0x8,
+    kSilverRoom = 0x10,
+    kStartAsks = 0x20,
+};
+
+struct Reply {
+    uint32_t code = 0;
+    std::vector<uint8_t> body;
+};
+
+// The game server as the link hands its replies over: requests that wait
+// take the next queued reply, or the one a willing server gives.
+class FuzzConnection : public game::FriendGameConnection {
 public:
-    int OnEvent(const engine::EngineEvent& event) override
+    // A new link for the next input: nothing queued, open, answering for
+    // the seating.
+    void Reopen(uint8_t seating)
     {
-        if (event.code == frame::EVT_PANE_ADVERT_TEXT)
-            engine::FreeEventBlock(event.param);
+        replies.clear();
+        m_seating = seating;
+        m_open = true;
+    }
+    bool IsConnected() const override { return m_open; }
+    int Close() override
+    {
+        m_open = false;
         return 1;
     }
-};
-
-class TableApp : public game::FriendGameApp {
-public:
-    engine::RectObject* GetMainView() const override { return m_mainView; }
-    // The table view made on the host and a side pane registered after it,
-    // attached as the game's main view attaches them; the host's root
-    // stands for the main view.
-    void AttachViews(engine::RectObject& root, game::FriendTableView& view)
+    int SendRequest(const net::MessageContext& context, const net::NetMessage& message, net::NetMessage* replyOut,
+        int* timedOut, int, uint32_t, uint32_t, bool, const std::string&, int) override
     {
-        m_mainView = &root;
-        AttachTableView(view, &view);
-        AttachCardTable(view, view);
-        AttachFriendTable(view, view);
-        if (QuietPane* pane = frame::RegisterTyped(root, std::make_unique<QuietPane>()))
-            AttachSystemPane(*pane);
+        if (timedOut)
+            *timedOut = 0;
+        if (!m_open)
+            return 0;
+        if (!context.expectsReply || !replyOut)
+            return 1;
+        Reply next = Willing(message.messageId);
+        if (!replies.empty()) {
+            next = std::move(replies.front());
+            replies.pop_front();
+        }
+        replyOut->messageId = next.code;
+        replyOut->bodyLength = static_cast<uint32_t>(next.body.size());
+        replyOut->body.reset();
+        if (!next.body.empty()) {
+            replyOut->body = std::make_unique<uint8_t[]>(next.body.size());
+            std::memcpy(replyOut->body.get(), next.body.data(), next.body.size());
+        }
+        return 1;
     }
+
+    std::deque<Reply> replies;
 
 private:
-    engine::RectObject* m_mainView = nullptr;
-};
-
-// The host window, made once: its modules, and every picture the table
-// view asks for by name in one colour.
-struct Host {
-    tools::TestHost window;
-    uint32_t tick = 100000;
-    bool ready = false;
-
-    void Picture(const std::string& name, int w, int h, int frames = 1, uint32_t delayMs = 0)
+    Reply Willing(uint32_t requestId) const
     {
-        window.AddPicture(name, w, h, frames, delayMs, [](int, int, int) { return 0xff336699u; });
-    }
-    void Frame()
-    {
-        tick += kFrameMs;
-        platform::SetFixedTick(tick);
-        window.RunFrame();
-    }
-};
-
-Host& TheHost()
-{
-    static Host* host = [] {
-        net::LogInit(nullptr, net::kLogCrLf); // no log files
-        platform::SetMessageBoxAnswer(platform::kIdOk);
-        tools::TestHost::PreferHeadlessDrivers();
-        auto* made = new Host();
-        platform::SetFixedTick(made->tick);
-        made->ready = made->window.Create("friendtablefuzz", 1280, 860)
-            && made->window.Init(std::make_unique<engine::RectObject>());
-        if (!made->ready)
-            return made;
-        for (const char* part : { "_50_68", "_71_96", "_82_110", "_98_132" }) {
-            made->Picture(cards::CardPictureName(false, part), 71, 96);
-            made->Picture(cards::CardPictureName(true, part), 71, 96, 54);
+        if (requestId == kRequestEnterGame) {
+            if (m_seating & kLookOn)
+                return { kEnterLookOn, std::vector<uint8_t>(table::FriendTableState::kWireSize) };
+            return { kEnterPlay, std::vector<uint8_t>(game::FriendGameData::kTableInfoSize) };
         }
-        made->Picture("PlayerBoardSmall", 120, 40);
+        if (requestId == kRequestEnterMatch)
+            return { kEnterMatch, std::vector<uint8_t>(frame::kHallInitMatchSize) };
+        return { kReplyOk, std::vector<uint8_t>(32) };
+    }
+
+    uint8_t m_seating = 0;
+    bool m_open = true;
+};
+
+struct Picture {
+    std::string name;
+    engine::PictureData data;
+    uint32_t delayMs = 0;
+};
+
+// Every picture the table asks for by name, in one colour, drawn once.
+const std::vector<Picture>& Pictures()
+{
+    static const std::vector<Picture> pictures = [] {
+        std::vector<Picture> made;
+        auto add = [&made](const std::string& name, int w, int h, int frames = 1, uint32_t delayMs = 0) {
+            made.push_back({ name, tools::DrawPicture(w, h, frames, [](int, int, int) { return 0xff336699u; }),
+                delayMs });
+        };
+        for (const char* part : { "_50_68", "_71_96", "_82_110", "_98_132" }) {
+            add(cards::CardPictureName(false, part), 24, 32);
+            add(cards::CardPictureName(true, part), 24, 32, 54);
+        }
+        add("PlayerBoardSmall", 120, 40);
         for (const char* name : { "btn_StartGame", "btnThrow", "btn_Sort1", "btn_Sort2", "btn_Sort3", "btn_SortBomb",
                  "btn_SortBig", "btn_SortType", "btn_AutoPlay", "btn_CheckResult", "btn_AskCardView",
                  "btn_SortCustomer", "btn_CancelCustomer", "觅友", "btn_Cardmaster" })
-            made->Picture(name, 26, 24, 4);
-        made->Picture("btnPass", 60, 30, 4);
-        made->Picture("btnRemaind", 61, 30, 4);
-        made->Picture("digiti_Clock", 20, 30, 10);
-        made->Picture("digiti_Clock_Big", 30, 44, 10);
-        made->Picture("结算框", 420, 290);
-        made->Picture("结果框确定", 80, 30, 4);
-        made->Picture("结果框继续游戏", 80, 30, 4);
-        made->Picture("结果框关闭按钮", 20, 20, 4);
-        made->Picture("waitsolo", 100, 50, 2);
-        made->Picture("animation_Ready", 40, 20);
-        made->Picture("她比烟花更多情", 120, 120, 6, 100);
+            add(name, 26, 24, 4);
+        add("btnPass", 60, 30, 4);
+        add("btnRemaind", 61, 30, 4);
+        add("digiti_Clock", 20, 30, 10);
+        add("digiti_Clock_Big", 30, 44, 10);
+        add("结算框", 420, 290);
+        add("结果框确定", 80, 30, 4);
+        add("结果框继续游戏", 80, 30, 4);
+        add("结果框关闭按钮", 20, 20, 4);
+        add("waitsolo", 100, 50, 2);
+        add("animation_Ready", 40, 20);
+        add("她比烟花更多情", 60, 60, 6, 100);
         return made;
     }();
-    return *host;
+    return pictures;
 }
 
-// The application seated at its chair: four players, the own user at
-// chair 1, the room's switches.
-std::unique_ptr<TableApp> SeatedApp(uint8_t switches)
-{
-    auto app = std::make_unique<TableApp>();
-    app->GetHallArgs().userId = kFirstUser + kOwnChair;
-    app->GetHallArgs().lookOn = (switches & 0x1) != 0;
-    app->SetOwnChair(kOwnChair);
-    app->SetTableNo(7);
-    app->SetMatchMode((switches & 0x2) != 0);
-    app->GetRoomInfo().SetOptionsA((switches & 0x4) ? frame::RoomInfo::kOptionASilver : 0);
-    for (int chair = 0; chair < game::kGameChairs; ++chair) {
-        frame::PlayerRecord* player = app->GetSeatPlayer(chair);
-        player->SetUserId(kFirstUser + chair);
-        player->SetChair(chair);
-        player->SetTableNo(7);
-        player->SetName("玩家" + std::to_string(chair));
+// The game's main view with the pictures above in place of the skin's packs.
+class FuzzFrame : public game::FriendGameFrame {
+public:
+    using FriendGameFrame::FriendGameFrame;
+
+protected:
+    void LoadSkinPacks() override
+    {
+        engine::GameCore* core = GetCore();
+        auto* paint = core ? dynamic_cast<engine::EnginePaintModule*>(core->FindModule(engine::MODULE_PAINT)) : nullptr;
+        if (!paint)
+            return;
+        for (const Picture& picture : Pictures()) {
+            engine::PictureData data = picture.data;
+            data.flags = engine::kPictureAlpha;
+            data.colourKey = engine::kNoColourKey;
+            if (data.frameCount > 1 && picture.delayMs > 0) {
+                data.flags |= engine::kPictureDelays;
+                data.frameDelays.assign(data.frameCount, picture.delayMs);
+            }
+            engine::PictureDesc desc;
+            desc.record = &data;
+            desc.width = data.frameWidth;
+            desc.height = data.frameHeight;
+            paint->AddImage(desc, picture.name);
+        }
     }
-    app->GetTableInfo().SetPlayerCount(game::kGameChairs);
-    return app;
+};
+
+// The music module without an audio device: the table's sounds are asked
+// for and go nowhere, and no window waits on an audio thread at its end.
+class SilentMusic : public engine::ModuleBase {
+public:
+    int Init() override { return 1; }
+    void Shutdown() override { }
+    void Update() override { }
+    int GetId() const override { return engine::MODULE_MUSIC; }
+    const char* GetName() const override { return "SilentMusic"; }
+    int OnMessage(int, engine::MessageWord, engine::MessageWord) override { return 0; }
+};
+
+engine::SoundCalls SilentCalls()
+{
+    engine::SoundCalls calls;
+    calls.playSound = [](engine::ModuleBase&, std::string_view, int, const engine::EngineEvent*) { return 1; };
+    calls.stop = [](engine::ModuleBase&, int) { };
+    calls.resume = [](engine::ModuleBase&, int, int) { };
+    calls.pause = [](engine::ModuleBase&, int) { };
+    calls.unloadSound = [](engine::ModuleBase&, std::string_view) { };
+    calls.stopAll = [](engine::ModuleBase&) { };
+    calls.setMute = [](engine::ModuleBase&, int) { };
+    return calls;
 }
 
-// Every object from `firstId` on, the view's and all it registered under
-// the root (its parts, panels and canvases outlive it there), oldest
-// first: each input starts from the bare host again.
-void RemoveObjectsFrom(Host& host, int firstId)
+// The client as the lobby starts it, on a link whose server is the input;
+// a lobby that never goes away and is told nothing.
+class FuzzApp : public game::FriendGameApp {
+public:
+    FuzzApp()
+    {
+        SetFailurePauseScale(0);
+        SetStandAlone(false);
+    }
+    // The launch for the seating, on a table that holds nothing yet: the
+    // lobby's argument, no records, no game, a new link.
+    void Reset(uint8_t seating)
+    {
+        SetMatchMode((seating & kMatch) != 0);
+        frame::HallLaunchArgs& args = GetHallArgs();
+        args = frame::HallLaunchArgs {};
+        args.gameId = 30;
+        args.serverHost = "127.0.0.1";
+        args.tableNo = kTableNo;
+        args.lookOn = (seating & kLookOn) ? 1 : 0;
+        args.chair = (seating & kMatch) ? 0 : (seating & kChairBits);
+        args.userId = (seating & kLookOn) ? kLookerUser : kFirstUser + args.chair;
+        args.title = "觅友";
+        SetOwnChair(args.chair);
+        SetTableNo(kTableNo);
+        ClearSeatPlayers();
+        for (int i = 0; i < frame::FrameRecordStore::kLookOnSlots; ++i)
+            GetLookOnPlayer(i)->Clear();
+        GetRoomInfo().Clear();
+        GetTableInfo().Clear();
+        GetGameData().BeginRound(game::RoundStart {});
+        GetGameData().ResetTable();
+        EndGame();
+        SetTableActive(true);
+        connection.Reopen(seating);
+    }
+    ~FuzzApp() override { connection.Close(); }
+
+    std::unique_ptr<CGameFrameWnd> NewMainWindow() override
+    {
+        std::unique_ptr<CGameFrameWnd> window = FriendGameApp::NewMainWindow();
+        window->SetMusicModule([] { return std::make_unique<SilentMusic>(); }, SilentCalls());
+        return window;
+    }
+    GameConnection* GetConnection() override { return &connection; }
+    std::unique_ptr<engine::RectObject> CreateMainView() override { return std::make_unique<FuzzFrame>(-1, this); }
+    bool IsHallAlive() const override { return true; }
+    bool PostToHall(uint32_t, uintptr_t, intptr_t) override { return false; }
+    bool PostToHallFrame(uint32_t, uintptr_t, intptr_t) override { return false; }
+    int SendTextToHall(const std::string&, int) override { return 0; }
+    std::string FetchHallSign() override { return {}; }
+    void NotifyHallClosing(platform::WindowHandle) override { }
+    void StartHall() override { }
+    void RelaunchWithHallArgs() override { }
+    void RelaunchSelf(const std::string&) override { }
+
+    FuzzConnection connection;
+};
+
+frame::PlayerRecord Player(int userId, int chair, bool lookOn)
 {
-    engine::DrawingObjectModule* objects = host.window.Objects();
-    engine::EngineObject* probe = host.window.GetRootObject()->RegisterObject(std::make_unique<engine::RectObject>());
-    if (!objects || !probe)
-        return;
-    const int last = probe->GetId();
-    for (int id = firstId; id <= last; ++id)
-        if (objects->FindById(id))
-            objects->RemoveObject(id);
+    frame::PlayerRecord record;
+    record.SetUserId(userId);
+    record.SetName("玩家" + std::to_string(userId - kFirstUser));
+    record.SetTableNo(kTableNo);
+    record.SetChair(chair);
+    record.SetLookOn(lookOn ? 1 : 0);
+    record.SetSilver(5000);
+    record.SetScore(100);
+    return record;
+}
+
+// The lobby's init data for the seating: four players, the own user at his
+// chair or looking on at it; in a match, the own player alone.
+std::vector<uint8_t> InitData(uint8_t seating)
+{
+    frame::RoomInfo room;
+    room.SetRoomId(1);
+    room.SetName("测试房间");
+    room.SetOptionsA((seating & kSilverRoom) ? frame::RoomInfo::kOptionASilver : 0);
+    room.SetOptionsB((seating & kStartAsks) ? frame::RoomInfo::kOptionB40 | frame::RoomInfo::kOptionB80 : 0);
+    if (seating & kMatch) {
+        frame::HallInitMatch init;
+        init.room = room;
+        init.table.SetTableNo(kTableNo);
+        init.own = Player(kFirstUser, 0, false);
+        init.match.SetMatchName("测试比赛");
+        return frame::BuildHallInitMatch(init);
+    }
+    frame::HallInitGame init;
+    init.room = room;
+    init.table.SetTableNo(kTableNo);
+    for (int chair = 0; chair < game::kGameChairs; ++chair)
+        init.seated.push_back(Player(kFirstUser + chair, chair, false));
+    if (seating & kLookOn)
+        init.lookers.push_back(Player(kLookerUser, seating & kChairBits, true));
+    return frame::BuildHallInitGame(init);
+}
+
+void Pump()
+{
+    for (int i = 0; i < 4; ++i)
+        platform::MessageLoop::PumpOnce(0);
+}
+
+// A lobby record as the lobby sends it: enciphered, copied to the window.
+void SendLobbyRecord(engine::COrbitVaneWnd& window, uintptr_t type, std::span<const uint8_t> plain)
+{
+    const std::vector<uint8_t> bytes = frame::HallDataCipher::Encipher(plain);
+    platform::CopyDataRecord record;
+    record.id = type;
+    record.bytes = bytes.data();
+    record.size = bytes.size();
+    window.GetWindow().SendMessage(platform::kWmCopyData, 0, reinterpret_cast<intptr_t>(&record));
+}
+
+// A notification as the link's thread relays it to the window.
+void SendNotification(FuzzApp& app, uint32_t id, const uint8_t* body, size_t length)
+{
+    auto context = std::make_unique<net::MessageContext>();
+    context->connectionId = app.connection.GetConnectionId();
+    auto message = std::make_unique<net::NetMessage>();
+    message->messageId = id;
+    message->bodyLength = static_cast<uint32_t>(length);
+    if (length) {
+        message->body = std::make_unique<uint8_t[]>(length);
+        std::memcpy(message->body.get(), body, length);
+    }
+    app.GetMainWindow()->GetWindow().SendMessage(net::WM_NETMSG, reinterpret_cast<uintptr_t>(context.release()),
+        reinterpret_cast<intptr_t>(message.release()));
+}
+
+// What the table holds and shows: the game data's records, whether a game
+// runs, the seats' scores and silver, and every card sprite.
+struct HeldTable {
+    std::vector<uint8_t> state;
+    std::vector<uint8_t> result;
+    bool inGame = false;
+    std::vector<int> values;
+    bool operator==(const HeldTable&) const = default;
+};
+
+HeldTable Held(FuzzApp& app)
+{
+    HeldTable held;
+    const game::FriendGameData& data = app.GetGameData();
+    held.state = data.TableStateBytes();
+    held.result.resize(table::FriendResultInfo::kWireSize);
+    data.GetResultRecord().Write(held.result);
+    held.inGame = app.IsInGame();
+    for (int chair = 0; chair < game::kGameChairs; ++chair) {
+        const frame::PlayerRecord* seat = app.GetSeatPlayer(chair);
+        held.values.push_back(seat->UserId());
+        held.values.push_back(seat->Score());
+        held.values.push_back(seat->Silver());
+    }
+    if (const auto* view = dynamic_cast<const game::FriendTableView*>(app.GetTableView())) {
+        for (int i = 0; i < game::kGameCards; ++i) {
+            if (const game::FriendCardSprite* card = view->GetGameCard(i))
+                held.values.insert(held.values.end(),
+                    { card->cardId, card->ownerChair, card->state, card->faceUp, card->order, card->count });
+        }
+        held.values.push_back(view->GetDeal().Count());
+        held.values.push_back(view->IsDealing() ? 1 : 0);
+    }
+    return held;
+}
+
+template <class Record>
+bool Takes(const uint8_t* body, size_t length)
+{
+    return static_cast<bool>(Record::Parse(body, length, game::kGameChairs));
+}
+
+// Whether the records' rules refuse the body of a notification whose
+// handler drops a refused body whole; nothing for the others.
+std::optional<bool> Refused(uint32_t id, const uint8_t* body, size_t length)
+{
+    using namespace game;
+    using namespace cards;
+    bool taken = true;
+    switch (id) {
+    case kNotifyRoundStart: taken = Takes<RoundStart>(body, length); break;
+    case kNotifyRoundResult: taken = Takes<RoundResult>(body, length); break;
+    case kNotifyTableState: taken = Takes<TableStateSent>(body, length); break;
+    case kNotifyBonusCounts: taken = Takes<BonusCounts>(body, length); break;
+    case kNotifyWinStreakAward: taken = Takes<WinStreakAward>(body, length); break;
+    case kNotifyBonusAward:
+    case kNotifyRoundsAward: taken = Takes<SilverAward>(body, length); break;
+    case kNotifyPlayerStarted: taken = Takes<PlayerStarted>(body, length); break;
+    case kNotifyTableMessage: taken = Takes<TableMessage>(body, length); break;
+    case kNotifyPlayerOffline: taken = Takes<PlayerOffline>(body, length); break;
+    case kNotifyViewCardsRequest: taken = Takes<ViewCardsRequest>(body, length); break;
+    case kNotifyViewCardsAnswer: taken = Takes<ViewCardsAnswer>(body, length); break;
+    case kNotifyShowCards: taken = Takes<ShownCards>(body, length); break;
+    case kNotifyPassed: taken = Takes<PassedTurn>(body, length); break;
+    case kNotifyCardsThrown: taken = Takes<ThrownPlay>(body, length); break;
+    case kNotifyTurn: taken = Takes<TurnNotice>(body, length); break;
+    default: return std::nullopt;
+    }
+    return !taken;
 }
 
 std::vector<uint32_t> NotificationIds()
@@ -179,37 +466,189 @@ std::vector<uint32_t> NotificationIds()
     return ids;
 }
 
+// The controls under the main window that take the mouse, oldest first.
+std::vector<engine::EngineObject*> Clickable(engine::COrbitVaneWnd& window)
+{
+    std::vector<engine::EngineObject*> found;
+    engine::RectObject* root = window.GetRootObject();
+    engine::ObjectModule* objects = root ? root->GetObjectModule() : nullptr;
+    if (!objects)
+        return found;
+    const size_t count = objects->GetObjectCount();
+    size_t seen = 0;
+    for (int id = 1; seen < count && id < root->GetId() + 100000; ++id) {
+        engine::EngineObject* object = objects->FindById(id);
+        if (!object)
+            continue;
+        ++seen;
+        if (object->IsInputEnabled() && object->IsShown() && object->IsVisible())
+            found.push_back(object);
+    }
+    return found;
+}
+
+void Click(engine::COrbitVaneWnd& window, const uint8_t* body, size_t length)
+{
+    const std::vector<engine::EngineObject*> controls = Clickable(window);
+    if (controls.empty() || length < 2)
+        return;
+    const engine::EngineObject* control = controls[(body[0] | body[1] << 8) % controls.size()];
+    const int x = static_cast<int>(control->GetX());
+    const int y = static_cast<int>(control->GetY());
+    for (uint32_t message : { platform::kWmMouseMove, platform::kWmLButtonDown, platform::kWmLButtonUp })
+        tools::InjectWindowInput(window, message, x, y);
+}
+
+struct Clock {
+    uint32_t tick = 100000;
+    void Advance(uint32_t ms)
+    {
+        tick += ms;
+        platform::SetFixedTick(tick);
+    }
+};
+
+// The process's surroundings, set once: no log files, platform boxes
+// answered at once, the headless drivers, and a program directory, desktop
+// channel and data directory of this run's own, with no browser to start.
+bool Prepare()
+{
+    net::LogInit(nullptr, net::kLogCrLf);
+    platform::SetMessageBoxAnswer(platform::kIdOk);
+    tools::TestHost::PreferHeadlessDrivers();
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "kbzn-tablefuzz-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        return false;
+    const fs::path root = pattern;
+    for (const char* sub : { "bin", "empty-bin", "run", "data", "system" })
+        fs::create_directories(root / sub);
+    setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    setenv("KBZN_SYSTEM_DIR", (root / "system").c_str(), 1);
+    setenv("PATH", (root / "empty-bin").c_str(), 1);
+    platform::SetExecutablePath((root / "bin" / "KbZn").string());
+    platform::SetExecutableDir((root / "bin").string() + "/");
+    Pictures();
+    return true;
+}
+
 } // namespace
 
+// The client stays up from one input to the next, so its heap differs
+// after every input by design; libFuzzer's hunt for a leak per input would
+// run nearly every input twice. Leaks are still caught at the end of the
+// corpus replay. A -detect_leaks given on the command line still decides.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static std::vector<char*> args;
+    static char noLeakHunt[] = "-detect_leaks=0";
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + (args.empty() ? 0 : 1), noLeakHunt);
+    args.push_back(nullptr);
+    *argc = static_cast<int>(args.size() - 1);
+    *argv = args.data();
+    return 0;
+}
+
+// The client is built once and kept while its window stays open (building
+// the main window and its views costs far more than an input's steps); each
+// input seats it anew. The first seating of a window takes the lobby's init
+// data as copied data; the window takes them once, so later inputs hand
+// the records to the application as the window does and post the window
+// its own message that the data are in, which enters the table.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool ready = Prepare();
     static const std::vector<uint32_t> ids = NotificationIds();
-    Host& host = TheHost();
-    if (size == 0 || !host.ready)
+    static Clock clock;
+    // Kept to the end: left standing at exit, as the program's own
+    // application is not torn down after the libraries it uses.
+    static FuzzApp* app = nullptr;
+    static bool initTaken = false;
+    if (size == 0 || !ready)
         return 0;
-    std::unique_ptr<TableApp> app = SeatedApp(data[0]);
-    auto made = std::make_unique<game::FriendTableView>();
-    made->SetName("MainGame");
-    auto* view = static_cast<game::FriendTableView*>(host.window.GetRootObject()->RegisterObject(std::move(made)));
-    if (!view)
-        return 0;
-    view->SetRect({ 0, 0, 1280, 860 });
-    app->AttachViews(*host.window.GetRootObject(), *view);
-    host.Frame();
-
-    fuzzsteps::ForEachStep(data, size, 1, [&](uint8_t index, const uint8_t* body, size_t length) {
-        if (index < ids.size()) {
-            app->GetFriendNotifyHandler().Dispatch(ids[index], body, length);
-        } else {
-            for (size_t frame = 0; frame < std::min(length, kMostFrames); ++frame)
-                host.Frame();
+    auto open = [] { return app && app->GetMainWindow() && app->GetMainWindow()->GetWindow().IsCreated(); };
+    if (!open()) {
+        delete app;
+        Pump();
+        app = new FuzzApp();
+        initTaken = false;
+        if (!app->CreateMainWindow()) {
+            delete app;
+            app = nullptr;
+            return 0;
         }
+    }
+    const uint8_t seating = data[0];
+    clock.Advance(1000);
+    app->Reset(seating);
+    engine::COrbitVaneWnd& window = *app->GetMainWindow();
+    bool seated = false;
+    auto seat = [&] {
+        seated = true;
+        const std::vector<uint8_t> init = InitData(seating);
+        if (!initTaken) {
+            initTaken = true;
+            SendLobbyRecord(window, frame::HALLDATA_INIT, init);
+        } else if ((seating & kMatch) ? app->InitMatchFromHall(init.data(), init.size())
+                                      : app->InitGameFromHall(init.data(), init.size())) {
+            window.GetWindow().PostMessage(WM_FRAME_INITDONE, 0, 0);
+        }
+        Pump();
+        if (open())
+            window.RunFrame();
+    };
+
+    const size_t replyIndex = ids.size();
+    fuzzsteps::ForEachStep(data, size, 1, [&](uint8_t index, const uint8_t* body, size_t length) {
+        if (!open())
+            return;
+        if (index == replyIndex) {
+            Reply reply;
+            if (length >= 4) {
+                reply.code = static_cast<uint32_t>(body[0] | body[1] << 8 | body[2] << 16) | uint32_t { body[3] } << 24;
+                reply.body.assign(body + 4, body + length);
+            }
+            app->connection.replies.push_back(std::move(reply));
+            return;
+        }
+        if (!seated)
+            seat();
+        if (!open())
+            return;
+        if (index < replyIndex) {
+            const uint32_t id = ids[index];
+            const std::optional<bool> refused = Refused(id, body, length);
+            std::optional<HeldTable> before;
+            if (refused.value_or(false))
+                before = Held(*app);
+            SendNotification(*app, id, body, length);
+            // A refused record leaves the table as it was.
+            if (before && !(Held(*app) == *before))
+                __builtin_trap();
+        } else if (index == replyIndex + 1) {
+            static constexpr uintptr_t kTypes[] = { frame::HALLDATA_INIT, frame::HALLDATA_LOOKERJOINED,
+                frame::HALLDATA_LEAVETABLE, frame::HALLDATA_SHOWPLAYER };
+            if (length > 0)
+                SendLobbyRecord(window, kTypes[body[0] % std::size(kTypes)], { body + 1, length - 1 });
+        } else if (index == replyIndex + 2) {
+            Click(window, body, length);
+        } else {
+            const uint32_t ms = static_cast<uint32_t>(std::min(length, kMostFrameBytes)) * kFrameMs;
+            const uint32_t frames = static_cast<uint32_t>(std::min<size_t>(kMostFrames, (length + 19) / 20));
+            for (uint32_t frame = 0; frame < frames && open(); ++frame) {
+                clock.Advance(ms / frames);
+                window.RunFrame();
+            }
+        }
+        Pump();
         // The records' rules hold for what the table keeps, whatever came.
-        if (game::TableStateSent::Check(app->GetGameData().GetTableState(), game::kGameChairs, 0))
+        if (open() && game::TableStateSent::Check(app->GetGameData().GetTableState(), game::kGameChairs, 0))
             __builtin_trap();
     });
-
-    RemoveObjectsFrom(host, view->GetId());
-    app.reset();
+    if (!seated && open())
+        seat();
+    Pump();
     return 0;
 }

@@ -1178,4 +1178,201 @@ TEST_F(FriendGameSeated, ALookerOnOfNoChairIsLeftOut)
     EXPECT_NE(app->FindPlayer(30002), nullptr);
 }
 
+
+// The seated client's table as the server's seat records leave it: the own
+// chair, who sits where, and how many sit and watch.
+struct SeatsHeld {
+    int ownChair = 0;
+    std::vector<int> seats; // the user at each of the eight seat records
+    int players = 0;
+    int lookers = 0;
+    bool operator==(const SeatsHeld&) const = default;
+};
+
+class FriendGameSeatLists : public FriendGameSeated {
+protected:
+    SeatsHeld Held() const
+    {
+        SeatsHeld held { app->GetChair(), {}, app->GetTableInfo().PlayerCount(), 0 };
+        for (int chair = 0; chair < frame::FrameRecordStore::kSeats; ++chair)
+            held.seats.push_back(app->GetSeatPlayer(chair)->UserId());
+        for (int slot = 0; slot < frame::FrameRecordStore::kLookOnSlots; ++slot)
+            held.lookers += app->GetLookOnPlayer(slot)->UserId() != 0 ? 1 : 0;
+        return held;
+    }
+    // One seat record of the table.
+    std::string SeatRecord(int userId, int chair) const
+    {
+        frame::VizeRidavuRecord wire;
+        wire.SetUserId(userId);
+        wire.SetChair(chair);
+        wire.SetTableNo(options.tableNo);
+        return std::string(wire.Bytes().begin(), wire.Bytes().end());
+    }
+    // 211028: the users by chair, their records after the head.
+    std::string SeatList(const std::vector<int>& users) const
+    {
+        std::string body(64, '\0');
+        body.replace(4, 4, Word(options.tableNo));
+        body.replace(8, 4, Word(static_cast<int32_t>(users.size())));
+        for (size_t i = 0; i < users.size() && i < 8; ++i)
+            body.replace(12 + 4 * i, 4, Word(users[i]));
+        for (size_t i = 0; i < users.size(); ++i)
+            body += SeatRecord(users[i], static_cast<int>(i));
+        return body;
+    }
+    // 211700: the own chair and the records, each at its own chair.
+    std::string ChairList(int ownChair, const std::vector<std::pair<int, int>>& usersAtChairs) const
+    {
+        std::string body(68, '\0');
+        body.replace(8, 4, Word(options.tableNo));
+        body.replace(12, 4, Word(ownChair));
+        body.replace(16, 4, Word(static_cast<int32_t>(usersAtChairs.size())));
+        for (const auto& [user, chair] : usersAtChairs)
+            body += SeatRecord(user, chair);
+        return body;
+    }
+    // Sends the records and waits until the client has handled them.
+    void Deliver(const std::vector<std::pair<uint32_t, std::string>>& records)
+    {
+        for (const auto& [id, body] : records)
+            ASSERT_TRUE(server.Push(id, body));
+        ASSERT_TRUE(server.Push(211300, ""));
+        ASSERT_TRUE(PumpUntil([&] { return app->GetNotifyHandler()->GetLastId() == 211300; }));
+        // The next wait needs a new stamp.
+        ASSERT_TRUE(server.Push(211301, ""));
+        ASSERT_TRUE(PumpUntil([&] { return app->GetNotifyHandler()->GetLastId() == 211301; }));
+    }
+    std::string Chat() const
+    {
+        auto* pane = dynamic_cast<frame::SubSystem*>(app->GetSystemPane());
+        return pane && pane->GetChatBox() ? frameuitest::PlainText(*pane->GetChatBox()->GetView()) : std::string();
+    }
+};
+
+// Seat lists (211028, 211700) that would move the own player off the
+// table's four chairs are refused whole; a list that keeps him at the
+// table is taken for the table's chairs only.
+TEST_F(FriendGameSeatLists, AListThatMovesTheOwnPlayerOffTheTableIsRefused)
+{
+    if (!Seat())
+        GTEST_SKIP() << "no video driver";
+    const int own = options.userId;
+    struct Case {
+        const char* what;
+        uint32_t id;
+        std::string body;
+    };
+    const Case cases[] = {
+        { "211028: the own user fifth of five", 211028, SeatList({ 10002, 10003, 10004, 10005, own }) },
+        { "211028: the own user sixth of eight", 211028,
+            SeatList({ 10002, 10003, 10004, 10005, 10006, own, 10007, 10008 }) },
+        { "211700: the own chair 4", 211700, ChairList(4, { { 10002, 0 }, { own, 4 } }) },
+        { "211700: the own chair 2^31 - 1", 211700, ChairList(INT32_MAX, { { own, 2 } }) },
+    };
+    const SeatsHeld before = Held();
+    ASSERT_EQ(before.ownChair, options.chair);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Deliver({ { c.id, c.body } });
+        EXPECT_TRUE(Held() == before) << "own chair " << app->GetChair();
+    }
+    // A list that keeps him at the table is taken, its four chairs only:
+    // the own user moves to chair 0, and the records past the table's
+    // chairs are left out.
+    Deliver({ { 211028, SeatList({ own, 10003, 10004, 10005, 10006, 10007, 10008, 10009 }) } });
+    EXPECT_EQ(app->GetChair(), 0);
+    EXPECT_EQ(Held().seats, (std::vector<int> { own, 10003, 10004, 10005, 0, 0, 0, 0 }));
+    EXPECT_EQ(app->GetTableInfo().PlayerCount(), 4);
+    Deliver({ { 211700, ChairList(1, { { own, 1 }, { 10009, 6 } }) } });
+    EXPECT_EQ(app->GetChair(), 1);
+    EXPECT_EQ(Held().seats, (std::vector<int> { 0, own, 0, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ(app->GetTableInfo().PlayerCount(), 1);
+    EXPECT_TRUE(WindowOpen());
+}
+
+// 211020 (a looker-on left) takes only a looker-on's record: one naming
+// the own seated player or another seated player changes nothing, one
+// naming a looker-on takes him off the list.
+TEST_F(FriendGameSeatLists, ALookerOnLeavingActsOnlyOnALookerOn)
+{
+    if (!Seat())
+        GTEST_SKIP() << "no video driver";
+    frame::PlayerRecord watcher;
+    watcher.SetUserId(30002);
+    watcher.SetTableNo(options.tableNo);
+    watcher.SetChair(1);
+    watcher.SetLookOn(1);
+    auto sent = std::async(std::launch::async, [&] { return lobby->SendLookerJoined(watcher); });
+    ASSERT_TRUE(PumpUntil([&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    ASSERT_TRUE(sent.get());
+    const SeatsHeld before = Held();
+    ASSERT_EQ(before.lookers, 1);
+    ASSERT_EQ(before.seats[static_cast<size_t>(options.chair)], options.userId);
+    for (const int seated : { options.userId, options.userId + 1 }) {
+        SCOPED_TRACE(seated);
+        Deliver({ { 211020, Word(seated) } });
+        EXPECT_TRUE(Held() == before);
+        EXPECT_EQ(app->GetChairName(app->GetChair()), "玩家" + std::to_string(options.userId));
+    }
+    Deliver({ { 211020, Word(30002) } });
+    EXPECT_EQ(app->FindPlayer(30002), nullptr);
+    EXPECT_EQ(Held().seats, before.seats);
+}
+
+// The lobby's looker-on list naming the seated own user, as its init data
+// or as a looker joining, lists him once: as the seated player.
+TEST_F(FriendGameSeatLists, TheLobbyNamingTheSeatedUserAsALookerOnListsHimOnce)
+{
+    frame::HallInitGame init = tools::StandInLobby(platform::DesktopChannel::Desktop(), options).DefaultInitGame();
+    frame::PlayerRecord ownAsLooker = init.seated.front();
+    ASSERT_EQ(ownAsLooker.UserId(), options.userId);
+    ownAsLooker.SetLookOn(1);
+    frame::PlayerRecord watcher = ownAsLooker;
+    watcher.SetUserId(30002);
+    init.lookers = { ownAsLooker, watcher };
+    if (!Launch(init))
+        GTEST_SKIP() << "no video driver";
+    ASSERT_TRUE(PumpUntil([&] { return Requested(200110); }));
+    EXPECT_EQ(Held().lookers, 1);
+    EXPECT_EQ(app->GetTableInfo().LookOnCount(), 1);
+    EXPECT_NE(app->FindPlayer(30002), nullptr);
+
+    auto sent = std::async(std::launch::async, [&] { return lobby->SendLookerJoined(ownAsLooker); });
+    ASSERT_TRUE(PumpUntil([&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    sent.get();
+    Deliver({});
+    EXPECT_EQ(Held().lookers, 1);
+    EXPECT_EQ(app->GetTableInfo().LookOnCount(), 1);
+    // A looker's departure naming him leaves him seated.
+    Deliver({ { 211020, Word(options.userId) } });
+    EXPECT_EQ(app->GetSeatPlayer(options.chair)->UserId(), options.userId);
+}
+
+// Chat lines whose text ends in a lone lead byte (its second byte never
+// came, at the body's end or before its zero) end where they should: the
+// next line starts a line of its own.
+TEST_F(FriendGameSeatLists, AChatLineEndingInALoneLeadByteKeepsItsEnd)
+{
+    if (!Seat())
+        GTEST_SKIP() << "no video driver";
+    auto* pane = dynamic_cast<frame::SubSystem*>(app->GetSystemPane());
+    ASSERT_NE(pane, nullptr);
+    if (!pane->GetChatBox())
+        GTEST_SKIP() << "no chat box without the skin";
+    const int other = options.userId + 1;
+    auto seatLine = [&](const std::string& text) {
+        std::string body(48, '\0');
+        body.replace(0, 4, Word(other));
+        body.replace(12, 4, Word((options.chair + 1) % 4));
+        return body + text;
+    };
+    Deliver({ { 201210, seatLine("first\xD6") }, { 201210, seatLine(std::string("second\xD6", 7) + '\0') },
+        { 201210, seatLine("third") } });
+    // The plain text shows each line's end as "\\n".
+    const std::string chat = Chat();
+    for (const char* line : { "first\\n", "second\\n", "third\\n" })
+        EXPECT_NE(chat.find(std::string("说: ") + line), std::string::npos) << line << " in " << chat;
+}
+
 } // namespace

@@ -66,9 +66,10 @@ std::string SilverBody(int32_t chair, int32_t kind, int32_t amount, int32_t now)
     return MoneyBody(24, { { 0, 10001 }, { 4, chair }, { 8, kind }, { 12, amount }, { 16, now }, { 20, 0 } });
 }
 
-// A safe-box move or allowance whose amount or balance no account can hold
-// is refused whole: the seat keeps its silver and the chat says nothing. The
-// largest amounts the fields hold are shown as they came.
+// A safe-box move or allowance whose amount is below nothing is refused
+// whole: the seat keeps its silver and the chat says nothing. A balance
+// below 0 is a player in debt and is taken as it came; the largest amounts
+// the fields hold are shown as they came.
 TEST_F(MoneyNotices, SafeBoxNoticesShowWhatTheFieldsHoldAndRefuseTheImpossible)
 {
     if (!Launch())
@@ -81,10 +82,8 @@ TEST_F(MoneyNotices, SafeBoxNoticesShowWhatTheFieldsHoldAndRefuseTheImpossible)
         int32_t kind, amount, now;
     } refused[] = {
         { "taken out below nothing", 1, INT32_MIN, 500 },
-        { "deposited below nothing", 2, -1, 500 },
+        { "deposited below nothing", 2, -1, -500 },
         { "an allowance below nothing", 3, INT32_MIN, 500 },
-        { "a balance below nothing", 1, 100, INT32_MIN },
-        { "another kind, balance below nothing", 7, 0, -5 },
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.what);
@@ -101,11 +100,32 @@ TEST_F(MoneyNotices, SafeBoxNoticesShowWhatTheFieldsHoldAndRefuseTheImpossible)
     Deliver({ { 211600, SilverBody(kOwnChair, 2, INT32_MAX, 0) } });
     EXPECT_EQ(Own().Silver(), 0);
     EXPECT_TRUE(ChatHas("存入2147483647两银子到保险箱, 现有0两银子")) << ChatText();
+
+    // In debt: the balance is held and shown below 0, down to the lowest
+    // the field holds, whatever the kind.
+    struct Debt {
+        const char* what;
+        int32_t kind, amount, now;
+        const char* line; // none: the kind names no line
+    } debts[] = {
+        { "taken out into debt", 1, 300, -200, "从保险箱中取出300两银子, 现有-200两银子" },
+        { "deposited at the lowest balance", 2, 0, INT32_MIN, "存入0两银子到保险箱, 现有-2147483648两银子" },
+        { "another kind", 7, -9, -5, nullptr },
+    };
+    for (const Debt& d : debts) {
+        SCOPED_TRACE(d.what);
+        Deliver({ { 211600, SilverBody(kOwnChair, d.kind, d.amount, d.now) } });
+        EXPECT_EQ(Own().Silver(), d.now);
+        if (d.line) {
+            EXPECT_TRUE(ChatHas(d.line)) << ChatText();
+        }
+    }
 }
 
 // 211510 {4 chair, 24 score before, 28 silver before, 32 score change, 36
 // silver change, 44 level, 48 title}: a result whose sums leave the 32-bit
-// range, or take silver below nothing, is refused instead of wrapped.
+// range is refused instead of wrapped; one that leaves the player in debt is
+// taken.
 TEST_F(MoneyNotices, APlayersResultIsAddedWideAndRefusedWhenItCannotBeHeld)
 {
     if (!Launch())
@@ -121,8 +141,8 @@ TEST_F(MoneyNotices, APlayersResultIsAddedWideAndRefusedWhenItCannotBeHeld)
         std::string body;
     } refused[] = {
         { "silver above the range", result(0, INT32_MAX, 0, 1) },
-        { "silver below nothing", result(0, 100, 0, -101) },
-        { "silver before below nothing", result(0, INT32_MIN, 0, INT32_MAX) },
+        { "silver below the range", result(0, INT32_MIN, 0, -1) },
+        { "silver in debt below the range", result(0, -100, 0, INT32_MIN) },
         { "score above the range", result(INT32_MAX, 100, 1, 0) },
         { "score below the range", result(INT32_MIN, 100, -1, 0) },
     };
@@ -140,12 +160,31 @@ TEST_F(MoneyNotices, APlayersResultIsAddedWideAndRefusedWhenItCannotBeHeld)
     EXPECT_EQ(Own().Score(), INT32_MIN);
     EXPECT_EQ(Own().Level(), 3);
     EXPECT_EQ(Own().Played(), played + 1);
+
+    // A loss larger than the purse leaves the player in debt; a debt is
+    // carried into the next result, and the lowest balance is held.
+    struct Debt {
+        const char* what;
+        std::string body;
+        int32_t silver;
+    } debts[] = {
+        { "a loss into debt", result(0, 100, 0, -101), -1 },
+        { "deeper in debt", result(0, -1, 0, -999), -1000 },
+        { "out of debt", result(0, -1000, 0, 1500), 500 },
+        { "silver before at the lowest, then a win", result(0, INT32_MIN, 0, INT32_MAX), -1 },
+        { "the lowest balance", result(0, -1, 0, INT32_MIN + 1), INT32_MIN },
+    };
+    for (const Debt& d : debts) {
+        SCOPED_TRACE(d.what);
+        Deliver({ { 211510, d.body } });
+        EXPECT_EQ(Own().Silver(), d.silver);
+    }
 }
 
 // 211030 {0 count, 20 entries of 52 bytes {0 user, 8 score, 12 silver, 16
-// level, 20 title}}: one entry with a balance below nothing refuses the
-// list, so no player is left half updated.
-TEST_F(MoneyNotices, AScoreListWithAnImpossibleBalanceChangesNoPlayer)
+// level, 20 title}}: every entry is taken as it stands, a player in debt
+// with a balance below 0 as well as one at the top of the range.
+TEST_F(MoneyNotices, AScoreListTakesEveryBalanceTheFieldHolds)
 {
     if (!Launch())
         GTEST_SKIP() << "no video driver";
@@ -153,17 +192,15 @@ TEST_F(MoneyNotices, AScoreListWithAnImpossibleBalanceChangesNoPlayer)
         return MoneyBody(20 + 2 * 52, { { 0, 2 }, { 20, kUserId }, { 28, 700 }, { 32, ownSilver }, { 72, kOtherId },
                                           { 80, INT32_MIN }, { 84, otherSilver } });
     };
-    const int32_t otherScore = Other().Score();
     Deliver({ { 211030, list(5000, INT32_MIN) } });
-    EXPECT_EQ(Own().Silver(), kLobbySilver);
-    EXPECT_NE(Own().Score(), 700);
-    EXPECT_EQ(Other().Score(), otherScore);
-
-    Deliver({ { 211030, list(5000, INT32_MAX) } });
     EXPECT_EQ(Own().Silver(), 5000);
     EXPECT_EQ(Own().Score(), 700);
-    EXPECT_EQ(Other().Silver(), INT32_MAX);
+    EXPECT_EQ(Other().Silver(), INT32_MIN) << "a player in debt";
     EXPECT_EQ(Other().Score(), INT32_MIN) << "scores may be below 0";
+
+    Deliver({ { 211030, list(-1, INT32_MAX) } });
+    EXPECT_EQ(Own().Silver(), -1);
+    EXPECT_EQ(Other().Silver(), INT32_MAX);
 }
 
 // 211137 {8 count, 28 starts, 60 ends}: the notice that the room is closed
@@ -197,8 +234,9 @@ TEST_F(MoneyNotices, ClosedHoursListOnlyTimesOfDay)
 
 // The server refuses the start because the player carries too little or
 // too much silver, {8 carried, 12 the room's limit}: the question names the
-// difference; amounts below 0, or on the wrong side of the limit, ask
-// nothing rather than a wrapped difference.
+// difference, also for a player in debt; a limit below 0, amounts on the
+// wrong side of the limit or a difference the field cannot hold ask nothing
+// rather than a wrapped difference.
 TEST_F(MoneyNotices, ACarryRefusalAsksAboutTheDifferenceOrNothing)
 {
     options.roomOptionsA = frame::RoomInfo::kOptionASilver;
@@ -217,9 +255,15 @@ TEST_F(MoneyNotices, ACarryRefusalAsksAboutTheDifferenceOrNothing)
             "box vkf财神|本房间最少需携带银子1000两\r\n您只携带了300两\r\n仍少了700两,是否从保险箱划银？" },
         { "too much at the top of the range", 210542, INT32_MAX, 0,
             "box vkf财神|本房间最多可携带银子0两\r\n您携带了2147483647两\r\n仍超了2147483647两,是否将银子存入保险箱？" },
-        { "too little, carrying below nothing", 210541, INT32_MIN, INT32_MAX, nullptr },
+        { "too little, in debt", 210541, -500, 1000,
+            "box vkf财神|本房间最少需携带银子1000两\r\n您只携带了-500两\r\n仍少了1500两,是否从保险箱划银？" },
+        { "too little, in debt against a limit of 0", 210541, INT32_MIN + 1, 0,
+            "box vkf财神|本房间最少需携带银子0两\r\n您只携带了-2147483647两\r\n仍少了2147483647两,是否从保险箱划银？" },
+        { "too little, a difference past the range", 210541, INT32_MIN, INT32_MAX, nullptr },
+        { "too little, a limit below nothing", 210541, INT32_MIN, -1, nullptr },
         { "too much, a limit below nothing", 210542, INT32_MAX, INT32_MIN, nullptr },
         { "too little, carrying more than the limit", 210541, 5000, 1000, nullptr },
+        { "too much, carrying less than the limit", 210542, -5, 1000, nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,6 +281,28 @@ TEST_F(MoneyNotices, ACarryRefusalAsksAboutTheDifferenceOrNothing)
                 boxes.push_back(line);
         EXPECT_EQ(boxes, c.box ? std::vector<std::string> { c.box } : std::vector<std::string> {});
     }
+}
+
+// A player the lobby sends in debt, in a room that moves no silver from the
+// safe box, presses Start and is told why the server does not start.
+TEST_F(MoneyNotices, APlayerInDebtPressingStartIsToldTheSilverIsShort)
+{
+    options.roomOptionsA = frame::RoomInfo::kOptionASilver;
+    options.roomOptionsB = 0x40 | 0x80;
+    options.silver = -300;
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    ASSERT_EQ(Own().Silver(), -300);
+    auto* table = dynamic_cast<cards::CardTableView*>(app->GetTableView());
+    ASSERT_NE(table, nullptr);
+    server.SetReply(201165, { .code = 210541, .body = MoneyBody(16, { { 8, -300 }, { 12, 1000 } }) });
+    const size_t asked = server.Requests().size();
+    app->log.clear();
+    engine::ImageButton* start = table->GetButtons().Get(cards::CardTableView::kStartButton);
+    ASSERT_NE(start, nullptr);
+    Click(start);
+    ASSERT_TRUE(RunUntil([&] { return server.Requests().size() > asked && start->IsShown(); }));
+    EXPECT_EQ(Notices(), std::vector<std::string> { "notice vkf没钱|对不起，您的银子不够啦！" });
 }
 
 } // namespace

@@ -578,6 +578,14 @@ void Table::TryStartDeal()
     }
     for (TableSession* looker : m_lookers)
         looker->Notify(kRoundStart, StartRecord(looker->chair, true));
+    if (m_dealsStarted == 1) {
+        for (const Seat& seat : m_seats) {
+            if (!seat.person)
+                continue;
+            for (const std::string& text : m_options.messageBoxes)
+                seat.person->Notify(kMessageBox, text + '\0');
+        }
+    }
 }
 
 void Table::BeginTurn(uint32_t at)

@@ -42,6 +42,7 @@ constexpr uint32_t kViewCardsAnswer = 229560;
 
 constexpr uint32_t kPlayerLeft = 211010;
 constexpr uint32_t kPlayerEntered = 211011;
+constexpr uint32_t kMessageBox = 210530;
 constexpr uint32_t kRoundStart = 211040;
 constexpr uint32_t kRoundResult = 211080;
 constexpr uint32_t kPlayerOffline = 211240;
@@ -86,6 +87,9 @@ struct TableOptions {
     int stallMs = 8000;                 // a stall's silence before the link is closed
     unsigned hostileRecords = 0;        // HostileRecordKind bits: records rewritten in the first
                                         // deal (those sent at a turn, at hostileAfterMoves)
+    std::vector<std::string> messageBoxes; // GBK texts sent as server message boxes (210530)
+                                        // to the people at the table as the first deal
+                                        // starts, in order
     int tableNumber = 1;
     int roomId = 1;
     uint32_t versionMajor = 1;

@@ -1,6 +1,7 @@
 #include "tools/tableserver/TableServer.h"
 
 #include "platform/Files.h"
+#include "platform/Gbk.h"
 
 #include <poll.h>
 
@@ -97,6 +98,11 @@ bool ParseTableServerArgs(const std::vector<std::string>& args, TableServerOptio
         } else if (option == "--stall") {
             if (!ParseNumber(value, 0, 600000, out.table.stallMs))
                 return bad("expected milliseconds from 0 to 600000");
+        } else if (option == "--message-box") {
+            const std::string text = platform::Gbk::FromUtf8(value);
+            if (text.empty() || text.find('\0') != std::string::npos)
+                return bad("expected a text");
+            out.table.messageBoxes.push_back(text);
         } else if (option == "--keep-open") {
             if (value != "0" && value != "1")
                 return bad("expected 0 or 1");

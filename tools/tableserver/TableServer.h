@@ -55,6 +55,9 @@ struct TableServerOptions {
 //                        first person's turn after --hostile-after moves;
 //                        money also the room's open hours after the
 //                        result), several joined by commas, or all
+//   --message-box TEXT   a server message box (210530) with the text (UTF-8)
+//                        to each person at the table as the first deal
+//                        starts; again for more boxes, sent in order
 // False with a message naming the option on anything else.
 bool ParseTableServerArgs(const std::vector<std::string>& args, TableServerOptions& out, std::string& error);
 

@@ -5,7 +5,8 @@
 //                [--auto-start 0|1] [--grace MS] [--keep-open 0|1]
 //                [--banker C] [--friend C] [--hostile KIND]
 //                [--hostile-after N] [--stall MS]
-//                [--hostile-records K]                 (see TableServer.h)
+//                [--hostile-records K] [--message-box TEXT]...
+//                                                      (see TableServer.h)
 //
 // Prints "listening on <host>:<port>" and serves one table until
 // interrupted (Ctrl-C or SIGTERM) or, with --deals, until that many deals

@@ -346,8 +346,15 @@ protected:
 
 private:
     // What is added while a selection exists takes its place in an
-    // editable view; other views add at the end.
+    // editable view; other views add at the end and keep the selection.
     void ReplaceSelection();
+    // Other views: the last node when the selection runs to the end of the
+    // text (none otherwise), and after the append the selection ends before
+    // the first node added after it, so that it does not grow.
+    RichTextNode* OpenSelectionEnd() const;
+    void CloseSelectionAfter(RichTextNode* formerLast);
+    // Paints the selection's nodes on the layer at the current scroll.
+    void PaintSelection();
     void AppendLink(std::string_view data, std::string_view shown, std::string_view picture);
     // The hook's answer, or nothing when the value has too few parts to
     // call it.

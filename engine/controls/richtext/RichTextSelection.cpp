@@ -309,12 +309,17 @@ void RichText::SelectRange(RichTextNode* from, RichTextNode* to)
     HideCaret();
     m_selStart = from;
     m_selEnd = to;
-    if (!m_selLayer)
+    PaintSelection();
+}
+
+void RichText::PaintSelection()
+{
+    if (!m_selLayer || !m_selStart)
         return;
     m_selLayer->Show();
     m_selLayer->Clear();
     m_selLayer->Invalidate();
-    for (RichTextNode* n = from; n && n != to; n = n->next) {
+    for (RichTextNode* n = m_selStart; n && n != m_selEnd; n = n->next) {
         if (n->flags & NODE_HIDDEN)
             continue;
         m_selLayer->DrawRect(n->x - m_scrollX, n->lineTop - m_scrollY, n->x + n->width + n->spacing - m_scrollX,
@@ -342,19 +347,10 @@ void RichText::SelectAll()
 
 std::string RichText::SelectionText()
 {
-    RichTextNode* a = CaretNodeAt(m_anchorX, m_anchorY);
-    RichTextNode* b = SelectionNodeAt(m_currentX, m_currentY);
-    int endY = m_currentY;
-    if (!a || (b && (b->y < a->y || (b->y == a->y && b->x < a->x)))) {
-        std::swap(a, b);
-        endY = m_anchorY;
-    }
+    // The nodes the highlight covers: text that arrived after the selection
+    // was made, where its end point now lies, is not part of it.
     std::string text;
-    if (!a)
-        return text;
-    for (RichTextNode* n = a; n && n != b; n = n->next) {
-        if (!b && n->lineTop > endY)
-            break;
+    for (RichTextNode* n = m_selStart; n && n != m_selEnd; n = n->next) {
         if (n->flags & NODE_OBJECT) {
             if (auto* object = dynamic_cast<RichTextObject*>(FindObjectById(static_cast<int>(n->code))))
                 text += object->GetCopyText();

@@ -644,10 +644,14 @@ void RichText::TrimFirstLine()
 {
     if (!m_first)
         return;
-    // The selection may cover the line that goes.
-    if (m_selStart || m_selEnd)
-        ClearSelection();
     const int bottom = m_first->y + m_first->height;
+    // A selection, or a drag's anchor or point, in the line that goes goes
+    // with it; one below it stays.
+    bool selectionGoes = m_selecting && (m_anchorY < bottom || m_currentY < bottom);
+    for (const RichTextNode* n = m_first; n && n != m_last && n->y + n->height == bottom; n = n->next)
+        selectionGoes = selectionGoes || n == m_selStart || n == m_selEnd;
+    if (selectionGoes)
+        ClearSelection();
     while (m_first && m_first != m_last && m_first->y + m_first->height == bottom) {
         RichTextNode* next = m_first->next;
         if (m_openLineStart == m_first)
@@ -733,11 +737,27 @@ void RichText::ReplaceSelection()
 {
     if (!m_selStart)
         return;
-    if (m_flags & RT_CARET)
+    if (m_flags & RT_CARET) {
         DeleteForward();
-    else
+        ClearSelection();
+    } else {
         m_caretNode = nullptr;
-    ClearSelection();
+    }
+}
+
+RichTextNode* RichText::OpenSelectionEnd() const
+{
+    if (!m_selStart || m_selEnd || (m_flags & RT_CARET))
+        return nullptr;
+    return m_last;
+}
+
+void RichText::CloseSelectionAfter(RichTextNode* formerLast)
+{
+    // Still there only when the selection outlived the append (a trimmed
+    // line takes the selection with it when it reaches into that line).
+    if (formerLast && m_selStart && !m_selEnd)
+        m_selEnd = formerLast->next;
 }
 
 int RichText::AppendText(std::string_view text)
@@ -747,7 +767,10 @@ int RichText::AppendText(std::string_view text)
     ReplaceSelection();
     if (!(m_flags & RT_CARET))
         m_caretNode = nullptr;
+    // A selection to the end of the text ends where the new text begins.
+    RichTextNode* formerLast = OpenSelectionEnd();
     AddMarkupText(text);
+    CloseSelectionAfter(formerLast);
     KeepInView();
     RequestRedraw();
     return 1;
@@ -768,8 +791,10 @@ void RichText::AppendObject(GameObject* object)
     RichTextNode* node = AppendObjectNode(object);
     if (!node)
         return;
+    RichTextNode* formerLast = OpenSelectionEnd();
     LinkNode(node);
     FinishAppend();
+    CloseSelectionAfter(formerLast);
     KeepInView();
     RequestRedraw();
 }
@@ -841,6 +866,7 @@ void RichText::ScrollTo(int position)
             m_scrollY = m_top + m_contentHeight - H;
     }
     RequestRedraw();
+    PaintSelection();
 }
 
 void RichText::ScrollLineUp()
@@ -878,6 +904,7 @@ void RichText::ScrollToStart()
     if (m_scrollY != m_top) {
         m_scrollY = m_top;
         RequestRedraw();
+        PaintSelection();
     }
 }
 
@@ -892,6 +919,7 @@ void RichText::ScrollToEnd()
         m_scrollY = m_top + m_contentHeight - H;
     }
     RequestRedraw();
+    PaintSelection();
 }
 
 void RichText::RequestRedraw()
@@ -972,6 +1000,8 @@ void RichText::RedrawNow(bool useCache)
     Invalidate();
     m_cacheY = m_scrollY;
     m_cacheScrollX = m_scrollX;
+    // The highlight stands where the text was just drawn.
+    PaintSelection();
     SyncScrollBar();
 }
 

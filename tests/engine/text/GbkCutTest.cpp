@@ -26,6 +26,10 @@ TEST(GbkCut, CutsOnCharacterBoundaries)
         { "0x80 alone", "a\x80" "b", 2, 2 },
         { "0xFF alone", "a\xFF" "b", 2, 2 },
         { "nothing", "", 4, 0 },
+        // A lead byte whose second byte never came is no character.
+        { "a short text ending in a lone lead byte", "ab\xD6", 8, 2 },
+        { "a text of the limit ending in a lone lead byte", "ab\xD6", 3, 2 },
+        { "only a lead byte", "\xD6", 4, 0 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(GbkCutLength(c.text, c.maxBytes), c.length) << c.what;

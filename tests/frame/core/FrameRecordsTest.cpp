@@ -538,7 +538,7 @@ TEST(Loaders, SeatPlayersTakeWhatTheBodyHolds)
     const Case cases[] = {
         { "count as sent", 3, 3, 3 },
         { "count above the body", 200, 2, 2 },
-        { "count above the seats", 12, 12, 8 },
+        { "count above the table's chairs", 12, 12, 4 },
         { "negative count", -1, 2, 0 },
     };
     for (const Case& c : cases) {

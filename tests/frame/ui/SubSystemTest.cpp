@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -516,6 +517,31 @@ TEST_F(SilverTransfers, EachAmountTakesItsWay)
         EXPECT_FALSE(bar->waitShown) << c.amount;
     }
     EXPECT_EQ(bar->results.size(), 1u);
+}
+
+// A player in debt takes the debt and the amount asked for; a take or a
+// deposit the amount field cannot hold is asked of no server.
+TEST_F(SilverTransfers, APlayerInDebtTakesTheDebtWithTheAmount)
+{
+    struct Case {
+        int silver, amount;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        { -500, 1000, { "password", "take 1500 0" } },
+        { -1, INT32_MAX, { "password" } },
+        { INT32_MIN, 0, { "password" } },
+        { INT32_MAX, -1, {} },
+    };
+    bar->passwordOk = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.silver) + " to " + std::to_string(c.amount));
+        bar->calls.clear();
+        bar->silver = c.silver;
+        ToBar(frame::EVT_INPUT_CARRY_SILVER, c.amount);
+        EXPECT_EQ(bar->calls, c.calls);
+        EXPECT_FALSE(bar->waitShown);
+    }
 }
 
 TEST_F(SilverTransfers, TheAmountAskedForIsTakenOnceThePasswordIsIn)

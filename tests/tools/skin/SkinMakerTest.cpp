@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
@@ -587,19 +586,17 @@ TEST_F(SkinMakerTest, TheFrameFindsTheSkinIniAndItsDialogBackground)
     EXPECT_EQ(image.height, 68);
 }
 
-// The program: writes the skin, the contact sheet and the preview, and refuses a call
-// without a directory.
 // The skin maker's command line under a limit, not a timing: drawing a whole
 // skin takes seconds, minutes only on a machine crowded with other work. A
 // run stopped at the limit fails saying so (timeout(1) then exits with 124,
 // or 137 when the program had to be killed).
-std::string LimitedSkinMaker(const std::string& args)
+std::string Limited(const std::string& command)
 {
     const int seconds = (testsupport::TimeoutMs(180000) + 999) / 1000;
-    return "timeout -k 5 " + std::to_string(seconds) + " " + KBZN_SKIN_MAKER + " " + args + " 2>/dev/null";
+    return "timeout -k 5 " + std::to_string(seconds) + " " + command + " 2>/dev/null";
 }
 
-// The exit code of a LimitedSkinMaker run, -1 when it did not exit.
+// The exit code of a Limited run, -1 when it did not exit.
 int ExitCodeOf(int status)
 {
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -610,80 +607,119 @@ int ExitCodeOf(int status)
 
 int RunSkinMaker(const std::string& args)
 {
-    return ExitCodeOf(std::system(LimitedSkinMaker(args).c_str()));
+    return ExitCodeOf(std::system(Limited(std::string(KBZN_SKIN_MAKER) + " " + args).c_str()));
 }
 
-TEST(SkinMakerProgram, WritesTheSkinAndTheContactSheet)
+// voice-skin.sh: the skin maker with a stand-in for espeak-ng on the path
+// that logs each voice and text (said.log) and writes one fixed recording
+// (said.wav); the skin is left in <dir>/client.
+int RunVoiceSkin(const fs::path& dir, const std::string& args)
 {
-    const fs::path dir = fs::temp_directory_path() / ("kbzn_skinmaker_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    const fs::path sheet = dir / "sheet.png";
-    fs::create_directories(dir);
-    ASSERT_EQ(RunSkinMaker("--no-voice --sheet '" + sheet.string() + "' '" + (dir / "client").string() + "'"), 0);
+    return ExitCodeOf(std::system(Limited(std::string("sh ") + KBZN_VOICE_SKIN_SCRIPT + " " + KBZN_SKIN_MAKER + " '"
+        + dir.string() + "' " + args).c_str()));
+}
+
+// The program's runs, each drawn once for the suite: a whole skin drawing
+// takes minutes on a crowded machine. CTest draws them before the suite
+// (tools_skin_drawn: the shared skin with its contact sheet;
+// tools_skin_spoken and tools_skin_toned: voice-skin.sh with and without
+// --voices) and names them in KBZN_TEST_SKIN, KBZN_TEST_SKIN_SHEET and
+// KBZN_TEST_VOICE_SKINS; run by hand, the suite runs the same commands.
+class SkinMakerProgram : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const char* skin = std::getenv("KBZN_TEST_SKIN");
+        const char* sheet = std::getenv("KBZN_TEST_SKIN_SHEET");
+        const char* voices = std::getenv("KBZN_TEST_VOICE_SKINS");
+        if (skin && *skin && sheet && *sheet && voices && *voices) {
+            s_skin = skin;
+            s_sheet = sheet;
+            s_voices = voices;
+            return;
+        }
+        s_own = fs::temp_directory_path() / ("kbzn_skinmaker_" + std::to_string(getpid()));
+        fs::remove_all(s_own);
+        fs::create_directories(s_own);
+        s_skin = s_own / "client";
+        s_sheet = s_own / "sheet.png";
+        s_voices = s_own / "voices";
+        ASSERT_EQ(RunSkinMaker("--no-voice --sheet '" + s_sheet.string() + "' '" + s_skin.string() + "'"), 0);
+        ASSERT_EQ(RunVoiceSkin(s_voices / "spoken", "--voices"), 0);
+        ASSERT_EQ(RunVoiceSkin(s_voices / "toned", ""), 0);
+    }
+    static void TearDownTestSuite()
+    {
+        if (!s_own.empty())
+            fs::remove_all(s_own);
+    }
+
+    static fs::path s_skin;
+    static fs::path s_sheet;
+    static fs::path s_voices;
+    static fs::path s_own; // the suite's own drawings, run by hand
+};
+
+fs::path SkinMakerProgram::s_skin;
+fs::path SkinMakerProgram::s_sheet;
+fs::path SkinMakerProgram::s_voices;
+fs::path SkinMakerProgram::s_own;
+
+// The program: writes the skin, the contact sheet and the preview, and
+// refuses a call without a directory.
+TEST_F(SkinMakerProgram, WritesTheSkinAndTheContactSheet)
+{
     for (const char* file : { tools::kSkinFramePack, tools::kSkinFacePack, tools::kSkinIni, "skins/CommDlgBK.bmp",
              "sound/29010.wav", "sound/29015.wav" })
-        EXPECT_TRUE(fs::is_regular_file(dir / "client" / file)) << file;
+        EXPECT_TRUE(fs::is_regular_file(s_skin / file)) << file;
 
     std::string png;
-    ASSERT_TRUE(platform::ReadFile(sheet.string(), png));
+    ASSERT_TRUE(platform::ReadFile(s_sheet.string(), png));
     platform::DecodedImage image;
     ASSERT_TRUE(platform::ImageDecoder::Decode(png.data(), png.size(), platform::kImagePng, image));
     EXPECT_GT(image.width, 330);
     EXPECT_GT(image.height, 320);
-    ASSERT_TRUE(platform::ReadFile((dir / "sheet-preview.png").string(), png));
+    fs::path preview = s_sheet;
+    preview.replace_filename(s_sheet.stem().string() + "-preview" + s_sheet.extension().string());
+    ASSERT_TRUE(platform::ReadFile(preview.string(), png));
     ASSERT_TRUE(platform::ImageDecoder::Decode(png.data(), png.size(), platform::kImagePng, image));
 
     EXPECT_EQ(RunSkinMaker(""), 2);
     EXPECT_EQ(RunSkinMaker("--sheet"), 2);
-    fs::remove_all(dir);
 }
 
 // With --voices the voices are spoken by espeak-ng (here a stand-in on the
 // path that logs its voice and text and writes a fixed recording), the
-// woman's in a female variant; without it the build's quick tones stay.
-TEST(SkinMakerProgram, VoicesAreSpokenOnlyWhenAskedForInAMaleAndAFemaleVoice)
+// woman's in a female variant; without it the build's quick tones stay,
+// though espeak-ng is there.
+TEST_F(SkinMakerProgram, VoicesAreSpokenOnlyWhenAskedForInAMaleAndAFemaleVoice)
 {
-    const fs::path dir = fs::temp_directory_path() / ("kbzn_voices_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "bin");
-    std::vector<int16_t> tone;
-    for (int i = 0; i < 4000; ++i)
-        tone.push_back(static_cast<int16_t>(8000 * std::sin(i * 0.05) * std::sin(i * 3.14159 / 4000)));
-    const std::vector<uint8_t> recording = tools::EncodeWav(tone, 22050);
-    {
-        std::ofstream wav(dir / "said.wav", std::ios::binary);
-        wav.write(reinterpret_cast<const char*>(recording.data()), static_cast<std::streamsize>(recording.size()));
-        std::ofstream script(dir / "bin" / "espeak-ng");
-        script << "#!/bin/sh\nvoice=; out=; for a; do text=$a; done\n"
-               << "while [ $# -gt 0 ]; do case \"$1\" in -v) voice=$2; shift;; -w) out=$2; shift;; esac; shift; done\n"
-               << "echo \"$voice|$text\" >> '" << (dir / "said.log").string() << "'\n"
-               << "cp '" << (dir / "said.wav").string() << "' \"$out\"\n";
-    }
-    fs::permissions(dir / "bin" / "espeak-ng", fs::perms::owner_all);
-    const std::string path = "PATH='" + (dir / "bin").string() + "':\"$PATH\" ";
-    auto run = [&](const std::string& args) { return ExitCodeOf(std::system((path + LimitedSkinMaker(args)).c_str())); };
-    auto voice = [&](const char* client, const std::string& name) {
+    auto voice = [&](const char* run, const std::string& name) {
         engine::ResourceModule resources;
-        EXPECT_GT(resources.LoadPackFile((dir / client / "skins/peiyin.vkr").string()), 0);
+        EXPECT_GT(resources.LoadPackFile((s_voices / run / "client/skins/peiyin.vkr").string()), 0);
         engine::ResourceEntry* entry = resources.LoadEntry(engine::MakeNameKey(engine::ResourceLookupName(name + ".wav")));
         return entry ? std::vector<uint8_t>(entry->data.get(), entry->data.get() + entry->length)
                      : std::vector<uint8_t>();
     };
+    std::string said;
+    ASSERT_TRUE(platform::ReadFile((s_voices / "spoken/said.wav").string(), said));
+    const std::vector<uint8_t> recording(said.begin(), said.end());
+    ASSERT_GT(recording.size(), 44u);
 
-    ASSERT_EQ(run("--voices '" + (dir / "spoken").string() + "'"), 0);
     EXPECT_EQ(voice("spoken", "man_对3"), recording);
     EXPECT_EQ(voice("spoken", "woman_chat_" + std::string(frame::QuickChatPhrases()[4])), recording);
     std::string log;
-    ASSERT_TRUE(platform::ReadFile((dir / "said.log").string(), log));
+    ASSERT_TRUE(platform::ReadFile((s_voices / "spoken/said.log").string(), log));
     EXPECT_NE(log.find("cmn|" + platform::Gbk::ToUtf8("对三") + "\n"), std::string::npos);
     EXPECT_NE(log.find("cmn+f3|" + platform::Gbk::ToUtf8("对三") + "\n"), std::string::npos);
     EXPECT_NE(log.find("cmn+f3|" + platform::Gbk::ToUtf8(frame::QuickChatPhrases()[4]) + "\n"), std::string::npos);
 
-    ASSERT_EQ(run("'" + (dir / "toned").string() + "'"), 0);
     const std::vector<uint8_t> toned = voice("toned", "man_对3");
     EXPECT_FALSE(toned.empty());
     EXPECT_NE(toned, recording);
-    fs::remove_all(dir);
+    std::string tonedLog; // absent when nothing was spoken at all
+    platform::ReadFile((s_voices / "toned/said.log").string(), tonedLog);
+    EXPECT_EQ(tonedLog.find(platform::Gbk::ToUtf8("对三")), std::string::npos);
 }
 
 // The sounds of the deal, the start of play, the friend's reveal and the

@@ -642,7 +642,8 @@ TEST(TableServerArgsTest, OptionsAreReadAndBadOnesNamed)
                                                 "--turn-seconds", "15", "--robot-delay", "0", "--auto-start", "1",
                                                 "--grace", "250", "--keep-open", "1", "--banker", "3", "--friend",
                                                 "2", "--hostile", "drop", "--hostile-after", "4", "--stall", "900",
-                                                "--hostile-records", "start,chat" },
+                                                "--hostile-records", "start,chat", "--message-box", reinterpret_cast<const char*>(u8"第一"),
+                                                "--message-box", "second" },
         options, error))
         << error;
     EXPECT_EQ(options.port, 9123);
@@ -659,6 +660,8 @@ TEST(TableServerArgsTest, OptionsAreReadAndBadOnesNamed)
     EXPECT_EQ(options.table.hostileAfterMoves, 4);
     EXPECT_EQ(options.table.stallMs, 900);
     EXPECT_EQ(options.table.hostileRecords, tools::kHostileStart | tools::kHostileChat);
+    // Given as UTF-8, kept as GBK, in the order given.
+    EXPECT_EQ(options.table.messageBoxes, (std::vector<std::string> { "第一", "second" }));
     for (const char* kind : { "bad-frame", "oversize", "drop", "stall" }) {
         tools::Hostility parsed = tools::Hostility::kNone;
         EXPECT_TRUE(tools::ParseHostility(kind, parsed)) << kind;
@@ -687,6 +690,7 @@ TEST(TableServerArgsTest, OptionsAreReadAndBadOnesNamed)
         { { "--hostile-after", "x" }, "--hostile-after x" },
         { { "--hostile-records", "start,everything" }, "start, state, result, money, chat or all" },
         { { "--hostile-records", "" }, "start, state, result, money, chat or all" },
+        { { "--message-box", "" }, "expected a text" },
     };
     for (const auto& k : bad) {
         SCOPED_TRACE(k.says);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -702,6 +703,175 @@ TEST_F(RichTextView, DraggingOutsideTheTextAreaScrollsAndSelectsToItsEdge)
     Send(platform::kWmLButtonUp, 50, 500);
     EXPECT_FALSE(view->IsSelecting());
     EXPECT_EQ(view->SelectionText(), "fbc\ngb");
+}
+
+// Text arriving in a view without a caret (the chat) goes to the end and
+// leaves the player's selection alone: a finished selection keeps its
+// nodes and its text, a drag goes on and copies its whole range. Only a
+// caret view puts what is added in the selection's place.
+TEST_F(RichTextView, TextArrivingKeepsTheSelectionOfAViewWithoutCaret)
+{
+    auto lines = [](RichText* view, char from, char to) {
+        for (char c = from; c <= to; ++c)
+            view->AppendText(std::string(1, c) + "bc " + std::string(1, c) + "yz\n");
+    };
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        bool kept;
+    } cases[] = {
+        { "chat", RT_BACK_COLOUR | RT_SELECTABLE | RT_KEEP_IN_VIEW | RT_REDRAW_NOW, true },
+        { "chat with the last line to the end", RT_BACK_COLOUR | RT_SELECTABLE | RT_KEEP_IN_VIEW, true },
+        { "edit box", RT_BACK_COLOUR | RT_SELECTABLE | RT_KEEP_IN_VIEW | RT_CARET, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RichText* view = MakeView(120, 100, c.flags);
+        view->SetFontSize(20);
+        lines(view, 'a', 'c');
+        Frame();
+        // From the right half of the first 'b' to below the last line: the
+        // end runs to the end of the text.
+        const bool toTheEnd = std::string(c.what).find("end") != std::string::npos;
+        Send(platform::kWmLButtonDown, 7, 10);
+        Send(platform::kWmMouseMove, 55, toTheEnd ? 90 : 34);
+        Send(platform::kWmLButtonUp, 55, toTheEnd ? 90 : 34);
+        const std::string selected = view->SelectionText();
+        ASSERT_EQ(selected, toTheEnd ? "bc ayz\nbbc byz\ncbc cyz\n" : "bc ayz\nbbc by");
+        const RichTextNode* start = view->GetSelectionStart();
+        const RichTextNode* end = view->GetSelectionEnd();
+        lines(view, 'd', 'f');
+        Frame();
+        if (!c.kept) {
+            EXPECT_EQ(view->GetSelectionStart(), nullptr);
+            EXPECT_FALSE(view->GetSelectionLayer()->IsShown());
+            continue;
+        }
+        EXPECT_EQ(view->GetSelectionStart(), start);
+        if (end) {
+            EXPECT_EQ(view->GetSelectionEnd(), end);
+        }
+        EXPECT_TRUE(view->GetSelectionLayer()->IsShown());
+        EXPECT_EQ(view->SelectionText(), selected);
+        platform::SetClipboardText("before");
+        SDL_SetModState(KMOD_LCTRL);
+        Send(platform::kWmKeyDown, 0, 0, 'C');
+        SDL_SetModState(KMOD_NONE);
+        std::string copied;
+        ASSERT_TRUE(platform::GetClipboardText(copied));
+        EXPECT_EQ(copied, selected);
+        view->Clear();
+    }
+
+    // A drag that a line interrupts goes on: the view scrolls to the end
+    // under the pointer, the drag follows the pointer there, and the copy
+    // holds everything from the press to the release.
+    RichText* chat = MakeView(120, 100, RT_BACK_COLOUR | RT_SELECTABLE | RT_KEEP_IN_VIEW | RT_REDRAW_NOW);
+    chat->SetFontSize(20);
+    lines(chat, 'a', 'c');
+    Frame();
+    Send(platform::kWmLButtonDown, 7, 10);
+    Send(platform::kWmMouseMove, 55, 34);
+    lines(chat, 'd', 'f');
+    ASSERT_GT(chat->GetScrollY(), 0);
+    EXPECT_TRUE(chat->IsSelecting());
+    ASSERT_EQ(chat->GetScrollY(), 40); // six lines of 24 rows, the last 20 high, in 100 rows
+    // To the right half of the space of the fifth line, "ebc eyz" (rows 96
+    // to 119 of the content).
+    Send(platform::kWmMouseMove, 35, 66);
+    Send(platform::kWmLButtonUp, 35, 66);
+    EXPECT_FALSE(chat->IsSelecting());
+    const std::string dragged = chat->SelectionText();
+    EXPECT_EQ(dragged, "bc ayz\nbbc byz\ncbc cyz\ndbc dyz\nebc ");
+    platform::SetClipboardText("before");
+    SDL_SetModState(KMOD_LCTRL);
+    Send(platform::kWmKeyDown, 0, 0, 'C');
+    SDL_SetModState(KMOD_NONE);
+    std::string copied;
+    ASSERT_TRUE(platform::GetClipboardText(copied));
+    EXPECT_EQ(copied, dragged);
+
+    // A full view drops its oldest line for each new one: the selection
+    // stays until its own line goes.
+    RichText* full = MakeView(120, 100, RT_BACK_COLOUR | RT_SELECTABLE | RT_KEEP_IN_VIEW | RT_REDRAW_NOW);
+    full->SetFontSize(20);
+    full->SetMaxLines(3);
+    lines(full, 'a', 'c');
+    ASSERT_EQ(full->GetContentTop(), 0);
+    Send(platform::kWmLButtonDown, 1, 30);
+    Send(platform::kWmMouseMove, 69, 30);
+    Send(platform::kWmLButtonUp, 69, 30);
+    ASSERT_EQ(full->SelectionText(), "bbc byz");
+    lines(full, 'd', 'd');
+    ASSERT_GT(full->GetContentTop(), 0);
+    EXPECT_EQ(full->SelectionText(), "bbc byz");
+    EXPECT_TRUE(full->GetSelectionLayer()->IsShown());
+    lines(full, 'e', 'e');
+    EXPECT_EQ(full->GetSelectionStart(), nullptr);
+    EXPECT_EQ(full->SelectionText(), "");
+    EXPECT_FALSE(full->GetSelectionLayer()->IsShown());
+}
+
+// The selection is painted over the text it covers wherever the view
+// scrolls: by the wheel, to a position, and to the end as lines arrive; no
+// highlight is left over other rows.
+TEST_F(RichTextView, TheSelectionFollowsItsTextWhenTheViewScrolls)
+{
+    RichText* view = MakeView(120, 60, RT_BACK_COLOUR | RT_SELECTABLE | RT_KEEP_IN_VIEW | RT_REDRAW_NOW);
+    view->SetBackgroundColour(0xFFFFFF);
+    view->SetFontSize(20);
+    for (char c = 'a'; c <= 'h'; ++c)
+        view->AppendText(std::string(1, c) + "bc " + std::string(1, c) + "yz\n");
+    view->ScrollTo(0);
+    Frames(2);
+    // The whole of the second line, its space (columns 30 to 39, no glyph)
+    // with it.
+    Send(platform::kWmLButtonDown, 1, 30);
+    Send(platform::kWmMouseMove, 69, 30);
+    Send(platform::kWmLButtonUp, 69, 30);
+    ASSERT_EQ(view->SelectionText(), "bbc byz");
+    const RichTextNode* space = view->GetSelectionStart()->next->next->next;
+    ASSERT_EQ(space->code, uint32_t { ' ' });
+    // Rows of the window whose pixel in the space's column is inverted.
+    auto highlighted = [&] {
+        Frames(2);
+        std::vector<int> rows;
+        for (int y = 0; y < 60; ++y)
+            if (Near(Pixel(35, y), 0x000000))
+                rows.push_back(y);
+        return rows;
+    };
+    // The highlight at scroll 0 covers the line's rows; wherever the view
+    // scrolls it must stand on the same rows of the content.
+    const std::vector<int> atStart = highlighted();
+    ASSERT_FALSE(atStart.empty());
+    EXPECT_LE(atStart.front(), space->lineTop);
+    EXPECT_GE(atStart.back(), space->y + space->height - 1);
+    auto lineRows = [&] {
+        std::vector<int> rows;
+        for (const int y : atStart)
+            if (y - view->GetScrollY() >= 0 && y - view->GetScrollY() < 60)
+                rows.push_back(y - view->GetScrollY());
+        return rows;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+    } steps[] = {
+        { "to a position", [&] { view->ScrollTo(10); } },
+        { "a line down by the wheel", [&] { view->ScrollLineDown(); } },
+        { "back to the start", [&] { view->ScrollTo(0); } },
+        { "to the end as a line arrives", [&] { view->AppendText("ibc iyz\n"); } },
+        { "back up by the wheel", [&] { view->ScrollLineUp(); } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = view->GetScrollY();
+        step.run();
+        EXPECT_NE(view->GetScrollY(), before);
+        EXPECT_EQ(highlighted(), lineRows());
+        EXPECT_EQ(view->SelectionText(), "bbc byz");
+    }
 }
 
 // Inline pictures are objects of their own, drawn over whatever lies

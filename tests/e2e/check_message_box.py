@@ -1,0 +1,228 @@
+#!/usr/bin/env python3
+"""KbZn at the table server under a virtual X server, sent server message
+boxes (210530) as the first deal starts: one notice, then a flood of
+twelve more.
+
+- the box is a window of its own (class "kbzn-box") whose text, read from
+  the window, is the server's and whose caption is the program's name;
+- while the first box is up, the table behind it moves on: the deal is
+  played and drawn (the main window's pixels outside the box change);
+- a press on the box's button closes it; the flood does not pile up:
+  after the notice, only the last four texts of the flood are shown, in
+  order, and then no more;
+- the client is still running at the end, with no sanitizer report.
+
+    check_message_box.py --build-dir DIR --out DIR [--timeout S]
+
+The logs of the lobby (with the client's standard error) and of the server,
+and a picture of the screen with the first box, land in the output
+directory.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from e2e_support import CheckRun, Display, check_args, load_xwd2png, read, sanitizer_report, scaled_timeout
+
+FIRST = "服务器通知：本桌将在十分钟后维护，请在本局结束后离开。"
+FLOOD = ["第%d条服务器消息" % n for n in range(1, 13)]
+# Texts a later box brings while one is up wait in a short queue; the
+# oldest waiting one gives way.
+WAITING = 4
+BOX_CLASS = "kbzn-box"
+# A one-button box has its button centred at the bottom, this far above
+# the box's lower edge.
+BUTTON_ABOVE_BOTTOM = 27
+
+
+class Check(CheckRun):
+    def wait_for(self, what, done, limit=None):
+        end = time.monotonic() + (limit or self.timeout)
+        while time.monotonic() < end:
+            value = done()
+            if value:
+                return value
+            time.sleep(0.1)
+        self.fail(what)
+        return None
+
+    def x(self, *args):
+        return subprocess.run(list(args), env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              text=True, check=False).stdout
+
+    def boxes(self):
+        found = self.x("xdotool", "search", "--onlyvisible", "--classname", "^%s$" % BOX_CLASS).split()
+        return [w for w in found if w.isdigit()]
+
+    def prop(self, window, name):
+        """A UTF-8 text property of the window ("" without it)."""
+        out = self.x("xprop", "-id", window, "-notype", "-len", "8192", name)
+        match = re.match(r'^\S+ = "(.*)"\s*$', out, re.S)
+        if not match:
+            return ""
+        return re.sub(r'\\(.)', r'\1', match.group(1))
+
+    def geometry(self, window):
+        out = self.x("xdotool", "getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        try:
+            return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        except (KeyError, ValueError):
+            return None
+
+    def screen(self, name=None):
+        """The screen as rows of RGB bytes, and saved as a PNG when named."""
+        path = os.path.join(self.tmp, "screen.xwd")
+        with open(path, "wb") as f:
+            subprocess.run(["xwd", "-root", "-silent"], env=self.env, stdout=f, check=False)
+        with open(path, "rb") as f:
+            data = f.read()
+        width, height, pixels = self.xwd2png.read_xwd(data)
+        if name:
+            self.xwd2png.write_png(os.path.join(self.out, name), width, height, pixels)
+        return width, height, pixels
+
+    def run(self):
+        os.makedirs(self.out, exist_ok=True)
+        self.tmp = tempfile.mkdtemp(prefix="kbzn-box-check-")
+        self.xwd2png = load_xwd2png()
+        processes = []
+        display = None
+        lobby_log = os.path.join(self.out, "lobby.log")
+        try:
+            server_log = os.path.join(self.out, "server.log")
+            server_args = [os.path.join(self.build, "tools", "tableserver", "table-server"),
+                           "--listen", "127.0.0.1:0", "--auto-start", "1", "--deals", "1", "--keep-open", "1",
+                           "--turn-seconds", "2", "--grace", "0", "--robot-delay", "150", "--deal-show", "1500",
+                           "--message-box", FIRST]
+            for text in FLOOD:
+                server_args += ["--message-box", text]
+            processes.append(subprocess.Popen(server_args, stdout=open(server_log, "w"), stderr=subprocess.STDOUT))
+            listening = re.compile(r"listening on [0-9.]+:(\d+)")
+            if not self.wait_for("the table server did not listen", lambda: listening.search(read(server_log)), 20):
+                return
+            port = listening.search(read(server_log)).group(1)
+
+            display = Display(self.tmp, "1024x768x24")
+            self.env = dict(os.environ, DISPLAY=display.name, XDG_RUNTIME_DIR=os.path.join(self.tmp, "runtime"),
+                            XDG_STATE_HOME=os.path.join(self.tmp, "state"), SDL_AUDIODRIVER="dummy",
+                            LC_ALL="C.UTF-8", ASAN_OPTIONS="detect_leaks=0:abort_on_error=1")
+            self.env.pop("SDL_VIDEODRIVER", None)
+            os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
+            lobby = subprocess.Popen(
+                [os.path.join(self.build, "tools", "lobby", "stand-in-lobby"), "--client", self.client,
+                 "--server", "127.0.0.1:" + port, "--root", os.path.join(self.tmp, "tree"), "--table", "1",
+                 "--timeout", str(self.timeout * 2)],
+                env=self.env, stdout=open(lobby_log, "w"), stderr=subprocess.STDOUT)
+            processes.append(lobby)
+
+            first = self.wait_for("no message box window appeared (the client says: %s)"
+                                  % self.said_about_boxes(lobby_log), lambda: self.boxes())
+            if not first:
+                return
+            box = first[0]
+            text = self.prop(box, "_KBZN_TEXT")
+            if text != FIRST:
+                self.fail("the box says %r, not the server's text" % text)
+            caption = self.prop(box, "_NET_WM_NAME")
+            if caption != "KbZn":
+                self.fail("the box's caption is %r, not the program's name" % caption)
+            where = self.geometry(box)
+            if not where:
+                self.fail("the box's place is unknown")
+                return
+            self.check_table_moves(box, where, server_log)
+            shown = [text]
+            self.press(box, where)
+            while len(shown) < 1 + WAITING:
+                # The next box is up before the one answered goes. (A box
+                # gone may leave its window's number to a later one.)
+                later = self.wait_for("box %d did not come" % (len(shown) + 1), lambda: self.boxes(), 20)
+                if not later:
+                    break
+                box = later[0]
+                shown.append(self.prop(box, "_KBZN_TEXT"))
+                where = self.geometry(box)
+                if where:
+                    self.press(box, where)
+            expected = [FIRST] + FLOOD[-WAITING:]
+            if shown != expected:
+                self.fail("the boxes said %r, expected %r" % (shown, expected))
+            # Each box is answered only after the next one was put up.
+            opened = read(lobby_log).count("message box shown")
+            if opened != len(expected):
+                self.fail("%d boxes were shown, expected %d" % (opened, len(expected)))
+            if lobby.poll() is not None:
+                self.fail("the client's lobby ended (%s)" % lobby.returncode)
+        finally:
+            for process in reversed(processes):
+                process.terminate()
+                try:
+                    process.wait(timeout=scaled_timeout(20))
+                except subprocess.TimeoutExpired:
+                    process.kill()
+            if display:
+                display.close()
+            shutil.rmtree(self.tmp, ignore_errors=True)
+        if sanitizer_report(read(lobby_log)):
+            self.fail("a sanitizer report (lobby.log)")
+
+    def said_about_boxes(self, log):
+        lines = [line for line in read(log).splitlines() if "message box" in line]
+        return lines[-1] if lines else "nothing"
+
+    def check_table_moves(self, box, where, server_log):
+        """With the box up, the deal behind it is drawn: the screen outside
+        the box changes after the box appeared. The box itself shows ink:
+        its text and its button's label."""
+        bx, by, bw, bh = where
+        width, height, before = self.screen("message-box.png")
+
+        def outside(rows):
+            return [row[:bx * 3] + row[(bx + bw) * 3:] if by <= y < by + bh else row for y, row in enumerate(rows)]
+
+        def ink(rows, top, bottom):
+            count = 0
+            for row in rows[by + top:by + bottom]:
+                part = row[bx * 3:(bx + bw) * 3]
+                count += sum(1 for i in range(0, len(part), 3) if part[i] + part[i + 1] + part[i + 2] < 200)
+            return count
+
+        if ink(before, 30, bh - 50) < 40:
+            self.fail("the box's text shows no ink")
+        if ink(before, bh - BUTTON_ABOVE_BOTTOM - 8, bh - BUTTON_ABOVE_BOTTOM + 8) < 10:
+            self.fail("the box's button shows no label")
+        if not self.wait_for("no deal started while the box was up", lambda: "deal 1 starts" in read(server_log)):
+            return
+        old = outside(before)
+        if not self.wait_for("the table did not move behind the box",
+                             lambda: outside(self.screen()[2]) != old):
+            return
+        if box not in self.boxes():
+            self.fail("the box went before it was answered")
+
+    def press(self, box, where):
+        bx, by, bw, bh = where
+        subprocess.run(["xdotool", "mousemove", str(bx + bw // 2), str(by + bh - BUTTON_ABOVE_BOTTOM), "click", "1"],
+                       env=self.env, check=False)
+        self.wait_for("the box did not close when its button was pressed", lambda: box not in self.boxes(), 20)
+
+
+def main():
+    args = check_args(120)
+    check = Check(args.build_dir, args.out, args.timeout)
+    check.run()
+    if check.problems:
+        print("%d problem(s); logs in %s" % (len(check.problems), check.out))
+        return 1
+    print("the server's boxes were shown, read and answered with the table moving behind them; logs in " + check.out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
