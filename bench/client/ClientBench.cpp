@@ -48,15 +48,19 @@
 //                            the dearest frames, 500 times at the frames'
 //                            pace, timed by the thread CPU clock as the
 //                            frames are; what it is charged beyond its
-//                            median is the machine's, not the client's
+//                            median is the machine's; it copies between
+//                            buffers it has written before, so it shows
+//                            nothing of a cost of fresh memory, which
+//                            the client's page faults per wake show
 //
 // Every figure is reported over the repetitions as mean, median, min and
-// max. Each run keeps its files (and the client its data directory, where
-// it registers its file type) in a temporary tree of its own under
-// $TMPDIR; a repeat start shares its first start's lobby tree and data
-// directory there. The programs come from the build tree this program
-// belongs to, or from the one named by KBZN_BENCH_BUILD (to measure
-// another build with the same yardstick).
+// max, and beside each the machine's load average over the last minute at
+// the run's end (load1; the start-up's at each start). Each run keeps its
+// files (and the client its data directory, where it registers its file
+// type) in a temporary tree of its own under $TMPDIR; a repeat start shares
+// its first start's lobby tree and data directory there. The programs come
+// from the build tree this program belongs to, or from the one named by
+// KBZN_BENCH_BUILD (to measure another build with the same yardstick).
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -656,6 +660,7 @@ void BM_DealFrames(benchmark::State& state)
             state.counters["over_4ms"] = static_cast<double>(std::count_if(cpu.begin(), cpu.end(),
                 [](double ms) { return ms > 4.0; }));
             state.counters["over_half_window_pct"] = 100.0 * overHalf / static_cast<double>(cpu.size());
+            state.counters["load1"] = LoadAverage();
         } catch (const std::exception& error) {
             Fail(state, error);
             return;
@@ -753,6 +758,7 @@ void BM_EntryAndResult(benchmark::State& state)
             state.counters["wakes"] = wakes;
             state.counters["wakes_over_8ms"] = over8;
             state.counters["wakes_faulting"] = faulting;
+            state.counters["load1"] = LoadAverage();
         } catch (const std::exception& error) {
             Fail(state, error);
             return;
@@ -781,6 +787,7 @@ void BM_IdleAtTable(benchmark::State& state)
             state.SetIterationTime(cpuSeconds);
             state.counters["core_pct"] = 100.0 * cpuSeconds / seconds;
             state.counters["wakeups_per_s"] = static_cast<double>(after.switches - before.switches) / seconds;
+            state.counters["load1"] = LoadAverage();
         } catch (const std::exception& error) {
             Fail(state, error);
             return;
@@ -815,6 +822,7 @@ void BM_WakeupsAfterDeal(benchmark::State& state)
             state.SetIterationTime(wakeups / 1000.0);
             state.counters["wakeups_per_s"] = wakeups;
             state.counters["core_pct"] = 100.0 * static_cast<double>(after.cpuNs - before.cpuNs) / 1e9 / seconds;
+            state.counters["load1"] = LoadAverage();
         } catch (const std::exception& error) {
             Fail(state, error);
             return;
@@ -839,6 +847,7 @@ void BM_MemoryAfterFiveDeals(benchmark::State& state)
             const double mb = static_cast<double>(ResidentKb(client)) / 1024.0;
             state.SetIterationTime(mb / 1000.0);
             state.counters["rss_mb"] = mb;
+            state.counters["load1"] = LoadAverage();
         } catch (const std::exception& error) {
             Fail(state, error);
             return;
