@@ -443,7 +443,9 @@ void Table::OnChat(TableSession& s, const LinkMessage& m)
     std::string line = m.message.body.substr(0, kChatRecordSize);
     line.resize(kChatRecordSize, '\0');
     line[kChatRecordSize - 1] = '\0';
-    Broadcast(kChat, line, &s);
+    // Everyone at the table hears it, the sender too: a client shows its
+    // own line when the server sends it back.
+    Broadcast(kChat, line, nullptr);
 }
 
 // A looker-on asks the player of the chair it watches to see the cards; a
