@@ -8,6 +8,7 @@
 #include "frame/core/GameConnection.h"
 #include "frame/core/HallRecords.h"
 #include "frame/core/WebAddresses.h"
+#include "net/DailyLog.h"
 #include "platform/Cursor.h"
 #include "platform/DesktopChannel.h"
 #include "platform/HandleSpace.h"
@@ -137,6 +138,12 @@ bool CGameFrameApp::InitGameFromHall(const uint8_t* data, size_t size)
     frame::HallInitGame init;
     if (frame::ParseHallInitGame(data, size, init) != frame::HallInitStatus::kOk)
         return false;
+    // The lobby's argument seats the player (or the watched chair) at a
+    // chair of the table, or the client has no place at it.
+    if (!IsTableChair(GetChair())) {
+        net::LogMessage("lobby init data: own chair %d outside the table's %d; refused", GetChair(), TableChairs());
+        return false;
+    }
     GetRoomInfo() = init.room;
     GetTableInfo() = init.table;
     ClearSeatPlayers();

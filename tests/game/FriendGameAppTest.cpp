@@ -1534,4 +1534,24 @@ TEST_F(SeatedTable, TheAwardMarqueeKeepsAReadersWorthOfLines)
     EXPECT_NE(rounds(marquee.GetCurrent()).find(" 1 "), std::string::npos) << rounds(marquee.GetCurrent());
 }
 
+// The lobby's argument seating the player, or the chair a looker-on
+// watches, outside the table's four chairs gives the client no place: its
+// init data is refused and the client ends without entering.
+TEST_F(SeatedTable, ALobbyChairOutsideTheTableIsRefused)
+{
+    for (const int lookOn : { 0, 1 }) {
+        SCOPED_TRACE(lookOn ? "looker-on" : "player");
+        options.chair = 4;
+        options.lookOn = lookOn;
+        if (!Launch())
+            GTEST_SKIP() << "no video driver";
+        EXPECT_TRUE(PumpUntil([&] { return Shown("游戏程序初始化失败!"); }));
+        EXPECT_FALSE(Requested(200110));
+        EXPECT_TRUE(PumpUntil([&] { return !WindowOpen(); })) << "the client ends";
+        app->ExitInstance();
+        app.reset();
+        lobby.reset();
+    }
+}
+
 } // namespace
