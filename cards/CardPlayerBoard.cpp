@@ -231,7 +231,7 @@ BoardRoom CardPlayerBoard::GetBoardRoom() const
 
 std::string CardPlayerBoard::GetCharacterImageName(int figure, int size) const
 {
-    return CharacterPicture(*const_cast<CardPlayerBoard*>(this), figure, size);
+    return frame::GetCharacterImageName(figure, size);
 }
 
 engine::EngineObject* CardPlayerBoard::GetMainViewObject() const

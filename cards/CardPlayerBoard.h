@@ -16,7 +16,7 @@
 #include "cards/CardSprite.h"
 
 #include "engine/objects/BoundObject.h"
-#include "frame/ui/CharacterPicture.h"
+#include "frame/ui/CharacterImageName.h"
 
 #include <cstdint>
 #include <string>
@@ -130,7 +130,8 @@ protected:
     // The running application's records of the chair and its room.
     virtual BoardPlayer GetBoardPlayer(int chair) const;
     virtual BoardRoom GetBoardRoom() const;
-    // "Character%dType%d"; figure 0's picture when the figure has none.
+    // The figure's picture as the main view names it (the skin's or the
+    // lobby's, figure 0's when the figure has none).
     virtual std::string GetCharacterImageName(int figure, int size) const;
     // The object that gets the player-detail and player-menu events.
     virtual engine::EngineObject* GetMainViewObject() const;
@@ -184,9 +185,8 @@ private:
     bool m_dealing = false;
 };
 
-// The size of a character figure's large pose (see frame::CharacterPicture).
+// The size of a character figure's large pose (see frame::GetCharacterImageName).
 inline constexpr int kCharacterLargeSize = 3;
-using frame::CharacterPicture;
 
 // The name cut to the board's plate: a name longer than 9 bytes becomes at
 // most its first 8 bytes, ending on a character boundary, then "..".

@@ -787,15 +787,13 @@ engine::EngineObject* CardTableView::ShowViewCardsRequestBox(int requester)
     const frame::PlayerRecord* player = app ? app->FindPlayer(requester) : nullptr;
     if (!player)
         return nullptr;
-    frame::GameFrame* main = GetGameFrame();
-    const std::string head = main ? main->GetCharacterImageName(player->Figure(), 1)
-                                  : CharacterPicture(*this, player->Figure(), 1);
+    const std::string head = frame::GetCharacterImageName(player->Figure(), 1);
     const engine::EngineEvent allow(GetId(), EVT_ANSWER_VIEW_CARDS, requester, 1);
     const engine::EngineEvent refuse(GetId(), EVT_ANSWER_VIEW_CARDS, requester, 0);
     const CardArea a = TableArea();
     frame::ViewCardsRequestBox* box = frame::OpenViewCardsRequestBox(*this, player->Name(), head, allow, refuse,
         a.left + a.width / 2, a.top + a.height / 2);
-    if (box && main)
+    if (frame::GameFrame* main = GetGameFrame(); box && main)
         main->SlideInPopup(box);
     return box;
 }

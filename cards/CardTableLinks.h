@@ -72,8 +72,8 @@ public:
     // The object's input of this kind (engine::EVT_...) comes to the view
     // as its event `code` with `param`.
     virtual void ForwardInput(engine::EngineObject& object, int kind, int code, int param) = 0;
-    // The skin's picture of a character figure at a size (frame/ui's
-    // CharacterPicture); empty when there is none.
+    // The picture of a character figure at a size, as the main view names
+    // it (frame::GetCharacterImageName); empty when there is none.
     virtual std::string FigurePicture(int figure, int size) = 0;
 };
 

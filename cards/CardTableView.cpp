@@ -207,9 +207,7 @@ CardPlayerBoard* CardTableView::GetPlayerBoard(int position) const
 
 std::string CardTableView::CharacterPictureName(int figure) const
 {
-    if (frame::GameFrame* main = GetGameFrame())
-        return main->GetCharacterImageName(figure, kCharacterLargeSize);
-    return CharacterPicture(*const_cast<CardTableView*>(this), figure, kCharacterLargeSize);
+    return frame::GetCharacterImageName(figure, kCharacterLargeSize);
 }
 
 frame::GameFrame* CardTableView::GetGameFrame() const

@@ -3,7 +3,7 @@
 #include "engine/core/EngineEvent.h"
 #include "engine/core/PictureData.h"
 #include "engine/objects/RectObject.h"
-#include "frame/ui/CharacterPicture.h"
+#include "frame/ui/CharacterImageName.h"
 
 namespace cards {
 
@@ -81,7 +81,7 @@ void ObjectTableHost::ForwardInput(engine::EngineObject& object, int kind, int c
 
 std::string ObjectTableHost::FigurePicture(int figure, int size)
 {
-    return frame::CharacterPicture(m_view, figure, size);
+    return frame::GetCharacterImageName(figure, size);
 }
 
 } // namespace cards

@@ -227,6 +227,8 @@ public:
     // Where a seat's emoticon stands.
     CardPoint EmoticonPosition(int position) const;
     const SeatChat& GetSeatChat() const { return m_seatChat; }
+    // The game's settings panel once made (hidden until opened).
+    engine::EngineObject* GetSettingsPanel() const { return m_settingsPanel; }
     // Whether the background music already plays.
     virtual bool IsMusicPlaying();
 

@@ -78,6 +78,11 @@ public:
     engine::CanvasObject* Panel() const { return m_panel; }
     engine::ImageButton* OkButton() const { return m_ok; }
     engine::ImageButton* ContinueButton() const { return m_continue; }
+    // The portrait spot of a row (0 the first row), or null.
+    engine::CanvasObject* FigureSpot(int row) const
+    {
+        return row >= 0 && row < kRows ? m_figureSpots[static_cast<size_t>(row)] : nullptr;
+    }
 
     // The panel in the middle of the table, drawn anew from the result,
     // with the OK button alone.

@@ -118,10 +118,23 @@ std::vector<Button> ButtonsOf(uint32_t type, int& escapeAnswer)
     }
 }
 
+// One line whatever the text: its line breaks are written as "\n".
+std::string OneLine(std::string_view gbk)
+{
+    std::string out;
+    for (char ch : Gbk::ToUtf8(gbk)) {
+        if (ch == '\n')
+            out += "\\n";
+        else if (ch != '\r')
+            out += ch;
+    }
+    return out;
+}
+
 void LogBox(const char* what, std::string_view caption, std::string_view text, std::optional<int> answer)
 {
-    const std::string c = Gbk::ToUtf8(caption);
-    const std::string t = Gbk::ToUtf8(text);
+    const std::string c = OneLine(caption);
+    const std::string t = OneLine(text);
     if (answer)
         std::fprintf(stderr, "message box %s [%s]: %s -> %d\n", what, c.c_str(), t.c_str(), *answer);
     else
@@ -410,8 +423,8 @@ bool OwnerHasBox(WindowHandle owner)
         [owner](const auto& box) { return !box->Answered() && box->Owner() == owner; });
 }
 
-// Takes the answered box out of the list, gives its owner input back when
-// it was the owner's last, and closes its window.
+// Takes the answered box out of the list, closes its window, and gives its
+// owner input back when it was the owner's last.
 void Retire(BoxWindow* box, Window* owner)
 {
     auto it = std::find_if(t_boxes.begin(), t_boxes.end(), [box](const auto& b) { return b.get() == box; });
@@ -419,9 +432,13 @@ void Retire(BoxWindow* box, Window* owner)
         return;
     std::unique_ptr<BoxWindow> gone = std::move(*it);
     t_boxes.erase(it);
-    if (owner && IsWindow(gone->Owner()) && !OwnerHasBox(gone->Owner()))
-        owner->EnableInput(true);
     gone->Close();
+    // The owner takes the keyboard back with its input, as it had it
+    // before the box took it.
+    if (owner && IsWindow(gone->Owner()) && !OwnerHasBox(gone->Owner())) {
+        owner->EnableInput(true);
+        owner->SetFocus();
+    }
 }
 
 std::optional<int> TestAnswer(std::string_view text, std::string_view caption, uint32_t type)

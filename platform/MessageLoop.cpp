@@ -21,8 +21,14 @@ namespace {
 // A quit asked for on a thread without a message queue.
 thread_local std::optional<int> t_quit;
 
-// The other things the thread's loop waits on.
-thread_local std::vector<LoopSource*> t_sources;
+// The other things the thread's loop waits on. A source may outlive the
+// list as the thread ends (a box still open at exit): it then finds the
+// list gone instead of touching it.
+thread_local bool t_sourcesGone = false;
+struct SourceList : std::vector<LoopSource*> {
+    ~SourceList() { t_sourcesGone = true; }
+};
+thread_local SourceList t_sources;
 
 bool SourcesPending()
 {
@@ -55,7 +61,9 @@ void Sleep(int waitMs)
 {
     if (SourcesPending())
         return;
-    std::vector<pollfd> fds(3 + t_sources.size());
+    // Kept from one sleep to the next: an idle loop allocates nothing.
+    thread_local std::vector<pollfd> fds;
+    fds.assign(3 + t_sources.size(), pollfd {});
     nfds_t count = 0;
     int wakeIndex = -1;
     if (SdlVideo::ActiveOnThisThread()) {
@@ -85,13 +93,14 @@ void Sleep(int waitMs)
 
 void MessageLoop::AddSource(LoopSource* source)
 {
-    if (source && std::find(t_sources.begin(), t_sources.end(), source) == t_sources.end())
+    if (source && !t_sourcesGone && std::find(t_sources.begin(), t_sources.end(), source) == t_sources.end())
         t_sources.push_back(source);
 }
 
 void MessageLoop::RemoveSource(LoopSource* source)
 {
-    std::erase(t_sources, source);
+    if (!t_sourcesGone)
+        std::erase(t_sources, source);
 }
 
 bool MessageLoop::RunSources()

@@ -43,6 +43,9 @@
 #                     lobby sends its init data again, as a lobby that
 #                     sends it twice (its standard input is a pipe of the
 #                     run's own then)
+#   --say TEXT        headless: once the result is shown, TEXT is typed
+#                     into the client's chat input and sent with Enter (a
+#                     tracing client's run waits for its line to come back)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root_dir=$PWD
@@ -57,6 +60,7 @@ auto_start=1
 timeout=300
 until_client_ends=0
 lobby_init_mid_deal=0
+say=""
 extra_server_args=()
 lobby_args=()
 while [ $# -gt 0 ]; do
@@ -72,6 +76,7 @@ while [ $# -gt 0 ]; do
     --server-arg) extra_server_args+=("$2"); shift ;;
     --until-client-ends) until_client_ends=1 ;;
     --lobby-init-mid-deal) lobby_init_mid_deal=1 ;;
+    --say) say=$2; shift ;;
     --) shift; lobby_args=("$@"); break ;;
     -h|--help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
     *) echo "play.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
@@ -310,6 +315,26 @@ if [ -n "${KBZN_TABLE_TRACE:-}" ]; then
 fi
 sleep 2 # the result board
 shot 3-result
+
+if [ -n "$say" ]; then
+  # The player types a line into the chat input and sends it.
+  window=$(xdotool search --onlyvisible --pid "$client_pid" 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] || fail "no window of the client to type into"
+  xdotool windowfocus "$window"
+  # A tracing client says where its chat input is; else the window has the
+  # focus as it is.
+  place=$(sed -n 's/^input \([0-9]*\) \([0-9]*\)$/\1 \2/p' "${KBZN_TABLE_TRACE:-/dev/null}" 2>/dev/null | tail -n 1)
+  if [ -n "$place" ]; then
+    xdotool mousemove --window "$window" ${place% *} ${place#* } click 1
+    sleep 0.3
+  fi
+  xdotool type --delay 30 "$say"
+  xdotool key Return
+  echo "play.sh: typed \"$say\" into the client's chat"
+  if [ -n "${KBZN_TABLE_TRACE:-}" ]; then
+    wait_for_line "$KBZN_TABLE_TRACE" '^chat: ' 30 "$lobby_pid" || echo "play.sh: the client traced no chat line" >&2
+  fi
+fi
 
 find "$tmp/lobby" -name '*.qhrep' -exec cp {} "$out"/ \; 2>/dev/null || true
 replays=$(find "$out" -maxdepth 1 -name '*.qhrep' | wc -l)

@@ -11,7 +11,7 @@
 #include "frame/core/CGameFrameApp.h"
 #include "frame/core/GameConnection.h"
 #include "frame/core/FormatLine.h"
-#include "frame/ui/CharacterPicture.h"
+#include "frame/ui/CharacterImageName.h"
 #include "frame/ui/FramePopupMenu.h"
 #include "frame/ui/FrameScrollBar.h"
 #include "frame/ui/PanelParts.h"
@@ -543,7 +543,7 @@ void MatchListBar::DrawPortrait()
         return;
     m_portrait->Clear();
     const PlayerRecord* self = app->GetSeatPlayer(app->GetChair());
-    const engine::PictureDesc figure = Picture(*this, CharacterPicture(*this, self ? self->Figure() : 0, 2));
+    const engine::PictureDesc figure = Picture(*this, GetCharacterImageName(self ? self->Figure() : 0, 2));
     if (figure.record)
         m_portrait->BlitPicture(figure, 0, 0, kPortraitSize, kPortraitSize, 0.0, 1.0);
     m_portrait->Invalidate();

@@ -3,7 +3,7 @@
 #include "frame/ui/SubSystem.h"
 
 #include "engine/controls/widgets/ImageButton.h"
-#include "frame/core/CGameFrameApp.h"
+#include "frame/ui/CharacterImageName.h"
 #include "frame/ui/AdvertBar.h"
 #include "frame/ui/GameFrame.h"
 #include "frame/ui/InputBar.h"
@@ -26,11 +26,7 @@ PaneBar MakeUserListBar(bool /*silverRoom*/)
     // heads are named by the main view, which loads a figure's picture from
     // the lobby's character folder, or gives the first figure's, on demand.
     auto bar = std::make_unique<UserListBar>();
-    bar->SetHooks({ .portraitName = [](int figure) {
-        CGameFrameApp* app = CGameFrameApp::Current();
-        GameFrameCalls* main = app ? app->GetMainViewCalls() : nullptr;
-        return main ? main->GetCharacterImageName(figure, 1) : "Character" + std::to_string(figure) + "Type1";
-    } });
+    bar->SetHooks({ .portraitName = [](int figure) { return GetCharacterImageName(figure, 1); } });
     return PaneBar::Of(std::move(bar));
 }
 

@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
 #include "tools/testhost/TestHost.h"
+#include "tests/frame/core/SkinFigureNames.h"
 #include "tests/frame/core/StubGameState.h"
 #include "tests/support/RecordingSounds.h"
 
@@ -39,18 +40,22 @@ public:
     bool IsRoomOptionC20000() const override { return recordsReplays; }
     engine::RectObject* GetMainView() const override { return mainView; }
     // The table view made on the host, attached as the game's main view
-    // attaches it; the host's root stands for the main view unless the test
-    // lends one.
+    // attaches it; the host's root stands for the main view, naming figure
+    // pictures from the skin, unless the test lends one.
     void AttachTable(CardTableView& view, engine::RectObject& hostRoot)
     {
-        if (!mainView)
+        if (!mainView) {
             mainView = &hostRoot;
+            figureNames = std::make_unique<frametest::SkinFigureNames>(hostRoot);
+            AttachMainView(hostRoot, *figureNames);
+        }
         AttachTableView(view, &view);
         AttachCardTable(view, view);
     }
     int chairs = 4;
     bool recordsReplays = false;
     engine::RectObject* mainView = nullptr;
+    std::unique_ptr<frametest::SkinFigureNames> figureNames;
     GameState* state = nullptr;
     GameConnection* connection = nullptr;
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """KbZn at the table server under a virtual X server, sent server message
 boxes (210530) as the first deal starts: one notice, then a flood of
-twelve more.
+twelve more, then the notice and the flood's last text again.
 
 - the box is a window of its own (class "kbzn-box") whose text, read from
   the window, is the server's and whose caption is the program's name;
@@ -9,14 +9,17 @@ twelve more.
   played and drawn (the main window's pixels outside the box change);
 - a press on the box's button closes it; the flood does not pile up:
   after the notice, only the last four texts of the flood are shown, in
-  order, and then no more;
-- the client is still running at the end, with no sanitizer report.
+  order, and then no more (a text already up or waiting is not repeated);
+- the client is still running at the end, with no sanitizer report;
+- before any window: KbZn started without the lobby's argument asks
+  whether to start the lobby in a box with two buttons; "否" ends it, and
+  no lobby is started. Without a display it says so on one line and ends.
 
     check_message_box.py --build-dir DIR --out DIR [--timeout S]
 
 The logs of the lobby (with the client's standard error) and of the server,
-and a picture of the screen with the first box, land in the output
-directory.
+and pictures of the screen with the start-up box and the server's first
+box, land in the output directory.
 """
 
 import os
@@ -35,9 +38,16 @@ FLOOD = ["第%d条服务器消息" % n for n in range(1, 13)]
 # oldest waiting one gives way.
 WAITING = 4
 BOX_CLASS = "kbzn-box"
-# A one-button box has its button centred at the bottom, this far above
-# the box's lower edge.
+# A box's buttons stand centred in a row at the bottom, this far above the
+# box's lower edge, 80 pixels wide and 10 apart.
 BUTTON_ABOVE_BOTTOM = 27
+BUTTON_STEP = 90
+LOBBY_QUESTION = "该程序必须从游戏大厅中启动,是否启动游戏大厅？\r\n\r\n(dedur2.0)"
+
+
+def logged(text):
+    """A text as the client's log lines write it: one line, "\\n" for a break."""
+    return text.replace("\r", "").replace("\n", "\\n")
 
 
 class Check(CheckRun):
@@ -65,7 +75,12 @@ class Check(CheckRun):
         match = re.match(r'^\S+ = "(.*)"\s*$', out, re.S)
         if not match:
             return ""
-        return re.sub(r'\\(.)', r'\1', match.group(1))
+        escapes = {"n": "\n", "r": "\r", "t": "\t"}
+
+        def unescape(m):
+            code = m.group(1)
+            return chr(int(code, 8)) if len(code) == 3 else escapes.get(code, code)
+        return re.sub(r'\\([0-7]{3}|.)', unescape, match.group(1))
 
     def geometry(self, window):
         out = self.x("xdotool", "getwindowgeometry", "--shell", window)
@@ -100,7 +115,7 @@ class Check(CheckRun):
                            "--listen", "127.0.0.1:0", "--auto-start", "1", "--deals", "1", "--keep-open", "1",
                            "--turn-seconds", "2", "--grace", "0", "--robot-delay", "150", "--deal-show", "1500",
                            "--message-box", FIRST]
-            for text in FLOOD:
+            for text in FLOOD + [FIRST, FLOOD[-1]]:
                 server_args += ["--message-box", text]
             processes.append(subprocess.Popen(server_args, stdout=open(server_log, "w"), stderr=subprocess.STDOUT))
             listening = re.compile(r"listening on [0-9.]+:(\d+)")
@@ -114,6 +129,7 @@ class Check(CheckRun):
                             LC_ALL="C.UTF-8", ASAN_OPTIONS="detect_leaks=0:abort_on_error=1")
             self.env.pop("SDL_VIDEODRIVER", None)
             os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
+            self.check_start_box()
             lobby = subprocess.Popen(
                 [os.path.join(self.build, "tools", "lobby", "stand-in-lobby"), "--client", self.client,
                  "--server", "127.0.0.1:" + port, "--root", os.path.join(self.tmp, "tree"), "--table", "1",
@@ -172,6 +188,46 @@ class Check(CheckRun):
         if sanitizer_report(read(lobby_log)):
             self.fail("a sanitizer report (lobby.log)")
 
+    def check_start_box(self):
+        """KbZn without the lobby's argument: its question before any
+        window, answered "否"; then without a display."""
+        log = os.path.join(self.out, "start.log")
+        with open(log, "w") as out:
+            client = subprocess.Popen([self.client], env=self.env, cwd=self.tmp, stdout=out, stderr=subprocess.STDOUT)
+            try:
+                found = self.wait_for("no box asked whether to start the lobby", lambda: self.boxes(), 30)
+                if found:
+                    box = found[0]
+                    self.screen("start-box.png")
+                    text = self.prop(box, "_KBZN_TEXT")
+                    if text != LOBBY_QUESTION:
+                        self.fail("the start-up box says %r" % text)
+                    where = self.geometry(box)
+                    if where:
+                        self.press(box, where, BUTTON_STEP // 2)
+                    try:
+                        code = client.wait(timeout=scaled_timeout(30))
+                        if code != 1:
+                            self.fail("KbZn ended with %s after the start-up box, expected 1" % code)
+                    except subprocess.TimeoutExpired:
+                        self.fail("KbZn did not end after its start-up box was answered")
+            finally:
+                if client.poll() is None:
+                    client.kill()
+                    client.wait()
+        said = read(log)
+        if "message box answered [KbZn]: %s -> 7" % logged(LOBBY_QUESTION) not in said:
+            self.fail("the start-up box was not answered No (start.log: %s)" % said.strip()[-300:])
+        env = dict(self.env)
+        env.pop("DISPLAY", None)
+        ended = subprocess.run([self.client], env=env, cwd=self.tmp, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, text=True, timeout=scaled_timeout(30), check=False)
+        line = "message box not shown (no screen) [KbZn]: %s -> 0" % logged(LOBBY_QUESTION)
+        if line not in ended.stdout:
+            self.fail("without a display KbZn did not say it showed no box: %s" % ended.stdout.strip()[-300:])
+        if ended.returncode != 1:
+            self.fail("without a display KbZn ended with %s, expected 1" % ended.returncode)
+
     def said_about_boxes(self, log):
         lines = [line for line in read(log).splitlines() if "message box" in line]
         return lines[-1] if lines else "nothing"
@@ -206,10 +262,10 @@ class Check(CheckRun):
         if box not in self.boxes():
             self.fail("the box went before it was answered")
 
-    def press(self, box, where):
+    def press(self, box, where, right_of_centre=0):
         bx, by, bw, bh = where
-        subprocess.run(["xdotool", "mousemove", str(bx + bw // 2), str(by + bh - BUTTON_ABOVE_BOTTOM), "click", "1"],
-                       env=self.env, check=False)
+        subprocess.run(["xdotool", "mousemove", str(bx + bw // 2 + right_of_centre), str(by + bh - BUTTON_ABOVE_BOTTOM),
+                        "click", "1"], env=self.env, check=False)
         self.wait_for("the box did not close when its button was pressed", lambda: box not in self.boxes(), 20)
 
 

@@ -19,7 +19,9 @@ Scenarios:
   friend; at the settlement the score changes add up to zero, and the
   client took the changes the server settled and shows the scores it
   keeps; the pictures of the deal, a trick and the result exist, are not
-  blank and differ from one another.
+  blank and differ from one another. Then the player types a chat line
+  into the client (xdotool): the server sends it back, and the client shows
+  it as the chat view's last line and over its own seat.
 - partner: the client is the banker's hidden friend, seated next to the
   banker (the server picks the deal), and plays automatically (its turn
   clock runs out and it moves for itself, then stays on automatic play):
@@ -35,13 +37,17 @@ Scenarios:
 
 - hostile-records: in the deal, the table server sends the client records
   no table holds, as a relay rewriting messages would: rewritten round
-  starts before the true one (a banker or current chair of 2^31 - 1, own
-  cards named nine times or outside the decks), at the client's turn
-  table states (seconds spent -2^31, card positions and list counts
-  2^31 - 1), money and score notices of ±2^31 and chat lines longer than
-  255 bytes with a two-byte character across byte 255, rewritten results
-  before the true one (changes summing to 4000000, a bomb count 2^31 - 1,
-  27 copies of one card a hand, titles with no end), and after it the
+  starts before the true one (a banker or current chair of 2^31 - 1, a
+  banker of -1 in round 2, a base score of 2^31 - 1, own cards named
+  nine times or outside the decks); at the client's turn table states
+  (seconds spent -2^31, card positions and list counts 2^31 - 1), money
+  and score notices of ±2^31, chat lines longer than 255 bytes with a
+  two-byte character across byte 255 or ending in a lone lead byte, seat
+  lists moving the client to chair 4 of the four, a looker-on's departure
+  naming the seated client, a win streak of -2^31 and a player's details
+  with -4 rounds lost; rewritten results before the true one (changes
+  summing to 4000000, a bomb count 2^31 - 1, 27 copies of one card a hand,
+  titles with no end, the next round's base -2^31), and after it the
   room's open hours of ±2^31; at the client's first turn the stand-in
   lobby sends its init data again. The client logs a refusal of each
   rewritten record (the open hours: their periods left out), ignores the
@@ -81,7 +87,7 @@ HOSTILE_LOG = {
 }
 LOST_LINK = r"the link to the game server is lost: \S"
 # The rewritten records the client must refuse, with one log line each.
-REFUSED_RECORDS = (211040, 211160, 211080, 211600, 211510, 211030)
+REFUSED_RECORDS = (211040, 211160, 211080, 211600, 211510, 211030, 211028, 211700, 211020, 404000, 211241)
 # The rewritten records it takes and shows (the open hours without their
 # periods).
 SHOWN_RECORDS = (201210, 211200, 211137)
@@ -92,6 +98,10 @@ HOSTILE_RECORD = re.compile(r"^hostile record: (\d+) \((.*)\) to chair (\d)$", r
 ENDS_WITHIN = 30 + 5 + 8 + 30
 STATE = re.compile(r"^state (\d+)\.(\d+)(?: \(chair (\d) (plays|passes)([\d ]*)\))?: (.*)$", re.M)
 SETTLED = re.compile(r"^settled (\d+): (.*)$", re.M)
+# The line the player types into the chat once the deal is over, and how the
+# recording client traces a chat line it shows.
+SAID = "e2e chat line 7"
+CHAT = re.compile(r"^chat: view (.*); seats (.*)$", re.M)
 
 
 def parse_states(text):
@@ -166,6 +176,21 @@ def check_settlement(server, trace):
     elif ours["1"] != theirs["1"]:
         problems.append("the client's settlement differs from the server's:\n  server %s\n  client %s"
                         % (theirs["1"], ours["1"]))
+    return problems
+
+
+def check_own_chat(trace):
+    """The typed line came back from the server: the chat view ends with it
+    and the bubble over the own seat (screen seat 0) shows it."""
+    lines = [(view, seats.split("|")) for view, seats in CHAT.findall(trace)]
+    if not lines:
+        return ["the client showed no chat line after the player typed one (trace)"]
+    view, seats = lines[-1]
+    problems = []
+    if not view.endswith(SAID):
+        problems.append("the chat view's last line is %r, not the typed line" % view)
+    if not seats or seats[0] != SAID:
+        problems.append("the own seat shows %r over it, not the typed line" % (seats[0] if seats else None))
     return problems
 
 
@@ -346,6 +371,8 @@ def run_play(args, out, scenario, client, state_home):
     elif scenario.startswith("hostile-"):
         command += ["--until-client-ends", "--server-arg", "--hostile", "--server-arg", scenario[len("hostile-"):],
                     "--server-arg", "--grace", "--server-arg", "3000"]
+    elif scenario == "deal":
+        command += ["--say", SAID]
     command += ["--", "--user", str(USER), "--chair", str(CLIENT_CHAIR)]
     # The sanitizer build's programs are stopped by signals at the end:
     # their leak report at exit says nothing then.
@@ -419,6 +446,8 @@ def main():
         problems += check_pictures(out, xwd2png)
         if args.scenario == "hostile-records":
             problems += check_hostile_records(server, lobby, client_log, trace)
+        else:
+            problems += check_own_chat(trace)
     elif args.scenario == "partner":
         if not re.search(r"^deal 1 over$", server, re.M):
             problems.append("the deal did not end")

@@ -62,8 +62,10 @@ using Log = std::vector<std::string>;
 // and the sounds it plays before it does so.
 class WatchedFrame : public game::FriendGameFrame {
 public:
-    explicit WatchedFrame(Log& log)
-        : m_log(log)
+    // Made with its application, as the game's own main view is.
+    WatchedFrame(Log& log, game::FriendGameApp* app)
+        : FriendGameFrame(-1, app)
+        , m_log(log)
     {
     }
     void ShowConfirmBoxEx(const std::string& text, const std::string& link, bool signedLink, int seconds,
@@ -99,7 +101,7 @@ public:
     using FriendGameApp::ExitInstance;
     using FriendGameApp::InitInstance;
 
-    std::unique_ptr<engine::RectObject> CreateMainView() override { return std::make_unique<WatchedFrame>(log); }
+    std::unique_ptr<engine::RectObject> CreateMainView() override { return std::make_unique<WatchedFrame>(log, this); }
 
     Log log;
 };

@@ -13,7 +13,9 @@
 #include "engine/core/PictureData.h"
 #include "engine/modules/PaintModule.h"
 #include "engine/objects/CanvasObject.h"
+#include "frame/ui/GameFrame.h"
 #include "frame/ui/GameTableView.h"
+#include "frame/ui/SplitterBar.h"
 #include "frame/ui/WebPageCtrl.h"
 #include "frame/ui/AdvertBar.h"
 #include "frame/ui/MainViewProtocol.h"
@@ -23,6 +25,10 @@
 #include "frame/ui/UserListBar.h"
 #include "platform/HtmlView.h"
 #include "table/FriendRecords.h"
+#include "game/FriendNotifyHandler.h"
+#include "game/FriendPlayerBoard.h"
+#include "game/FriendTableView.h"
+#include "tests/game/FriendBodies.h"
 #include "tools/pack/PackWriter.h"
 
 #include <algorithm>
@@ -353,6 +359,112 @@ TEST_F(LobbyClientTest, UserListHeadsAreTheLobbysCharacterPictures)
     const std::vector<uint32_t> third = head(kThirdId);
     EXPECT_NE(std::count(third.begin(), third.end(), third.front()), static_cast<long>(third.size()))
         << "a picture, not the row's plain background";
+}
+
+// Every place that shows a figure names its picture through the main view:
+// a figure the skin lacks is loaded from the lobby's character folder, on
+// the own board's plate, as its large figure beside the board, and on the
+// result box.
+TEST_F(LobbyClientTest, FiguresTheSkinLacksShowTheLobbysPicturesAtTheTable)
+{
+    constexpr int kFigure = 41;
+    constexpr uint32_t kSmall = 0x3366CC; // 0xRRGGBB
+    constexpr uint32_t kLarge = 0xCC6633;
+    prepareLobby = [&] {
+        frame::HallInitGame init = lobby->DefaultInitGame();
+        ASSERT_FALSE(init.seated.empty());
+        ASSERT_EQ(init.seated[0].UserId(), kUserId);
+        init.seated[0].SetFigure(kFigure);
+        lobby->SetInitGame(init);
+        const std::filesystem::path folder = std::filesystem::path(lobby->HallDir()) / "Share" / "Image" / "Character"
+            / std::to_string(kFigure);
+        std::filesystem::create_directories(folder);
+        const struct {
+            const char* file;
+            int width;
+            int height;
+            uint32_t colour;
+        } files[] = { { "32x32.png", 32, 32, kSmall }, { "135x270.png", 135, 270, kLarge } };
+        for (const auto& f : files) {
+            const std::vector<uint8_t> png = tools::EncodePng(
+                tools::DrawPicture(f.width, f.height, 1, [&](int, int, int) { return 0xFF000000u | f.colour; }));
+            std::ofstream(folder / f.file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        }
+    };
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    auto* view = dynamic_cast<game::FriendTableView*>(app->GetTableView());
+    ASSERT_NE(view, nullptr);
+    // A canvas's pixel (0xBBGGRR) against a colour (0xRRGGBB), as the blit
+    // leaves it.
+    auto shows = [](const engine::CanvasObject* canvas, int x, int y, uint32_t colour) {
+        if (!canvas || x >= canvas->GetBufferWidth() || y >= canvas->GetBufferHeight())
+            return false;
+        const uint32_t pixel = canvas->GetPixel(x, y);
+        for (int shift : { 0, 8, 16 })
+            if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> (16 - shift)) & 0xFF))
+                > 2)
+                return false;
+        return true;
+    };
+    cards::CardPlayerBoard* own = nullptr;
+    for (int position = 0; position < 4; ++position)
+        if (cards::CardPlayerBoard* board = view->GetPlayerBoard(position); board && board->GetChair() == options.chair)
+            own = board;
+    ASSERT_NE(own, nullptr);
+    const engine::CanvasObject* plate = own->GetBoardCanvas();
+    ASSERT_NE(plate, nullptr);
+    EXPECT_TRUE(shows(plate, 80 + 16, plate->GetBufferHeight() - 33 + 16, kSmall)) << "the plate's portrait";
+    auto* ownFigure = dynamic_cast<game::FriendPlayerBoard*>(own);
+    ASSERT_NE(ownFigure, nullptr);
+    EXPECT_TRUE(own->IsCharacterFigureShown());
+    EXPECT_TRUE(shows(ownFigure->GetGameFigure(), 67, 135, kLarge)) << "the large figure";
+
+    // A round ends: the own chair's row, the first, shows its portrait.
+    const std::vector<uint8_t> start = friendtest::StartBody(1, 0, 100, 5, 27);
+    ASSERT_TRUE(server.Push(game::kNotifyRoundStart, std::string(start.begin(), start.end())));
+    ASSERT_TRUE(Hold([&] { return app->IsInGame(); }));
+    const std::vector<uint8_t> result = friendtest::ResultBody(2);
+    ASSERT_TRUE(server.Push(game::kNotifyRoundResult, std::string(result.begin(), result.end())));
+    const game::ResultBox& box = view->GetResultBox();
+    ASSERT_TRUE(RunUntil([&] { return box.Panel() && box.Panel()->IsShown(); }));
+    EXPECT_TRUE(shows(box.FigureSpot(0), 16, 16, kSmall)) << "the result box's portrait";
+}
+
+// The splitter beside the side pane shows the skin's arrow, and the other
+// arrow once pressed has folded the pane away.
+TEST_F(LobbyClientTest, TheSplitterShowsItsArrowEitherWay)
+{
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    auto* main = dynamic_cast<frame::GameFrame*>(app->GetMainView());
+    ASSERT_NE(main, nullptr);
+    frame::SplitterBar* splitter = main->GetSplitter();
+    ASSERT_NE(splitter, nullptr);
+    engine::CanvasObject* arrow = splitter->GetArrowCanvas();
+    ASSERT_NE(arrow, nullptr);
+    // The arrow's pixels, those the colour key leaves transparent as 0.
+    auto drawn = [&] {
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < arrow->GetBufferHeight(); ++y)
+            for (int x = 0; x < arrow->GetBufferWidth(); ++x)
+                pixels.push_back(arrow->GetPixelAlpha(x, y) ? 0xFF000000u | arrow->GetPixel(x, y) : 0u);
+        return pixels;
+    };
+    auto inked = [](const std::vector<uint32_t>& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0; });
+    };
+    ASSERT_TRUE(arrow->IsShown());
+    const std::vector<uint32_t> shown = drawn();
+    EXPECT_GT(inked(shown), static_cast<long>(shown.size() / 2)) << "the pane's arrow is drawn";
+
+    Click(arrow);
+    ASSERT_EQ(splitter->GetCollapsed(), 1);
+    Input(platform::kWmMouseMove, 5, 5); // off the arrow: its plain frame
+    const std::vector<uint32_t> collapsed = drawn();
+    EXPECT_GT(inked(collapsed), static_cast<long>(collapsed.size() / 2)) << "the folded pane's arrow is drawn";
+    EXPECT_NE(collapsed, shown);
 }
 
 // Chat texts longer than a line holds (255 bytes) are cut between

@@ -11,9 +11,16 @@
 #include "engine/objects/SpriteObject.h"
 #include "frame/core/FrameRecords.h"
 #include "frame/ui/GameFrame.h"
+#include "cards/CardPlayerBoard.h"
+#include "cards/CardTableView.h"
+#include "game/FriendNotifyHandler.h"
+#include "game/FriendTableView.h"
+#include "tests/game/FriendBodies.h"
+#include "frame/ui/MatchListBar.h"
 #include "frame/ui/MatchPanels.h"
 #include "frame/ui/SystemInfoBox.h"
 #include "platform/OpenExternal.h"
+#include "tools/pack/PackWriter.h"
 
 namespace clienttest {
 namespace {
@@ -190,6 +197,103 @@ TEST_F(LobbyMatchTest, ARunningMatchAsksOnceItsOpeningHasFadedChecksEachRoundAnd
     EXPECT_EQ(RequestsOf(201125), 0) << "nobody left the seat";
     for (const tools::LobbyEvent& e : lobby->Events())
         EXPECT_FALSE(e.IsClose()) << e.Describe();
+}
+
+// The round check goes out only while the player is in a game: a round
+// whose result came before the check's 15 seconds asks nothing.
+TEST_F(LobbyMatchTest, NoRoundCheckGoesOutOnceTheRoundHasEnded)
+{
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    BeginMatch();
+    if (HasFatalFailure())
+        return;
+    DealTable(2);
+    ASSERT_TRUE(app->IsInGame());
+    const std::vector<uint8_t> start = friendtest::StartBody(1, 0, 100, 5, 27);
+    ASSERT_TRUE(server.Push(game::kNotifyRoundStart, std::string(start.begin(), start.end())));
+    const std::vector<uint8_t> result = friendtest::ResultBody(2);
+    ASSERT_TRUE(server.Push(game::kNotifyRoundResult, std::string(result.begin(), result.end())));
+    ASSERT_TRUE(Hold([&] { return !app->IsInGame(); }));
+    Run(16000);
+    // The next round's table is checked: its check is the first to arrive
+    // (the link keeps the order of what the client sent).
+    DealTable(3);
+    ASSERT_TRUE(app->IsInGame());
+    Run(16000);
+    ASSERT_TRUE(Hold([&] { return RequestsOf(kRoundCheck) >= 1; }));
+    Run(200);
+    EXPECT_EQ(RequestsOf(kRoundCheck), 1);
+}
+
+// A match program names its figure pictures through the main view as well:
+// a figure the skin lacks shows the lobby's pictures on the portrait over
+// the match list, on the own board's plate and in the result box (no user
+// list has loaded them before).
+TEST_F(LobbyMatchTest, AFigureTheSkinLacksShowsTheLobbysPicturesOnPortraitPlateAndResultBox)
+{
+    constexpr int kFigure = 41;
+    constexpr uint32_t kColour = 0x3366CC; // 0xRRGGBB
+    configureLobby = [](tools::StandInLobby& lobby) {
+        frame::HallInitMatch init = lobby.DefaultInitMatch();
+        init.room.SetNoticePeriod(kNoticeSeconds);
+        init.own.SetFigure(kFigure);
+        lobby.SetInitMatch(init);
+    };
+    prepareLobby = [&] {
+        const fs::path folder = fs::path(lobby->HallDir()) / "Share" / "Image" / "Character" / std::to_string(kFigure);
+        fs::create_directories(folder);
+        const std::vector<uint8_t> png
+            = tools::EncodePng(tools::DrawPicture(48, 48, 1, [](int, int, int) { return 0xFF000000u | kColour; }));
+        std::ofstream(folder / "48x48.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        const std::vector<uint8_t> small
+            = tools::EncodePng(tools::DrawPicture(32, 32, 1, [](int, int, int) { return 0xFF000000u | kColour; }));
+        std::ofstream(folder / "32x32.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(small.data()), static_cast<std::streamsize>(small.size()));
+    };
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    auto* bar = PaneChild<frame::MatchListBar>(frame::kMatchListBarName);
+    ASSERT_NE(bar, nullptr);
+    const engine::CanvasObject* portrait = bar->GetPortrait();
+    ASSERT_NE(portrait, nullptr);
+    const uint32_t pixel = portrait->GetPixel(24, 24); // 0xBBGGRR
+    for (int shift : { 0, 8, 16 })
+        EXPECT_NEAR(static_cast<int>((pixel >> shift) & 0xFF), static_cast<int>((kColour >> (16 - shift)) & 0xFF), 2)
+            << std::hex << pixel;
+    // The same figure's portrait on the own board's plate and, at a round's
+    // end, in the result box's first row (the own chair's).
+    auto colourAt = [](const engine::CanvasObject* canvas, int x, int y) {
+        return canvas && x < canvas->GetBufferWidth() && y < canvas->GetBufferHeight() ? canvas->GetPixel(x, y)
+                                                                                         : 0xFFFFFFFFu;
+    };
+    auto near = [](uint32_t pixel) {
+        for (int shift : { 0, 8, 16 })
+            if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((kColour >> (16 - shift)) & 0xFF))
+                > 2)
+                return false;
+        return true;
+    };
+    auto* view = dynamic_cast<game::FriendTableView*>(app->GetTableView());
+    ASSERT_NE(view, nullptr);
+    cards::CardPlayerBoard* own = nullptr;
+    for (int position = 0; position < 4; ++position)
+        if (cards::CardPlayerBoard* board = view->GetPlayerBoard(position); board && board->GetChair() == app->GetChair())
+            own = board;
+    ASSERT_NE(own, nullptr);
+    const engine::CanvasObject* plate = own->GetBoardCanvas();
+    ASSERT_NE(plate, nullptr);
+    EXPECT_TRUE(near(colourAt(plate, 96, plate->GetBufferHeight() - 17))) << "the plate's portrait";
+
+    const std::vector<uint8_t> start = friendtest::StartBody(1, 0, 100, 5, 27);
+    ASSERT_TRUE(server.Push(game::kNotifyRoundStart, std::string(start.begin(), start.end())));
+    ASSERT_TRUE(Hold([&] { return app->IsInGame(); }));
+    const std::vector<uint8_t> result = friendtest::ResultBody(2);
+    ASSERT_TRUE(server.Push(game::kNotifyRoundResult, std::string(result.begin(), result.end())));
+    const game::ResultBox& box = view->GetResultBox();
+    ASSERT_TRUE(RunUntil([&] { return box.Panel() && box.Panel()->IsShown(); }));
+    EXPECT_TRUE(near(colourAt(box.FigureSpot(0), 16, 16))) << "the result box's portrait";
 }
 
 // The engine frees a stage of the opening once it has run (its bytes

@@ -16,6 +16,7 @@
 #include "engine/objects/SpriteObject.h"
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
+#include "tests/frame/core/SkinFigureNames.h"
 #include "tools/testhost/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,12 @@ protected:
     BoardPlayer GetBoardPlayer(int) const override { return player; }
     BoardRoom GetBoardRoom() const override { return room; }
     engine::EngineObject* GetMainViewObject() const override { return mainView; }
+    // The main view's naming, from the skin alone: these boards stand on
+    // the host without the game's application.
+    std::string GetCharacterImageName(int figure, int size) const override
+    {
+        return frametest::SkinFigureNames(*const_cast<Fake*>(this)).GetCharacterImageName(figure, size);
+    }
     void PlayBoardSound(std::string_view name) override { sounds.emplace_back(name); }
 };
 

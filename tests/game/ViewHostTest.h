@@ -11,6 +11,7 @@
 #include "game/FriendTableView.h"
 #include "platform/Clock.h"
 #include "tools/testhost/TestHost.h"
+#include "tests/frame/core/SkinFigureNames.h"
 #include "tests/support/RecordingSounds.h"
 
 #include <gtest/gtest.h>
@@ -134,13 +135,16 @@ protected:
         return added;
     }
     // The table view made on the host, attached to the application as the
-    // game's main view attaches it; the host's root stands for the main view
-    // unless the test lent one.
+    // game's main view attaches it; the host's root stands for the main view,
+    // naming figure pictures from the skin, unless the test lent one.
     template <class App>
     void AttachTable(App& app, game::FriendTableView& view)
     {
-        if (!app.mainView)
+        if (!app.mainView) {
             app.mainView = host.GetRootObject();
+            m_figureNames = std::make_unique<frametest::SkinFigureNames>(*host.GetRootObject());
+            app.AttachMainView(*host.GetRootObject(), *m_figureNames);
+        }
         app.AttachTableView(view, &view);
         app.AttachCardTable(view, view);
         app.AttachFriendTable(view, view);
@@ -174,6 +178,7 @@ protected:
 
 private:
     uint32_t m_tick = 100000;
+    std::unique_ptr<frametest::SkinFigureNames> m_figureNames;
 };
 
 } // namespace friendtest

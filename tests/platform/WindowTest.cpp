@@ -1,6 +1,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
+#include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
 #include "platform/Window.h"
@@ -14,8 +15,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -424,6 +427,64 @@ TEST_F(WindowTest, MouseEventsBecomeButtonAndMoveRecords)
     EXPECT_EQ(events[1].message, kWmMouseMove);
 }
 
+// The desktop numbers the presses of a run of clicks. A window that takes
+// double clicks gets the even ones of the left button as double clicks; any
+// other window, and the other buttons, get plain presses.
+TEST_F(WindowTest, TheDesktopsDoubleClicksReachOnlyAWindowThatTakesThem)
+{
+    std::vector<WindowEvent> taken; // before the window, which reports its end to it
+    Window takes;
+    takes.SetEventHandler([&](const WindowEvent& e) { taken.push_back(e); });
+    ASSERT_TRUE(takes.Create("双击", 100, 80, kWindowDoubleClicks));
+    Settle();
+    taken.clear();
+    auto press = [](uint32_t id, uint8_t button, uint8_t clicks) {
+        for (const bool down : { true, false }) {
+            SDL_Event e {};
+            e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.windowID = id;
+            e.button.button = button;
+            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = clicks;
+            e.button.x = 5 + clicks;
+            e.button.y = 6;
+            SDL_PushEvent(&e);
+        }
+    };
+    struct Case {
+        uint8_t button, clicks;
+        uint32_t taking, plain; // the press as each window gets it
+    } cases[] = {
+        { SDL_BUTTON_LEFT, 1, kWmLButtonDown, kWmLButtonDown },
+        { SDL_BUTTON_LEFT, 2, kWmLButtonDblClk, kWmLButtonDown },
+        { SDL_BUTTON_LEFT, 3, kWmLButtonDown, kWmLButtonDown },
+        { SDL_BUTTON_LEFT, 4, kWmLButtonDblClk, kWmLButtonDown },
+        { SDL_BUTTON_RIGHT, 2, kWmRButtonDown, kWmRButtonDown },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.button) + " " + std::to_string(c.clicks));
+        taken.clear();
+        events.clear();
+        press(takes.SdlWindowId(), c.button, c.clicks);
+        press(window.SdlWindowId(), c.button, c.clicks);
+        Pump();
+        ASSERT_EQ(taken.size(), 2u);
+        EXPECT_EQ(taken[0].message, c.taking);
+        EXPECT_EQ(taken[0].x, 5 + c.clicks);
+        EXPECT_EQ(taken[0].keyFlags, c.button == SDL_BUTTON_LEFT ? kMkLButton : kMkRButton);
+        EXPECT_EQ(taken[1].message, c.button == SDL_BUTTON_LEFT ? kWmLButtonUp : kWmRButtonUp);
+        const auto input = Input();
+        ASSERT_EQ(input.size(), 2u);
+        EXPECT_EQ(input[0].message, c.plain);
+    }
+    // A run of clicks stays within a few pixels, unless the user says
+    // otherwise.
+    if (!std::getenv("SDL_MOUSE_DOUBLE_CLICK_RADIUS")) {
+        ASSERT_NE(SDL_GetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS), nullptr);
+        EXPECT_EQ(std::string(SDL_GetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS)), "4");
+    }
+}
+
 TEST_F(WindowTest, WheelCarriesPointAndDeltaAndModifiersReachMouseFlags)
 {
     window.SetPosition(100, 50);
@@ -725,6 +786,49 @@ TEST(MessageBox, TestModeLogsAndAnswersAsTold)
     EXPECT_EQ(log[0].answer, kIdYes);
     EXPECT_EQ(log[1].answer, kIdCancel);
     EXPECT_TRUE(TakeMessageBoxLog().empty());
+}
+
+// Without a screen there is no box: one line says so, and both ways of
+// asking answer 0 at once.
+TEST(MessageBox, WithoutAScreenSaysSoAndAnswersZero)
+{
+    const auto saved = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const std::optional<std::string> driver = saved("SDL_VIDEODRIVER");
+    const std::optional<std::string> display = saved("DISPLAY");
+    const struct {
+        const char* driver; // nullptr: unset
+        const char* display;
+        const char* says;
+    } cases[] = {
+        { "offscreen", ":0", "message box not shown (no screen) [提示]: 连接断开 -> 0" },
+        { "dummy", ":0", "message box not shown (no screen)" },
+        { nullptr, ":kbzn-none", "message box not shown (no display) [提示]: 连接断开 -> 0" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        if (c.driver)
+            setenv("SDL_VIDEODRIVER", c.driver, 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
+        setenv("DISPLAY", c.display, 1);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(MessageBox(nullptr, "连接断开", "提示", kMbOkCancel), 0);
+        std::optional<int> answer;
+        OpenMessageBox(nullptr, "连接断开", "提示", kMbOk, [&](int a) { answer = a; });
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answer, 0) << "answered before OpenMessageBox returned";
+        EXPECT_EQ(OpenMessageBoxCount(), 0u);
+        EXPECT_NE(said.find(Gbk::ToUtf8(c.says)), std::string::npos) << said;
+    }
+    for (const auto& [name, value] : { std::pair { "SDL_VIDEODRIVER", driver }, std::pair { "DISPLAY", display } }) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
 }
 
 } // namespace

@@ -20,6 +20,14 @@
 // the result the client took and the seat records' scores after it.
 
 #include "cards/CardSprite.h"
+#include "engine/controls/richtext/RichEdit.h"
+#include "engine/controls/richtext/RichText.h"
+#include "engine/controls/richtext/RichTextNode.h"
+#include "engine/objects/CanvasObject.h"
+#include "frame/ui/ChatBox.h"
+#include "frame/ui/ChatView.h"
+#include "frame/ui/InputBar.h"
+#include "frame/ui/SubSystem.h"
 #include "game/FriendGameApp.h"
 #include "game/FriendGameData.h"
 #include "game/FriendNotifyHandler.h"
@@ -36,6 +44,9 @@
 #include <vector>
 
 namespace {
+
+// A player's chat line, the own one as the server sends it back.
+constexpr uint32_t kChatText = 201210;
 
 class TracingNotifyHandler : public game::FriendNotifyHandler {
 public:
@@ -55,11 +66,14 @@ public:
         if (id == game::kNotifyRoundStart && !wasInGame && inGame) {
             ++m_deal;
             m_move = 0;
+            WriteInputPlace();
         } else if (id == cards::kNotifyCardsThrown || id == cards::kNotifyPassed) {
             ++m_move;
             WriteState();
         } else if (id == game::kNotifyRoundResult && wasInGame && !inGame) {
             WriteSettlement();
+        } else if (id == kChatText) {
+            WriteChat();
         }
     }
 
@@ -85,8 +99,10 @@ private:
             std::vector<int> ids(play.cards, play.cards + std::clamp(play.count, 0, table::kMaxPlayCards));
             std::sort(ids.begin(), ids.end());
             line += std::to_string(view->GetLastPlayChair());
-            for (const int id : ids)
-                line += " " + std::to_string(id);
+            for (const int id : ids) {
+                line += ' ';
+                line += std::to_string(id);
+            }
         }
         const int revealed = data->GetTableState().friendRevealed;
         line += "; turn " + std::to_string(data->GetTableWord56());
@@ -109,6 +125,47 @@ private:
             }
         }
         Write(tools::SettlementLine(m_deal, data->GetResultRecord(), scores, silver));
+    }
+
+    // Where a player clicks to type a chat line, in the window:
+    //   input X Y
+    void WriteInputPlace() const
+    {
+        const auto* pane = dynamic_cast<const frame::SubSystem*>(App().GetSystemPane());
+        const frame::InputBar* bar = pane ? pane->GetInputBar() : nullptr;
+        const engine::RichEdit* input = bar ? bar->GetInputBox() : nullptr;
+        if (input)
+            Write("input " + std::to_string(static_cast<int>(input->GetX())) + " "
+                + std::to_string(static_cast<int>(input->GetY())));
+    }
+
+    // A chat line handled: the chat view's last line and the line over
+    // each seat of the table (screen seat 0 is the own):
+    //   chat: view TEXT; seats TEXT|TEXT|TEXT|TEXT
+    void WriteChat() const
+    {
+        std::string text;
+        auto* pane = dynamic_cast<engine::GameObject*>(App().GetSystemPane());
+        const auto* box = pane ? dynamic_cast<const frame::ChatBox*>(pane->FindObjectByName(frame::kChatBoxName)) : nullptr;
+        for (const engine::RichTextNode* n = box && box->GetView() ? box->GetView()->GetFirstNode() : nullptr; n;
+             n = n->next) {
+            if (n->flags & engine::NODE_OBJECT)
+                continue;
+            text.push_back(static_cast<char>(n->code & 0xFF));
+            if (n->code > 0xFF)
+                text.push_back(static_cast<char>(n->code >> 8));
+        }
+        // The last line that holds anything.
+        while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
+            text.pop_back();
+        const size_t lineStart = text.find_last_of("\r\n");
+        std::string line = "chat: view " + (lineStart == std::string::npos ? text : text.substr(lineStart + 1)) + "; seats ";
+        const auto* view = dynamic_cast<const game::FriendTableView*>(App().GetTableView());
+        for (int position = 0; position < game::SeatChat::kSeats; ++position) {
+            const engine::CanvasObject* bubble = view ? view->GetSeatChat().Bubble(position) : nullptr;
+            line += (position ? "|" : "") + (bubble && bubble->IsShown() ? view->GetSeatChat().Text(position) : "");
+        }
+        Write(line);
     }
 
     void Write(const std::string& line) const

@@ -164,6 +164,29 @@ void AddTable(std::vector<SkinPicture>& out)
     }
     Add(out, "左右分隔条_bg", { splitter });
 
+    // The splitter's tab: a wooden grip with a gold arrow toward where the
+    // side pane goes when pressed; frame 1 lit under the pointer.
+    auto arrowTab = [](bool right) {
+        std::vector<Canvas> frames;
+        for (int frame = 0; frame < 2; ++frame) {
+            Canvas tab(8, 48);
+            const float lift = frame == 0 ? 0.0f : 0.25f;
+            tab.Fill(RoundRect(0, 0, 8, 48, 2), kWoodDark);
+            tab.Fill(RoundRect(1, 1, 7, 47, 1.5f),
+                [lift](int x, int y) { return Lighter(WoodAt(x, y, true, 0.35f), lift); });
+            const float tip = right ? 6.0f : 2.0f;
+            const float base = right ? 2.0f : 6.0f;
+            const uint32_t gold = frame == 0 ? kGold : Lighter(kGold, 0.45f);
+            for (const float cy : { 17.0f, 31.0f })
+                tab.Fill(Triangle(base, cy - 4.5f, tip, cy, base, cy + 4.5f), gold);
+            tab.Fill(Segment(4, 22, 4, 26, 0.6f), kGoldDark);
+            frames.push_back(tab);
+        }
+        return frames;
+    };
+    Add(out, "箭头右", arrowTab(true));
+    Add(out, "箭头左", arrowTab(false));
+
     Canvas trough(64, 14);
     trough.Fill([](float, float) { return -1.0f; }, [](int, int y) { return Mix(kFeltDark, kFelt, y / 14.0f); });
     for (int x = 0; x < 64; ++x) {

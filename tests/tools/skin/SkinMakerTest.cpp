@@ -105,6 +105,8 @@ const PictureCase kPictures[] = {
     { tools::kSkinFramePack, "TableCornerLB", 56, 56, 1 },
     { tools::kSkinFramePack, "TableCornerRB", 56, 56, 1 },
     { tools::kSkinFramePack, "左右分隔条_bg", 8, 64, 1 },
+    { tools::kSkinFramePack, "箭头右", 8, 48, 2 },
+    { tools::kSkinFramePack, "箭头左", 8, 48, 2 },
     { tools::kSkinFramePack, "ScrollBar_HorzBack", 64, 14, 1 },
     { tools::kSkinFramePack, "bit_systemboard", 270, 200, 1 },
     { tools::kSkinFramePack, "bit_SureQuit", 224, 60, 1 },
