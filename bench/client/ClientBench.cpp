@@ -576,7 +576,9 @@ double TimedStart(benchmark::State& state, const std::string& lasting, int wante
     state.counters[prefix + "_s"] = seconds;
     state.counters[prefix + "_runnable"] = runnable;
     state.counters[prefix + "_load1"] = LoadAverage();
-    state.counters["load_by_stress_ng"] = load && load->ByStressNg() ? 1 : 0;
+    // 1 where stress-ng's workers added load to either start of the run.
+    benchmark::Counter& byStressNg = state.counters["load_by_stress_ng"];
+    byStressNg.value = std::max(byStressNg.value, load && load->ByStressNg() ? 1.0 : 0.0);
     load.reset();
     if (client) {
         // The first start registers the file type on a thread of its own;
