@@ -82,6 +82,8 @@ void AwardMarquee::Create(int width, int height, int fontSize, int fontWeight)
 
 void AwardMarquee::Push(const MarqueeLine& line)
 {
+    if (m_queue.size() >= kMarqueeWaitingMax)
+        m_queue.pop_front();
     m_queue.push_back(line);
     if (m_line && !m_line->IsShown())
         Next();

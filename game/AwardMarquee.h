@@ -10,6 +10,7 @@
 #include "cards/ViewTimer.h"
 #include "engine/core/ObjectGeometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -26,6 +27,12 @@ using namespace cards;
 inline constexpr int EVT_MARQUEE_TICK = 80000175;
 inline constexpr uint32_t kMarqueeTickMs = 40;
 inline constexpr int kMarqueeStep = 2; // pixels a tick
+// Lines waiting behind the one that scrolls. A line takes about half a
+// minute to cross a table, so eight wait some four minutes: as far ahead
+// as a player reads. A line pushed onto a full queue drops the oldest one
+// waiting: the awards just won are the table's news, those that waited
+// longest are stale.
+inline constexpr size_t kMarqueeWaitingMax = 8;
 
 struct MarqueeSegment {
     std::string text;  // GBK
@@ -46,6 +53,8 @@ public:
 
     // The table view uses (800, 21, 14, 400).
     void Create(int width, int height, int fontSize, int fontWeight);
+    // Queues the line (see kMarqueeWaitingMax), starting it at once when no
+    // line scrolls.
     void Push(const MarqueeLine& line);
     // Starts the first waiting line beyond the table's right edge.
     void Next();

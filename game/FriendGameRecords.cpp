@@ -71,6 +71,14 @@ MaybeFault StartInfoFault(const table::FriendStartInfo& info, int chairs, size_t
         return fault;
     if (auto fault = ChairOrNone("banker", info.banker, chairs, length))
         return fault;
+    // From the second round on the banker deals first: he is a chair.
+    if (info.roundCount >= 2)
+        if (auto fault = RangeFault("banker after the first round", info.banker, 0, chairs - 1, length))
+            return fault;
+    if (auto fault = RangeFault("base score", info.baseScore, 0, kMaxRoundBase, length))
+        return fault;
+    if (auto fault = RangeFault("base silver", info.baseSilver, 0, kMaxRoundBase, length))
+        return fault;
     if (auto fault = ChairOrNone("current chair", info.currentChair, chairs, length))
         return fault;
     if (auto fault = ChairOrNone("friend's chair", info.friendChair, chairs, length))
@@ -175,6 +183,10 @@ MaybeFault ResultFault(const table::FriendResultInfo& result, int chairs, size_t
     }
     if (auto fault = ChairOrNone("friend's chair", result.friendChair, chairs, length))
         return fault;
+    if (auto fault = RangeFault("next base score", result.baseAmount, 0, kMaxRoundBase, length))
+        return fault;
+    if (auto fault = RangeFault("next base silver", base.baseSilverRecomputed, 0, kMaxRoundBase, length))
+        return fault;
     if (auto fault = RangeFault("seconds to clear", result.constant5, 0, kMaxRecordSeconds, length))
         return fault;
     CardIdCheck left(length);
@@ -259,6 +271,8 @@ Parsed<WinStreakAward> WinStreakAward::Parse(const uint8_t* body, size_t length,
     WinStreakAward record;
     record.name = AwardName(reader, 0);
     record.rounds = reader.Int(32);
+    if (auto fault = RangeFault("rounds won in a row", record.rounds, 1, kMaxAwardCount, reader.Size()))
+        return *fault;
     return record;
 }
 
@@ -272,6 +286,12 @@ Parsed<SilverAward> SilverAward::Parse(const uint8_t* body, size_t length, int /
     record.count = reader.Int(36);
     record.silver = reader.Int(40);
     record.doubleRounds = reader.Int(44);
+    if (auto fault = RangeFault("award count", record.count, 0, kMaxAwardCount, reader.Size()))
+        return *fault;
+    if (auto fault = RangeFault("award silver", record.silver, 0, INT32_MAX, reader.Size()))
+        return *fault;
+    if (auto fault = RangeFault("rounds of double score", record.doubleRounds, 0, kMaxAwardCount, reader.Size()))
+        return *fault;
     return record;
 }
 

@@ -31,10 +31,22 @@ using namespace cards;
 // cards.
 inline constexpr int kMaxBonusCount = table::kFriendCards;
 
+// The largest base score or base silver a round may name, this round's or
+// the next's: seven digits, what the info box and the result box have room
+// for beside their labels.
+inline constexpr int kMaxRoundBase = 9999999;
+
+// The largest count an award may name (rounds won in a row, bonuses or
+// rounds played, rounds of double score): a million rounds is years of
+// play.
+inline constexpr int kMaxAwardCount = 1000000;
+
 // 211040 (216), and the bytes behind the seat list of 211028: the round's
 // start record, which becomes the head of the table state. Rules: the body
 // holds the whole record; the banker, the chair to play and the friend are
-// each a chair of the table or -1; the round is not negative; the turn's
+// each a chair of the table or -1, and from the second round on the banker
+// is a chair (he deals first); the round is not negative; the base score
+// and base silver are 0 to kMaxRoundBase; the turn's
 // seconds are 0 to an hour; the place of the banker's shown card is one of
 // a hand (0 .. 26); the called card is a card of the decks or -1; the own
 // cards are cards of the decks or -1, none of them twice.
@@ -52,7 +64,8 @@ struct RoundStart {
 // match table is cleared are 0 to an hour; each chair's place is 0 to the
 // chairs, its bonus count 0 to kMaxBonusCount and its count of cards left
 // 0 to 27; the cards left and the cards dealt are each cards of the decks
-// or -1, no card in two places of the cards left, nor of the cards dealt.
+// or -1, no card in two places of the cards left, nor of the cards dealt;
+// the next round's base score and base silver are 0 to kMaxRoundBase.
 struct RoundResult {
     static constexpr size_t kSize = table::FriendResultInfo::kWireSize;
     table::FriendResultInfo result;
@@ -89,7 +102,7 @@ struct BonusCounts {
 
 // The awards a player's name heads: the name is a field of 32 bytes, cut on
 // a character boundary to at most 31.
-// 404000 (36): +0 name, +32 rounds won in a row.
+// 404000 (36): +0 name, +32 rounds won in a row, 1 to kMaxAwardCount.
 struct WinStreakAward {
     static constexpr size_t kSize = 36;
     std::string name;
@@ -98,7 +111,8 @@ struct WinStreakAward {
 };
 
 // 406001 and 406004 (48): +4 name, +36 the count the award is for (bonuses
-// played, or rounds played), +40 silver, +44 rounds of double score.
+// played, or rounds played), +40 silver, +44 rounds of double score; the
+// counts 0 to kMaxAwardCount, the silver not negative.
 struct SilverAward {
     static constexpr size_t kSize = 48;
     std::string name;

@@ -37,7 +37,12 @@ std::string RoundHeaderLine(int round, bool silverRoom, int baseSilver, int base
 
 std::string KnockoutHeaderLine(int round)
 {
-    return " " + Colour(kHighlightColour) + "<size=16>淘汰赛第" + ChineseNumeral(round) + "轮\r\n";
+    std::string line = " ";
+    line += Colour(kHighlightColour);
+    line += "<size=16>淘汰赛第";
+    line += ChineseNumeral(round);
+    line += "轮\r\n";
+    return line;
 }
 
 std::string ChineseNumeral(int n)
@@ -79,7 +84,10 @@ std::string FriendLine(std::string_view bankerName, std::string_view friendName,
 
 std::string SignedChange(int change, std::string_view unit)
 {
-    return (change < 0 ? "" : "+") + std::to_string(change) + std::string(unit);
+    std::string text = change < 0 ? "" : "+";
+    text += std::to_string(change);
+    text += unit;
+    return text;
 }
 
 int ResultNamePadding(std::string_view name)

@@ -44,7 +44,9 @@ std::array<int, ResultBox::kRows> ResultBox::ResultRowOrder(int own, int banker,
 
 std::string ResultBox::SignedDigits(int value)
 {
-    return (value > 0 ? "+" : "") + std::to_string(value);
+    std::string text = value > 0 ? "+" : "";
+    text += std::to_string(value);
+    return text;
 }
 
 int ResultBox::FriendChair(const Seats& seats, const table::FriendResultInfo& result)

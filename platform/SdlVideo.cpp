@@ -68,6 +68,10 @@ bool SdlVideo::Acquire()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    // Two presses make a double click within a few pixels of each other,
+    // as on the desktops (SDL's own default is 32). The time stays SDL's,
+    // 500 ms; the user's SDL_MOUSE_DOUBLE_CLICK_RADIUS and _TIME win.
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "4");
     // Presenting is a plain copy into the driver's own framebuffer (shared
     // memory under X11); no GPU renderer is started for it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

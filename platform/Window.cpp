@@ -226,6 +226,7 @@ bool Window::Create(std::string_view title, int width, int height, uint32_t styl
         return false;
     }
     SdlVideo::NoteWindow(m_sdl);
+    m_doubleClicks = (style & kWindowDoubleClicks) != 0;
     m_width = width;
     m_height = height;
     m_shared = std::make_shared<Shared>();
@@ -888,6 +889,10 @@ void Window::HandleSdlEvent(const SDL_Event& event)
         case SDL_BUTTON_LEFT:
             bit = kMkLButton;
             e.message = down ? kWmLButtonDown : kWmLButtonUp;
+            // SDL numbers the presses of a run of clicks: the even ones
+            // close a double click.
+            if (down && m_doubleClicks && event.button.clicks >= 2 && event.button.clicks % 2 == 0)
+                e.message = kWmLButtonDblClk;
             break;
         case SDL_BUTTON_RIGHT:
             bit = kMkRButton;

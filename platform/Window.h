@@ -34,6 +34,11 @@ enum class ShowCommand { kShow, kHide, kMinimize, kRestore, kMaximize };
 // Window style bits for Create.
 constexpr uint32_t kWindowResizable = 0x1;
 constexpr uint32_t kWindowBorderless = 0x2; // no system frame or caption: the program draws its own
+// The window takes the desktop's double clicks: a left press that the
+// desktop counts as the second of a run (within its double-click time and
+// distance of the press before) comes as kWmLButtonDblClk, not as
+// kWmLButtonDown. A third press starts over as a plain press.
+constexpr uint32_t kWindowDoubleClicks = 0x4;
 
 class Window {
 public:
@@ -234,6 +239,7 @@ private:
     bool m_destroying = false;
     bool m_inputEnabled = true;
     uint32_t m_buttons = 0;  // kMk* button bits held, from the events seen
+    bool m_doubleClicks = false; // created with kWindowDoubleClicks
     uint32_t m_keyMods = 0;  // SDL modifier state of the last key event
     std::optional<Rect> m_clip;
     // The window surface's pixels last presented to: a new surface is faulted

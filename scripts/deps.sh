@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The one list of Debian packages the project needs to build, test, fuzz and
 # benchmark. Installs only what is missing; runs apt-get update once first.
+# Packages are installed without their recommendations, so a file that a
+# library opens at run time from a package it only recommends (a font, a
+# certificate store) is listed here by name.
 set -euo pipefail
 
 PACKAGES=(
@@ -18,10 +21,12 @@ PACKAGES=(
   # picture decoding (bmp, gif with its frames, jpg, png, ico, tif, tga, pcx)
   libsdl2-image-dev
   # the picture types SDL2_image cannot read: mng animations (libmng) and
-  # Windows metafiles (libwmf, drawn through its own GD device)
-  libmng-dev libwmf-dev
-  # FTP upload, HTTP downloads (notice file, web pages)
-  libcurl4-openssl-dev
+  # Windows metafiles (libwmf, drawn through its own GD device, with the
+  # Type 1 fonts it opens for a metafile's text)
+  libmng-dev libwmf-dev fonts-urw-base35
+  # FTP upload, HTTP downloads (notice file, web pages), and the certificate
+  # store libcurl checks https servers against
+  libcurl4-openssl-dev ca-certificates
   # embedded web pages: HTML and CSS layout
   liblitehtml-dev
   # test-only: an independent AES to check ours against, and the scripted

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 
@@ -345,14 +346,18 @@ bool GameTable::MakeRobotInfo(int, std::span<uint8_t> record)
     else if (portrait == 0 && sex == 1)
         portrait = 1;
     StoreI32(record, 32, portrait);
-    std::memset(record.data() + 36, 0, 32);
-    std::string name = GetDefaultPlayerName(chair);
-    std::memcpy(record.data() + 36, name.data(), std::min<size_t>(name.size(), 31));
-    std::memset(record.data() + 68, 0, 16);
+    // The name's field, cut to leave its terminating zero, and the zeroed
+    // fields around the figures, through the bounded writer.
+    const platform::ByteWriter out(record);
+    std::array<uint8_t, 32> nameField {};
+    const std::string name = GetDefaultPlayerName(chair);
+    std::copy_n(name.begin(), std::min<size_t>(name.size(), nameField.size() - 1), nameField.begin());
+    out.Bytes(36, nameField);
+    out.Bytes(68, std::array<uint8_t, 16> {});
     StoreI32(record, 84, 1000);
     StoreI32(record, 88, GetLevelIndex(100, m_levelScale));
     StoreI32(record, 92, 100);
-    std::memset(record.data() + 96, 0, 24);
+    out.Bytes(96, std::array<uint8_t, 24> {});
     return true;
 }
 

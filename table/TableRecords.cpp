@@ -99,7 +99,8 @@ bool ResultRecord::Read(std::span<const uint8_t> bytes, ResultRecord& out)
         LoadI32Array(bytes, at, words, n);
         at += 4 * n;
     });
-    std::memcpy(out.title, bytes.data() + kTitleOffset, sizeof out.title);
+    const std::span<const uint8_t> titles = platform::ByteReader(bytes).Bytes(kTitleOffset, sizeof out.title);
+    std::ranges::copy(titles, &out.title[0][0]);
     out.baseSilverRecomputed = LoadI32(bytes, 416);
     out.emptyChairMask = LoadI32(bytes, 420);
     out.doubledMask = LoadI32(bytes, 424);

@@ -30,14 +30,16 @@
 //                            table's window being made to the end of its
 //                            first frame, start-up before it left out) and
 //                            its minor page faults, the dearest frame until
-//                            the deal starts, the wake where the player sits
-//                            down (the dearest frame after the first until
-//                            the deal starts, with the messages and timers
-//                            handled before it), the wakes where the first
-//                            and the second deal's results arrive (with the
-//                            next deal), each with its page faults, and how
-//                            many wakes from the entry to the third deal
-//                            took more than 8 ms of the window thread's CPU
+//                            the deal starts, the wake after the entry where
+//                            the player sits down (its frame with the
+//                            messages and timers handled before it), the
+//                            dearest wake within a second of each of the
+//                            first two results (which arrive with the next
+//                            deal) and the page faults of all the wakes of
+//                            that second, and, of every wake from the entry
+//                            to the third deal, how many took more than 8 ms
+//                            of the window thread's CPU and how many touched
+//                            memory the kernel had not backed yet
 //   BM_IdleAtTable           the client seated, no deal running: CPU time
 //                            of all its threads per second (% of a core) and
 //                            their wake-ups (context switches) per second
@@ -46,15 +48,19 @@
 //                            the dearest frames, 500 times at the frames'
 //                            pace, timed by the thread CPU clock as the
 //                            frames are; what it is charged beyond its
-//                            median is the machine's, not the client's
+//                            median is the machine's; it copies between
+//                            buffers it has written before, so it shows
+//                            nothing of a cost of fresh memory, which
+//                            the client's page faults per wake show
 //
 // Every figure is reported over the repetitions as mean, median, min and
-// max. Each run keeps its files (and the client its data directory, where
-// it registers its file type) in a temporary tree of its own under
-// $TMPDIR; a repeat start shares its first start's lobby tree and data
-// directory there. The programs come from the build tree this program
-// belongs to, or from the one named by KBZN_BENCH_BUILD (to measure
-// another build with the same yardstick).
+// max, and beside each the machine's load average over the last minute at
+// the run's end (load1; the start-up's at each start). Each run keeps its
+// files (and the client its data directory, where it registers its file
+// type) in a temporary tree of its own under $TMPDIR; a repeat start shares
+// its first start's lobby tree and data directory there. The programs come
+// from the build tree this program belongs to, or from the one named by
+// KBZN_BENCH_BUILD (to measure another build with the same yardstick).
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -654,6 +660,7 @@ void BM_DealFrames(benchmark::State& state)
             state.counters["over_4ms"] = static_cast<double>(std::count_if(cpu.begin(), cpu.end(),
                 [](double ms) { return ms > 4.0; }));
             state.counters["over_half_window_pct"] = 100.0 * overHalf / static_cast<double>(cpu.size());
+            state.counters["load1"] = LoadAverage();
         } catch (const std::exception& error) {
             Fail(state, error);
             return;
@@ -661,24 +668,29 @@ void BM_DealFrames(benchmark::State& state)
     }
 }
 
-// The dearest wake (a frame with what was handled before it) among frames
-// from..to (monotonic ms), and its faults.
-struct Wake {
+// The wakes (each a frame with what was handled before it) among frames
+// from..to (monotonic ms), the entry's first frame left out: the dearest
+// one's CPU and its frame's, and the page faults of them all.
+struct Wakes {
     double ms = 0;
     double frameMs = 0;
     long long faults = 0;
 };
 
-Wake DearestWake(const std::vector<FrameTime>& frames, long long from, long long to)
+Wakes WakesBetween(const std::vector<FrameTime>& frames, long long from, long long to)
 {
-    Wake dearest;
+    Wakes wakes;
     for (size_t i = 1; i < frames.size(); ++i) {
         const FrameTime& frame = frames[i];
-        if (frame.at < from || frame.at > to || frame.cpuMs + frame.beforeMs <= dearest.ms)
+        if (frame.at < from || frame.at > to)
             continue;
-        dearest = { frame.cpuMs + frame.beforeMs, frame.cpuMs, frame.faults };
+        wakes.faults += std::max(frame.faults, 0LL);
+        if (frame.cpuMs + frame.beforeMs > wakes.ms) {
+            wakes.ms = frame.cpuMs + frame.beforeMs;
+            wakes.frameMs = frame.cpuMs;
+        }
     }
-    return dearest;
+    return wakes;
 }
 
 void BM_EntryAndResult(benchmark::State& state)
@@ -706,42 +718,47 @@ void BM_EntryAndResult(benchmark::State& state)
             const std::vector<FrameTime> frames = ReadFrameTimes(table.FrameTimesPath());
             if (frames.empty())
                 throw std::runtime_error("no frame times (is this a client with the KBZN_FRAME_TIMES switch?)");
-            // The entry: the dearest frame until the deal starts, and the
-            // dearest with what was handled before it (after the first
-            // frame, whose "before" is the whole start-up): the wake where
-            // the player sits down. A result's wake: the dearest frame from
-            // just before the result was seen to a second after, with what
-            // was handled before it.
+            // The entry: the dearest frame until the deal starts. The wake
+            // after the entry's first frame: the player sits down (the
+            // server deals at once). A result's wakes: from just before the
+            // result was seen to a second after, the dearest with what was
+            // handled before it, and the page faults of them all.
             double entryFrame = 0;
             for (const FrameTime& frame : frames) {
                 if (frame.at <= *dealt)
                     entryFrame = std::max(entryFrame, frame.cpuMs);
             }
-            const Wake sitDown = DearestWake(frames, 0, *dealt);
-            const Wake result = DearestWake(frames, *over - 20, *over + kWakeMs);
-            const Wake secondResult = DearestWake(frames, *secondOver - 20, *secondOver + kWakeMs);
-            // Every wake after the entry's first frame, to the third deal.
+            const FrameTime sitDown = frames.size() > 1 ? frames[1] : FrameTime {};
+            const Wakes result = WakesBetween(frames, *over - 20, *over + kWakeMs);
+            const Wakes secondResult = WakesBetween(frames, *secondOver - 20, *secondOver + kWakeMs);
+            // Every wake after the entry's first frame, to a second into the
+            // third deal: how many took over 8 ms of CPU, and how many
+            // touched memory the kernel had not backed yet.
             const long long end = *secondOver + kWakeMs;
             int over8 = 0;
+            int faulting = 0;
             int wakes = 0;
             for (size_t i = 1; i < frames.size() && frames[i].at <= end; ++i) {
                 ++wakes;
                 over8 += frames[i].cpuMs + frames[i].beforeMs > 8.0 ? 1 : 0;
+                faulting += frames[i].faults > 0 ? 1 : 0;
             }
             state.SetIterationTime(result.ms / 1000.0);
             state.counters["startup_cpu_ms"] = frames.front().beforeMs;
             state.counters["entry_cpu_ms"] = frames.front().entryMs;
             state.counters["entry_faults"] = static_cast<double>(frames.front().faults);
             state.counters["entry_frame_ms"] = entryFrame;
-            state.counters["sitdown_wake_ms"] = sitDown.ms;
+            state.counters["sitdown_wake_ms"] = sitDown.cpuMs + sitDown.beforeMs;
             state.counters["sitdown_wake_faults"] = static_cast<double>(sitDown.faults);
             state.counters["result_wake_ms"] = result.ms;
             state.counters["result_wake_frame_ms"] = result.frameMs;
-            state.counters["result_wake_faults"] = static_cast<double>(result.faults);
+            state.counters["result_faults"] = static_cast<double>(result.faults);
             state.counters["result2_wake_ms"] = secondResult.ms;
-            state.counters["result2_wake_faults"] = static_cast<double>(secondResult.faults);
+            state.counters["result2_faults"] = static_cast<double>(secondResult.faults);
             state.counters["wakes"] = wakes;
             state.counters["wakes_over_8ms"] = over8;
+            state.counters["wakes_faulting"] = faulting;
+            state.counters["load1"] = LoadAverage();
         } catch (const std::exception& error) {
             Fail(state, error);
             return;
@@ -770,6 +787,7 @@ void BM_IdleAtTable(benchmark::State& state)
             state.SetIterationTime(cpuSeconds);
             state.counters["core_pct"] = 100.0 * cpuSeconds / seconds;
             state.counters["wakeups_per_s"] = static_cast<double>(after.switches - before.switches) / seconds;
+            state.counters["load1"] = LoadAverage();
         } catch (const std::exception& error) {
             Fail(state, error);
             return;
@@ -804,6 +822,7 @@ void BM_WakeupsAfterDeal(benchmark::State& state)
             state.SetIterationTime(wakeups / 1000.0);
             state.counters["wakeups_per_s"] = wakeups;
             state.counters["core_pct"] = 100.0 * static_cast<double>(after.cpuNs - before.cpuNs) / 1e9 / seconds;
+            state.counters["load1"] = LoadAverage();
         } catch (const std::exception& error) {
             Fail(state, error);
             return;
@@ -828,6 +847,7 @@ void BM_MemoryAfterFiveDeals(benchmark::State& state)
             const double mb = static_cast<double>(ResidentKb(client)) / 1024.0;
             state.SetIterationTime(mb / 1000.0);
             state.counters["rss_mb"] = mb;
+            state.counters["load1"] = LoadAverage();
         } catch (const std::exception& error) {
             Fail(state, error);
             return;

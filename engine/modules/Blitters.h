@@ -121,6 +121,11 @@ std::vector<uint8_t> ScaleBgraNearest(const uint8_t* source, int rowLength, int 
 // does not lie inside the copy.
 bool ScaleBgraNearestPart(const uint8_t* source, int rowLength, int rows, int sourceX, int sourceY, int sourceWidth,
     int sourceHeight, int destWidth, int destHeight, const Rect& part, uint8_t* out);
+// ScaleBgraNearest of a whole width x height buffer to a size no larger
+// either way, written over the buffer's own first destWidth x destHeight
+// pixels (rows packed): the same pixels without a second buffer. False
+// (nothing written) for a larger size or arguments ScaleBgraNearest refuses.
+bool ShrinkBgraNearestInPlace(uint8_t* pixels, int width, int height, int destWidth, int destHeight);
 // Whether ScaleBgraNearest would give a copy for these arguments.
 bool ScaleBgraNearestFits(const uint8_t* source, int rowLength, int rows, int sourceX, int sourceY, int sourceWidth,
     int sourceHeight, int destWidth, int destHeight);

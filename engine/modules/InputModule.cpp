@@ -263,10 +263,13 @@ void InputModule::OnLButtonDblClk(int x, int y)
     ToViewCoords(p);
     SetStateFlag(kInputHoverRaised, false);
     SetStateFlag(kInputLeftHeld, false);
-    SendInputEvent(EVT_DBLCLICK, m_listenerId);
+    // The press before the double click: an object that takes both (a text
+    // view starts a selection at a press and picks a word at a double
+    // click) is left in the double click's state.
     SendInputEvent(EVT_LBUTTON_DOWN, m_listenerId);
-    SendInputEvent(EVT_DBLCLICK, m_state.hoveredId);
+    SendInputEvent(EVT_DBLCLICK, m_listenerId);
     SendInputEvent(EVT_LBUTTON_DOWN, m_state.hoveredId);
+    SendInputEvent(EVT_DBLCLICK, m_state.hoveredId);
 }
 
 void InputModule::OnRButtonDown(int x, int y)

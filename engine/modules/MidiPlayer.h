@@ -66,7 +66,6 @@ public:
     static constexpr uint32_t kStateEnding = 300;
 
     static constexpr uint32_t kStreamBufferSize = 1024;
-    static constexpr uint32_t kMidiMapper = 0xFFFFFFFF;
     static constexpr int kStopWaitMs = 2000;
     // Posted to the owner thread when a channel's volume changes: wParam the
     // player, lParam channel | percent << 16.
@@ -165,7 +164,6 @@ private:
     bool m_insertTempo = false;
     bool m_buffersPrepared = false;
     uint32_t m_currentBuffer = 0;
-    uint32_t m_deviceId = kMidiMapper;
     // Buffers not with the stream: back from it and not queued again, or
     // never queued.
     uint32_t m_buffersReturned = 0;

@@ -179,6 +179,25 @@ std::vector<uint8_t> ScaleBgraNearest(const uint8_t* source, int rowLength, int 
     return out;
 }
 
+bool ShrinkBgraNearestInPlace(uint8_t* pixels, int width, int height, int destWidth, int destHeight)
+{
+    if (destWidth > width || destHeight > height
+        || !ScaleArgsOk(pixels, width, height, 0, 0, width, height, destWidth, destHeight))
+        return false;
+    // Shrinking, destination row i comes from source row i or one below it,
+    // so the rows written before it (packed tighter than the source's) end
+    // before the source row it needs begins; each row is gathered into
+    // scratch first, as its own source row may start where it is written.
+    const NearestMap map(width, 0, 0, width, height, destWidth, destHeight, 0, destWidth);
+    const size_t destRow = static_cast<size_t>(destWidth) * 4;
+    std::vector<uint8_t> row(destRow);
+    for (int i = 0; i < destHeight; ++i) {
+        map.GatherRow(pixels, map.SourceRow(i), row.data());
+        std::memcpy(pixels + static_cast<size_t>(i) * destRow, row.data(), destRow);
+    }
+    return true;
+}
+
 bool ScaleBgraNearestFits(const uint8_t* source, int rowLength, int rows, int sourceX, int sourceY, int sourceWidth,
     int sourceHeight, int destWidth, int destHeight)
 {

@@ -550,14 +550,21 @@ void CanvasObject::ResizeBuffer(int width, int height)
         return;
     width = std::min(width, 0xffff);
     height = std::min(height, 0xffff);
-    // Resampling to the same size copies every pixel as it is: the buffer
-    // is kept rather than copied into new memory, which the kernel would
-    // back page by page on the first writes (a list or a text view laid out
-    // again at its size at each round's result).
-    std::vector<uint8_t> pixels = width == m_bufferWidth && height == m_bufferHeight
-        ? std::move(m_record->pixels)
-        : ResampleNearest(m_record->pixels.data(), m_bufferWidth, m_bufferHeight, 0, 0, m_bufferWidth,
-              m_bufferHeight, width, height);
+    // A canvas laid out again at its own size, or narrower or shorter (a
+    // list at each round's result, a text view making room for its scroll
+    // bar), keeps its buffer: the same size copies every pixel as it is,
+    // and a smaller one is resampled within it. A new buffer would be
+    // memory the kernel backs page by page on the first writes.
+    std::vector<uint8_t> pixels;
+    if (width == m_bufferWidth && height == m_bufferHeight) {
+        pixels = std::move(m_record->pixels);
+    } else if (width <= m_bufferWidth && height <= m_bufferHeight
+        && ShrinkBgraNearestInPlace(m_record->pixels.data(), m_bufferWidth, m_bufferHeight, width, height)) {
+        pixels = std::move(m_record->pixels);
+    } else {
+        pixels = ResampleNearest(m_record->pixels.data(), m_bufferWidth, m_bufferHeight, 0, 0, m_bufferWidth,
+            m_bufferHeight, width, height);
+    }
     pixels.resize(static_cast<size_t>(width) * height * 4, 0);
     MakeRecord(width, height, std::move(pixels));
     m_picture.SetSize(width, height);

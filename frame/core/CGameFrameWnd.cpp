@@ -84,8 +84,10 @@ CGameFrameWnd::~CGameFrameWnd()
 
 bool CGameFrameWnd::Create(std::string_view title, int width, int height, uint32_t style)
 {
-    // The frame draws its own caption and borders.
-    if (!engine::COrbitVaneWnd::Create(title, width, height, style | platform::kWindowBorderless))
+    // The frame draws its own caption and borders, and takes the desktop's
+    // double clicks (on its title and in its texts).
+    if (!engine::COrbitVaneWnd::Create(title, width, height,
+            style | platform::kWindowBorderless | platform::kWindowDoubleClicks))
         return false;
     const platform::Rect work = platform::WorkAreaRect();
     if (work.Width() > 0 && work.Height() > 0)

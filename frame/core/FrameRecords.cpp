@@ -159,7 +159,7 @@ void ScoreHistory::AddRound(std::span<const int32_t, kChairs> values, int chairC
     int slot = static_cast<int>(m_rounds % kRounds);
     for (int c = 0; c < chairs; ++c) {
         m_ring[c][slot] = values[static_cast<size_t>(c)];
-        m_totals[c] = platform::ClampedAdd(m_totals[c], values[static_cast<size_t>(c)]);
+        m_totals[c] += values[static_cast<size_t>(c)];
     }
     ++m_rounds;
 }
@@ -191,7 +191,7 @@ int32_t ScoreHistory::Entry(int chair, int slot) const
     return m_ring[chair][slot];
 }
 
-int32_t ScoreHistory::Total(int chair) const
+int64_t ScoreHistory::Total(int chair) const
 {
     if (chair < 0 || chair >= kChairs)
         return 0;

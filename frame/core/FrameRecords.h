@@ -611,13 +611,16 @@ public:
 
     // The score of the chair in ring slot `slot` (0..29); 0 outside.
     int32_t Entry(int chair, int slot) const;
-    int32_t Total(int chair) const;
+    // The chair's running total, kept wide: a round at the end of the 32-bit
+    // range leaves the sum of the rounds after it exact. Whoever shows or
+    // stores it in 32 bits holds it at the ends there.
+    int64_t Total(int chair) const;
     // Rounds recorded since the last Clear.
     int64_t RoundCount() const { return m_rounds; }
 
 private:
     int32_t m_ring[kChairs][kRounds] = {};
-    int32_t m_totals[kChairs] = {};
+    int64_t m_totals[kChairs] = {};
     int64_t m_rounds = 0;
 };
 

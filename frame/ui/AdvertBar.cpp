@@ -237,7 +237,8 @@ ScoreTable AdvertBar::BuildScoreTable()
             continue;
         ScoreTable::Row row;
         row.name = app->GetChairName(chair);
-        row.cells.push_back(std::to_string(history.Total(chair)));
+        // The tab shows 32-bit scores; a total past them stays at the end.
+        row.cells.push_back(std::to_string(std::clamp<int64_t>(history.Total(chair), INT32_MIN, INT32_MAX)));
         // Round r lies in ring slot (r - 1) mod 30.
         for (int i = 0; i < shown; ++i)
             row.cells.push_back(std::to_string(history.Entry(chair, static_cast<int>((rounds - i - 1) % kMaxRounds))));

@@ -223,7 +223,7 @@ bool ChatView::MakeEmoticon(std::string_view body)
     if (!face)
         return true;
     face->SetAnimation(name, 0, 0);
-    face->SetCopyText("#" + std::string(code));
+    face->SetCopyText(std::string("#").append(code));
     if (engine::RichTextNode* node = AppendObjectNode(face))
         LinkNode(node);
     else

@@ -2,9 +2,12 @@
 
 #include "frame/core/FrameRecords.h"
 #include "frame/core/WireReader.h"
+#include "net/DailyLog.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
+#include <utility>
 
 namespace frame {
 
@@ -74,17 +77,43 @@ std::optional<MatchPlayerDetail> ReadMatchPlayerDetail(const uint8_t* data, size
     d.matchWon = r.Int(kMatchWonAt);
     d.matchLost = r.Int(kMatchLostAt);
     d.matchDrawn = r.Int(kMatchDrawnAt);
+    // The panel shows the counts and a rate made of them: a count below 0
+    // is none a player has.
+    const std::pair<const char*, int32_t> counts[] = { { "won", d.won }, { "lost", d.lost }, { "drawn", d.drawn },
+        { "won in the match", d.matchWon }, { "lost in the match", d.matchLost },
+        { "drawn in the match", d.matchDrawn } };
+    for (const auto& [field, value] : counts) {
+        if (value < 0) {
+            net::LogMessage("notification 211241: %s %d below 0; refused", field, value);
+            return std::nullopt;
+        }
+    }
     return d;
 }
 
+namespace {
+
+constexpr const char* kNoRate = "--";
+
+bool CountsHoldARate(std::initializer_list<int> counts)
+{
+    return std::all_of(counts.begin(), counts.end(), [](int count) { return count >= 0; });
+}
+
+} // namespace
+
 std::string WinRate(int won, int lost, int drawn)
 {
+    if (!CountsHoldARate({ won, lost, drawn }))
+        return kNoRate;
     const double games = static_cast<double>(won) + lost + drawn;
     return games == 0 ? "100%" : Percent(won / games * 100);
 }
 
 std::string DisconnectRate(int disconnects, int won, int lost, int drawn)
 {
+    if (!CountsHoldARate({ disconnects, won, lost, drawn }))
+        return kNoRate;
     const double games = static_cast<double>(won) + lost + drawn;
     return games == 0 ? "0.00%" : Percent(disconnects / games * 100);
 }

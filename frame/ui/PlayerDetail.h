@@ -34,12 +34,14 @@ struct MatchPlayerDetail {
 };
 
 MatchPlayerDetail MatchDetailFromSeat(const MatchSeatRecord& seat);
-// Nothing for a body shorter than the record; texts end inside their fields.
+// Nothing for a body shorter than the record, or (logged) one with a won,
+// lost or drawn count below 0; texts end inside their fields.
 std::optional<MatchPlayerDetail> ReadMatchPlayerDetail(const uint8_t* data, size_t size);
 
-// "75.00%"; "100%" without games.
+// "75.00%"; "100%" without games; "--" when a count is below 0, which
+// makes no rate.
 std::string WinRate(int won, int lost, int drawn);
-// "50.00%"; "0.00%" without games.
+// "50.00%"; "0.00%" without games; "--" when a count is below 0.
 std::string DisconnectRate(int disconnects, int won, int lost, int drawn);
 
 // The panel's centre for a click at (x, y) on the table rectangle: it opens

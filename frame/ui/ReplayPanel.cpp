@@ -187,20 +187,23 @@ void ReplayPanel::CancelTimer()
 
 void ReplayPanel::PlayTick()
 {
-    // A loop, not a call of itself: a run of records with one stamp plays
-    // here however long it is.
+    // A loop, not a call of itself, and at most kReplayRecordsPerTurn
+    // records a turn: a long run of records with one stamp goes on in the
+    // next turn, at once, and the window draws in between.
+    int played = 0;
     while (m_playing) {
         const int64_t next = Step();
         if (next < 0)
             return; // the game is over; the play button stays as it is
         if (!m_playing)
             return; // the record paused playback (the deal was shown)
-        if (next <= m_nextTime) {
+        const bool sameStamp = next <= m_nextTime;
+        if (sameStamp && ++played < kReplayRecordsPerTurn) {
             m_nextTime = next;
             continue;
         }
         CancelTimer();
-        const uint32_t wait = static_cast<uint32_t>(std::min<int64_t>(next - m_nextTime, m_maxGap));
+        const uint32_t wait = sameStamp ? 0 : static_cast<uint32_t>(std::min<int64_t>(next - m_nextTime, m_maxGap));
         const EngineEvent tick(GetId(), EVT_REPLAY_TICK);
         m_timer = Delay(wait, &tick);
         m_nextTime = next;

@@ -47,6 +47,11 @@ namespace frame {
 class FramePopupMenu;
 
 // Private events of the panel (its buttons and its timer send them to it).
+// The most records one turn of playback plays: a run of records with one
+// stamp longer than this goes on in the next turns, one after the other,
+// so that the window draws and answers input while it plays.
+inline constexpr int kReplayRecordsPerTurn = 100;
+
 inline constexpr int EVT_REPLAY_PLAY = 80000001;
 inline constexpr int EVT_REPLAY_TICK = 80000002;
 inline constexpr int EVT_REPLAY_STOP = 80000003;

@@ -19,6 +19,7 @@
 #include "frame/core/GameNotifyHandler.h"
 #include "frame/ui/GameTableView.h"
 #include "frame/ui/MatchListBar.h"
+#include "frame/ui/PlayerDetail.h"
 #include "frame/core/HallRecords.h"
 #include "game/CMainFrame.h"
 #include "cards/CardTableView.h"
@@ -1189,7 +1190,7 @@ struct SeatsHeld {
     bool operator==(const SeatsHeld&) const = default;
 };
 
-class FriendGameSeatLists : public FriendGameSeated {
+class SeatedTable : public FriendGameSeated {
 protected:
     SeatsHeld Held() const
     {
@@ -1253,7 +1254,7 @@ protected:
 // Seat lists (211028, 211700) that would move the own player off the
 // table's four chairs are refused whole; a list that keeps him at the
 // table is taken for the table's chairs only.
-TEST_F(FriendGameSeatLists, AListThatMovesTheOwnPlayerOffTheTableIsRefused)
+TEST_F(SeatedTable, AListThatMovesTheOwnPlayerOffTheTableIsRefused)
 {
     if (!Seat())
         GTEST_SKIP() << "no video driver";
@@ -1294,7 +1295,7 @@ TEST_F(FriendGameSeatLists, AListThatMovesTheOwnPlayerOffTheTableIsRefused)
 // 211020 (a looker-on left) takes only a looker-on's record: one naming
 // the own seated player or another seated player changes nothing, one
 // naming a looker-on takes him off the list.
-TEST_F(FriendGameSeatLists, ALookerOnLeavingActsOnlyOnALookerOn)
+TEST_F(SeatedTable, ALookerOnLeavingActsOnlyOnALookerOn)
 {
     if (!Seat())
         GTEST_SKIP() << "no video driver";
@@ -1322,7 +1323,7 @@ TEST_F(FriendGameSeatLists, ALookerOnLeavingActsOnlyOnALookerOn)
 
 // The lobby's looker-on list naming the seated own user, as its init data
 // or as a looker joining, lists him once: as the seated player.
-TEST_F(FriendGameSeatLists, TheLobbyNamingTheSeatedUserAsALookerOnListsHimOnce)
+TEST_F(SeatedTable, TheLobbyNamingTheSeatedUserAsALookerOnListsHimOnce)
 {
     frame::HallInitGame init = tools::StandInLobby(platform::DesktopChannel::Desktop(), options).DefaultInitGame();
     frame::PlayerRecord ownAsLooker = init.seated.front();
@@ -1352,7 +1353,7 @@ TEST_F(FriendGameSeatLists, TheLobbyNamingTheSeatedUserAsALookerOnListsHimOnce)
 // Chat lines whose text ends in a lone lead byte (its second byte never
 // came, at the body's end or before its zero) end where they should: the
 // next line starts a line of its own.
-TEST_F(FriendGameSeatLists, AChatLineEndingInALoneLeadByteKeepsItsEnd)
+TEST_F(SeatedTable, AChatLineEndingInALoneLeadByteKeepsItsEnd)
 {
     if (!Seat())
         GTEST_SKIP() << "no video driver";
@@ -1373,6 +1374,164 @@ TEST_F(FriendGameSeatLists, AChatLineEndingInALoneLeadByteKeepsItsEnd)
     const std::string chat = Chat();
     for (const char* line : { "first\\n", "second\\n", "third\\n" })
         EXPECT_NE(chat.find(std::string("说: ") + line), std::string::npos) << line << " in " << chat;
+}
+
+// The score tab's running total is the sum of the rounds, whatever the
+// rounds before it held: a total that fits is shown as it is, after an
+// earlier round's change went to the end of the 32-bit range.
+TEST_F(SeatedTable, TheScoreTabsTotalIsTheSumOfItsRounds)
+{
+    if (!Seat())
+        GTEST_SKIP() << "no video driver";
+    const size_t own = static_cast<size_t>(options.chair);
+    const testsupport::Body start = friendtest::StartOf();
+    for (const int32_t change : { -24629833, INT32_MIN, INT32_MAX }) {
+        table::FriendResultInfo result;
+        table::FriendResultInfo::Read(friendtest::ResultBody(1), result);
+        result.base.scoreChange[own] = change;
+        std::string body(table::FriendResultInfo::kWireSize, '\0');
+        result.Write(std::span(reinterpret_cast<uint8_t*>(body.data()), body.size()));
+        Deliver({ { 211040, std::string(start.Bytes().begin(), start.Bytes().end()) },
+            { 211080, body } });
+    }
+    ASSERT_EQ(app->GetScoreHistory().RoundCount(), 3);
+    const frame::ScoreTable table = frame::AdvertBar::BuildScoreTable();
+    const std::string name = app->GetChairName(options.chair);
+    const auto row = std::find_if(table.rows.begin(), table.rows.end(), [&](const auto& r) { return r.name == name; });
+    ASSERT_NE(row, table.rows.end());
+    EXPECT_EQ(row->cells, (std::vector<std::string> { "-24629834", "2147483647", "-2147483648", "-24629833" }));
+}
+
+// What the seated client's views show of the numbers the server sends: the
+// table state (the base score and silver the info box and the round's line
+// show, the banker the deal starts from), the score history (the result
+// box's round), the award marquee and the player detail panel.
+struct NumbersShown {
+    std::vector<uint8_t> state;
+    int64_t rounds = 0;
+    size_t awardsWaiting = 0;
+    size_t awardShown = 0;
+    int detailUser = 0;
+    bool operator==(const NumbersShown&) const = default;
+};
+
+std::string Text(const std::vector<uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Each number a view would format lies within what the view shows, and a
+// rate is made of counts that are not negative: a record naming one
+// outside is refused whole, and the views stay as they were.
+TEST_F(SeatedTable, NumbersNoViewCanShowAreRefused)
+{
+    if (!Seat())
+        GTEST_SKIP() << "no video driver";
+    auto* view = dynamic_cast<game::FriendTableView*>(app->GetTableView());
+    ASSERT_NE(view, nullptr);
+    auto shown = [&] {
+        return NumbersShown { app->GetGameData().TableStateBytes(), app->GetScoreHistory().RoundCount(),
+            view->GetMarquee().GetWaiting(), view->GetMarquee().GetCurrent().size(), app->GetDetailPanelUserId() };
+    };
+    auto start = [](const std::function<void(table::FriendStartInfo&)>& spoil) {
+        table::FriendStartInfo info;
+        table::FriendStartInfo::Read(friendtest::StartBody(2, 1, 100, 5, 27), info);
+        spoil(info);
+        std::vector<uint8_t> body(table::FriendStartInfo::kWireSize);
+        info.Write(body);
+        return Text(body);
+    };
+    auto state = [](const std::function<void(table::FriendTableState&)>& spoil) {
+        table::FriendTableState s = friendtest::RunningState(1, 1, 100, 2);
+        s.header.roundCount = 2;
+        spoil(s);
+        return Text(friendtest::Bytes(s));
+    };
+    auto result = [](const std::function<void(table::FriendResultInfo&)>& spoil) {
+        table::FriendResultInfo r;
+        table::FriendResultInfo::Read(friendtest::ResultBody(1), r);
+        spoil(r);
+        std::vector<uint8_t> body(table::FriendResultInfo::kWireSize);
+        r.Write(body);
+        return Text(body);
+    };
+    auto award = [](size_t countAt, const std::vector<std::pair<size_t, int32_t>>& words) {
+        std::string body(countAt == 32 ? 36 : 48, '\0');
+        body.replace(countAt == 32 ? 0 : 4, 4, "赢家");
+        for (const auto& [at, value] : words)
+            body.replace(at, 4, Word(value));
+        return body;
+    };
+    auto matchPlayer = [](int lost) {
+        std::string body(frame::MatchPlayerDetail::kSize, '\0');
+        body.replace(0, 4, Word(10002));
+        body.replace(80, 4, Word(1));
+        body.replace(84, 4, Word(lost));
+        return body;
+    };
+    struct Case {
+        const char* what;
+        uint32_t id;
+        std::string body;
+    };
+    const Case cases[] = {
+        { "a base score of 2^31 - 1", 211040, start([](auto& i) { i.baseScore = INT32_MAX; }) },
+        { "a base silver of -1", 211040, start([](auto& i) { i.baseSilver = -1; }) },
+        { "banker -1 in round 2", 211040, start([](auto& i) { i.banker = -1; }) },
+        { "a table state's base score of -2^31", 211160, state([](auto& s) { s.header.baseScore = INT32_MIN; }) },
+        { "a table state's banker -1 in round 2", 211160, state([](auto& s) { s.header.banker = -1; }) },
+        { "the next round's base score -2^31", 211080, result([](auto& r) { r.baseAmount = INT32_MIN; }) },
+        { "the next round's base silver 2^31 - 1", 211080,
+            result([](auto& r) { r.base.baseSilverRecomputed = INT32_MAX; }) },
+        { "a win streak of -2^31", 404000, award(32, { { 32, INT32_MIN } }) },
+        { "a win streak of 0", 404000, award(32, { { 32, 0 } }) },
+        { "a bonus award of -5 bonuses", 406001, award(36, { { 36, -5 }, { 40, 100 }, { 44, 1 } }) },
+        { "a rounds award of -100 silver", 406004, award(36, { { 36, 10 }, { 40, -100 }, { 44, 1 } }) },
+        { "a rounds award of 2^31 - 1 double rounds", 406004, award(36, { { 36, 10 }, { 40, 100 }, { 44, INT32_MAX } }) },
+        { "a match player who lost -4", 211241, matchPlayer(-4) },
+    };
+    const NumbersShown before = shown();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Deliver({ { c.id, c.body } });
+        EXPECT_TRUE(shown() == before);
+    }
+    // The same records with numbers the views show are taken.
+    Deliver({ { 404000, award(32, { { 32, 5 } }) }, { 406004, award(36, { { 36, 10 }, { 40, 100 }, { 44, 1 } }) },
+        { 211241, matchPlayer(4) }, { 211040, start([](auto&) {}) } });
+    EXPECT_EQ(view->GetMarquee().GetCurrent().size() + view->GetMarquee().GetWaiting() > 1, true);
+    EXPECT_EQ(app->GetDetailPanelUserId(), 10002);
+    EXPECT_EQ(app->GetGameData().GetTableState().header.roundCount, 2);
+    Deliver({ { 211080, result([](auto&) {}) } });
+    EXPECT_EQ(app->GetScoreHistory().RoundCount(), before.rounds + 1);
+}
+
+// The award marquee keeps a reader's worth of lines waiting: a flood of
+// awards leaves the newest waiting, the oldest dropped.
+TEST_F(SeatedTable, TheAwardMarqueeKeepsAReadersWorthOfLines)
+{
+    if (!Seat())
+        GTEST_SKIP() << "no video driver";
+    auto* view = dynamic_cast<game::FriendTableView*>(app->GetTableView());
+    ASSERT_NE(view, nullptr);
+    std::vector<std::pair<uint32_t, std::string>> awards;
+    for (int i = 1; i <= 1000; ++i) {
+        std::string body(36, '\0');
+        body.replace(0, 4, "赢家");
+        body.replace(32, 4, Word(i));
+        awards.emplace_back(404000, body);
+    }
+    Deliver(awards);
+    const game::AwardMarquee& marquee = view->GetMarquee();
+    EXPECT_EQ(marquee.GetWaiting(), game::kMarqueeWaitingMax);
+    // The line that scrolls is the first; the last one pushed waits.
+    auto rounds = [](const game::MarqueeLine& line) {
+        std::string all;
+        for (const game::MarqueeSegment& segment : line)
+            all += segment.text;
+        return all;
+    };
+    EXPECT_NE(rounds(marquee.GetCurrent()).find(" 1 "), std::string::npos) << rounds(marquee.GetCurrent());
 }
 
 } // namespace

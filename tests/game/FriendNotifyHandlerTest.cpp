@@ -257,6 +257,8 @@ TEST_F(FriendNotifyHandlerTest, TableStateRoundTripsThroughTheBody)
     table::FriendTableState::Read(pattern, sent);
     table::FriendStartInfo& head = sent.header;
     head.roundCount = 7;
+    head.baseScore = 5;
+    head.baseSilver = 200;
     head.banker = 1;
     head.currentChair = 2;
     head.friendChair = 3;

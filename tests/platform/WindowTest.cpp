@@ -427,6 +427,64 @@ TEST_F(WindowTest, MouseEventsBecomeButtonAndMoveRecords)
     EXPECT_EQ(events[1].message, kWmMouseMove);
 }
 
+// The desktop numbers the presses of a run of clicks. A window that takes
+// double clicks gets the even ones of the left button as double clicks; any
+// other window, and the other buttons, get plain presses.
+TEST_F(WindowTest, TheDesktopsDoubleClicksReachOnlyAWindowThatTakesThem)
+{
+    std::vector<WindowEvent> taken; // before the window, which reports its end to it
+    Window takes;
+    takes.SetEventHandler([&](const WindowEvent& e) { taken.push_back(e); });
+    ASSERT_TRUE(takes.Create("双击", 100, 80, kWindowDoubleClicks));
+    Settle();
+    taken.clear();
+    auto press = [](uint32_t id, uint8_t button, uint8_t clicks) {
+        for (const bool down : { true, false }) {
+            SDL_Event e {};
+            e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.windowID = id;
+            e.button.button = button;
+            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = clicks;
+            e.button.x = 5 + clicks;
+            e.button.y = 6;
+            SDL_PushEvent(&e);
+        }
+    };
+    struct Case {
+        uint8_t button, clicks;
+        uint32_t taking, plain; // the press as each window gets it
+    } cases[] = {
+        { SDL_BUTTON_LEFT, 1, kWmLButtonDown, kWmLButtonDown },
+        { SDL_BUTTON_LEFT, 2, kWmLButtonDblClk, kWmLButtonDown },
+        { SDL_BUTTON_LEFT, 3, kWmLButtonDown, kWmLButtonDown },
+        { SDL_BUTTON_LEFT, 4, kWmLButtonDblClk, kWmLButtonDown },
+        { SDL_BUTTON_RIGHT, 2, kWmRButtonDown, kWmRButtonDown },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.button) + " " + std::to_string(c.clicks));
+        taken.clear();
+        events.clear();
+        press(takes.SdlWindowId(), c.button, c.clicks);
+        press(window.SdlWindowId(), c.button, c.clicks);
+        Pump();
+        ASSERT_EQ(taken.size(), 2u);
+        EXPECT_EQ(taken[0].message, c.taking);
+        EXPECT_EQ(taken[0].x, 5 + c.clicks);
+        EXPECT_EQ(taken[0].keyFlags, c.button == SDL_BUTTON_LEFT ? kMkLButton : kMkRButton);
+        EXPECT_EQ(taken[1].message, c.button == SDL_BUTTON_LEFT ? kWmLButtonUp : kWmRButtonUp);
+        const auto input = Input();
+        ASSERT_EQ(input.size(), 2u);
+        EXPECT_EQ(input[0].message, c.plain);
+    }
+    // A run of clicks stays within a few pixels, unless the user says
+    // otherwise.
+    if (!std::getenv("SDL_MOUSE_DOUBLE_CLICK_RADIUS")) {
+        ASSERT_NE(SDL_GetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS), nullptr);
+        EXPECT_EQ(std::string(SDL_GetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS)), "4");
+    }
+}
+
 TEST_F(WindowTest, WheelCarriesPointAndDeltaAndModifiersReachMouseFlags)
 {
     window.SetPosition(100, 50);

@@ -219,8 +219,11 @@ frame::HallInitGame StandInLobby::DefaultInitGame() const
     init.room.SetAdvertHost(o.advertHost);
     init.room.SetNotifyHost(o.notifyHost);
     std::string levels;
-    for (std::string_view title : tools::kLevelTitles)
-        levels += (levels.empty() ? "" : "|") + std::string(title);
+    for (std::string_view title : tools::kLevelTitles) {
+        if (!levels.empty())
+            levels += '|';
+        levels += title;
+    }
     init.room.MutableBytes()[frame::RoomInfo::kHasRoomTexts] = 1;
     std::copy_n(levels.begin(), std::min(levels.size(), init.roomText.size() - 1), init.roomText.begin());
     init.table.SetTableNo(o.tableNo);

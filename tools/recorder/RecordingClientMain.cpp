@@ -99,8 +99,10 @@ private:
             std::vector<int> ids(play.cards, play.cards + std::clamp(play.count, 0, table::kMaxPlayCards));
             std::sort(ids.begin(), ids.end());
             line += std::to_string(view->GetLastPlayChair());
-            for (const int id : ids)
-                line += " " + std::to_string(id);
+            for (const int id : ids) {
+                line += ' ';
+                line += std::to_string(id);
+            }
         }
         const int revealed = data->GetTableState().friendRevealed;
         line += "; turn " + std::to_string(data->GetTableWord56());

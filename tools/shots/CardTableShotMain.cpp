@@ -221,7 +221,7 @@ int main(int argc, char** argv)
         Deal(*view);
         ShowTurn(*view, app.state);
         ok = tools::PumpUntilDrawn("cardtable-shot", host) && ok;
-        const std::string path = tools::SuffixedPath(args.out, "-" + std::to_string(i + 1));
+        const std::string path = tools::SuffixedPath(args.out, std::string("-").append(std::to_string(i + 1)));
         if (!SaveCrop(*paint, path, size.width, size.height)) {
             std::fprintf(stderr, "cardtable-shot: cannot write %s\n", path.c_str());
             return 1;

@@ -296,7 +296,7 @@ void DrawCardSkin(SkinFiles& skin, platform::FontRenderer& font)
     // show the same cards.
     for (const Size size : { Size { 71, 96 }, Size { 82, 110 }, Size { 98, 132 }, Size { 50, 68 } }) {
         const std::string plain = std::to_string(size.w) + "x" + std::to_string(size.h);
-        const std::string under = "_" + std::to_string(size.w) + "_" + std::to_string(size.h);
+        const std::string under = std::string("_").append(std::to_string(size.w)).append("_").append(std::to_string(size.h));
         const engine::PictureData faces = ToPicture(Sheet([&](int face) { return CardFace(font, size.w, size.h, face); }));
         const engine::PictureData back = ToPicture({ CardBack(size.w, size.h) });
         for (const std::string& part : { plain, under }) {

@@ -1069,8 +1069,13 @@ void AddEmoticons(SkinFiles& skin, platform::FontRenderer& font)
     // The index the chat box fills its picker from: "name=number" entries
     // separated by '|', in the order of the emoticon table.
     std::string index;
-    for (size_t i = 0; i < std::size(kEmoticons); ++i)
-        index += (i ? "|" : "") + std::string(kEmoticons[i].name) + "=" + std::to_string(i + 1);
+    for (size_t i = 0; i < std::size(kEmoticons); ++i) {
+        if (i)
+            index += '|';
+        index += kEmoticons[i].name;
+        index += '=';
+        index += std::to_string(i + 1);
+    }
     skin.entries[kSkinFacePack].emplace_back("表情索引.text", std::vector<uint8_t>(index.begin(), index.end()));
 }
 

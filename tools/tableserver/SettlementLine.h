@@ -15,8 +15,11 @@ template <class Words>
 std::string WordRow(const Words& words)
 {
     std::string text;
-    for (const int w : words)
-        text += (text.empty() ? "" : " ") + std::to_string(w);
+    for (const int w : words) {
+        if (!text.empty())
+            text += ' ';
+        text += std::to_string(w);
+    }
     return text;
 }
 

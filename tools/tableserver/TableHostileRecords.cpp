@@ -23,6 +23,13 @@ constexpr uint32_t kScoresId = 211030;
 constexpr uint32_t kOpenHoursId = 211137;
 constexpr uint32_t kSeatChatId = 201210;
 constexpr uint32_t kTableChatId = 211200;
+constexpr uint32_t kSeatListId = 211028;
+constexpr uint32_t kChairListId = 211700;
+constexpr uint32_t kLookerLeftId = 211020;
+constexpr uint32_t kWinStreakId = 404000;
+constexpr uint32_t kPlayerDetailId = 211241;
+// A player record of the seat lists.
+constexpr size_t kHostilePlayerRecordSize = 136;
 // The play phase of a running round, as the start record's status says it.
 constexpr int kRunningPlayPhase = 0x1 | 0x100;
 
@@ -89,6 +96,10 @@ bool ParseHostileRecords(const std::string& text, unsigned& out)
             bits |= kHostileMoney;
         else if (name == "chat")
             bits |= kHostileChat;
+        else if (name == "seats")
+            bits |= kHostileSeats;
+        else if (name == "numbers")
+            bits |= kHostileNumbers;
         else if (name == "all")
             bits |= kHostileAllRecords;
         else
@@ -125,6 +136,12 @@ std::vector<HostileRecord> HostileStarts(const std::string& start)
             { "an own card 1000", ownCard(1000) },
             { "an own card 2^31 - 1", ownCard(INT_MAX) },
             { "an own card -2^31", ownCard(INT_MIN) },
+            { "a base score of 2^31 - 1", [](Info& info) { info.baseScore = INT_MAX; } },
+            { "a banker of -1 in round 2",
+                [](Info& info) {
+                    info.banker = -1;
+                    info.roundCount = 2;
+                } },
         });
 }
 
@@ -186,6 +203,7 @@ std::vector<HostileRecord> HostileResults(const std::string& result)
             { "a bomb count 2^31 - 1", bombCount },
             { "27 copies of one card a hand", copies },
             { "titles with no end", endless },
+            { "the next round's base score -2^31", [](Result& r) { r.baseAmount = INT_MIN; } },
         });
 }
 
@@ -223,6 +241,40 @@ std::vector<HostileRecord> HostileChats(int32_t userId, int32_t chair)
     return {
         { kSeatChatId, "a seat's line of 297 bytes", seat + LongChatText() },
         { kTableChatId, "a table line of 297 bytes", table + LongChatText() },
+        { kSeatChatId, "a seat's line ending in a lone lead byte", seat + "line\xD6" },
+    };
+}
+
+std::vector<HostileRecord> HostileSeats(int32_t userId, int32_t tableNo)
+{
+    // A player record: user id, table and chair.
+    auto player = [&](int32_t user, int32_t at) {
+        return RecordOfWords({ { 0, user }, { 12, tableNo }, { 16, at } }, kHostilePlayerRecordSize);
+    };
+    constexpr int32_t kOffTable = 4;
+    std::string seats = RecordOfWords({ { 4, tableNo }, { 8, kOffTable + 1 } }, 64);
+    for (int32_t c = 0; c <= kOffTable; ++c) {
+        const int32_t user = c == kOffTable ? userId : userId + 100 + c;
+        platform::ByteWriter(Out(seats)).Int(12 + 4 * static_cast<size_t>(c), user);
+    }
+    for (int32_t c = 0; c <= kOffTable; ++c)
+        seats += player(c == kOffTable ? userId : userId + 100 + c, c);
+    std::string chairs = RecordOfWords({ { 8, tableNo }, { 12, kOffTable }, { 16, 1 } }, 68) + player(userId, kOffTable);
+    return {
+        { kSeatListId, "five players, the own user at chair 4", seats },
+        { kChairListId, "the own chair 4", chairs },
+        { kLookerLeftId, "the seated own user left as a looker-on", RecordOfWords({ { 0, userId } }, 4) },
+    };
+}
+
+std::vector<HostileRecord> HostileNumbers(int32_t userId)
+{
+    std::string streak = RecordOfWords({ { 32, INT_MIN } }, 36);
+    streak.replace(0, 6, "winner");
+    return {
+        { kWinStreakId, "a win streak of -2^31 rounds", streak },
+        { kPlayerDetailId, "a player who lost -4 rounds",
+            RecordOfWords({ { 0, userId + 1 }, { 80, 1 }, { 84, -4 } }, 160) },
     };
 }
 

@@ -20,11 +20,13 @@ enum HostileRecordKind : unsigned {
     kHostileResult = 1u << 2, // 211080 before the true one
     kHostileMoney = 1u << 3,  // 211600, 211510, 211030 at a person's turn; 211137 after the result
     kHostileChat = 1u << 4,   // 201210, 211200 at a person's turn
-    kHostileAllRecords = (1u << 5) - 1,
+    kHostileSeats = 1u << 5,  // 211028, 211700, 211020 at a person's turn
+    kHostileNumbers = 1u << 6, // 404000, 211241 at a person's turn
+    kHostileAllRecords = (1u << 7) - 1,
 };
 
-// "start", "state", "result", "money", "chat" or "all", several joined by
-// commas; false (and out unchanged) for anything else.
+// "start", "state", "result", "money", "chat", "seats", "numbers" or "all",
+// several joined by commas; false (and out unchanged) for anything else.
 bool ParseHostileRecords(const std::string& text, unsigned& out);
 
 struct HostileRecord {
@@ -42,8 +44,15 @@ std::vector<HostileRecord> HostileResults(const std::string& result);
 // Money and score notices about the player at the chair, with values no
 // balance or score holds.
 std::vector<HostileRecord> HostileMoney(int32_t userId, int32_t chair);
-// Chat lines of more than 255 bytes, a two-byte character across byte 255.
+// Chat lines of more than 255 bytes, a two-byte character across byte 255,
+// and a line ending in a lone lead byte, its second byte missing.
 std::vector<HostileRecord> HostileChats(int32_t userId, int32_t chair);
+// Seat lists that move the player off the table's four chairs, and a
+// looker-on's departure naming him, seated.
+std::vector<HostileRecord> HostileSeats(int32_t userId, int32_t tableNo);
+// An award and a player's details with counts no view shows: a win streak
+// of -2^31 rounds, a player who lost -4 rounds.
+std::vector<HostileRecord> HostileNumbers(int32_t userId);
 // The room's open hours (the room is closed now) with times of ±2^31.
 HostileRecord HostileOpenHours();
 

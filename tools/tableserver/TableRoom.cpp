@@ -753,7 +753,7 @@ void Table::SendHostile(int chair, const std::vector<HostileRecord>& records)
 // notices and chat lines no table holds, in the middle of the deal.
 void Table::MaybeSendHostileRecords(int nextChair)
 {
-    if (m_sentHostileRecords || !RewritesRecords(kHostileState | kHostileMoney | kHostileChat)
+    if (m_sentHostileRecords || !RewritesRecords(kHostileState | kHostileMoney | kHostileChat | kHostileSeats | kHostileNumbers)
         || m_movesInDeal < m_options.hostileAfterMoves || nextChair < 0 || nextChair >= 4
         || !m_seats[nextChair].person)
         return;
@@ -765,6 +765,10 @@ void Table::MaybeSendHostileRecords(int nextChair)
         SendHostile(nextChair, HostileMoney(userId, nextChair));
     if (RewritesRecords(kHostileChat))
         SendHostile(nextChair, HostileChats(userId, nextChair));
+    if (RewritesRecords(kHostileSeats))
+        SendHostile(nextChair, HostileSeats(userId, m_options.tableNumber));
+    if (RewritesRecords(kHostileNumbers))
+        SendHostile(nextChair, HostileNumbers(userId));
 }
 
 } // namespace tools

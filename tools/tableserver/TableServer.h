@@ -51,10 +51,11 @@ struct TableServerOptions {
 //   --hostile-records K  in the first deal the person is sent records no
 //                        table holds (see TableHostileRecords.h): start
 //                        (before the true round start), result (before
-//                        the true result), state, money and chat (at the
-//                        first person's turn after --hostile-after moves;
-//                        money also the room's open hours after the
-//                        result), several joined by commas, or all
+//                        the true result), state, money, chat, seats and
+//                        numbers (at the first person's turn after
+//                        --hostile-after moves; money also the room's open
+//                        hours after the result), several joined by
+//                        commas, or all
 //   --message-box TEXT   a server message box (210530) with the text (UTF-8)
 //                        to each person at the table as the first deal
 //                        starts; again for more boxes, sent in order

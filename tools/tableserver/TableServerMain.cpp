@@ -124,8 +124,10 @@ std::string Ids(const table::PlayRecord& play)
     std::vector<int> ids(play.cards, play.cards + std::clamp(play.count, 0, table::kMaxPlayCards));
     std::sort(ids.begin(), ids.end());
     std::string text;
-    for (const int id : ids)
-        text += " " + std::to_string(id);
+    for (const int id : ids) {
+        text += ' ';
+        text += std::to_string(id);
+    }
     return text;
 }
 

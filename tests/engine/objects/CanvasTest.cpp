@@ -3,12 +3,16 @@
 
 #include "HostFixture.h"
 
+#include "engine/modules/Blitters.h"
 #include "engine/text/TextRenderer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 using namespace engine;
 using namespace objectstest;
@@ -79,26 +83,39 @@ TEST_F(Canvases, MakePixelAndColourKey)
 }
 
 // A list or a text view is laid out again at its own size at every round's
-// result: the resize keeps the canvas's pixels, and their memory, rather
-// than copying them into a new buffer the kernel must back page by page.
-TEST_F(Canvases, ResizingToItsOwnSizeKeepsItsBuffer)
+// result, and a text view grows narrower once its scroll bar shows: such a
+// resize keeps the canvas's buffer, and its memory, rather than resampling
+// into a new buffer the kernel must back page by page. The pixels are the
+// scaler's, whatever the buffer.
+TEST_F(Canvases, ResizingToNoLargerSizeKeepsItsBufferAndGivesTheScalersPixels)
 {
-    CanvasObject* c = Canvas(300, 200, 0xffffff);
-    c->SetPixel(7, 5, 0x123456);
-    c->SetColourKey(0xffffff);
-    const uint8_t* before = c->GetPixels();
-    c->ResizeBuffer(300, 200);
-    EXPECT_EQ(c->GetPixels(), before);
-    EXPECT_EQ(c->GetBufferWidth(), 300);
-    EXPECT_EQ(c->GetBufferHeight(), 200);
-    EXPECT_EQ(c->GetColourKey(), kNoColourKey) << "the record is made anew, as by any resize";
-    EXPECT_EQ(c->GetPixel(7, 5), 0x123456u);
-    EXPECT_EQ(c->GetPixel(8, 5), 0xffffffu);
-    // Another size still resamples into a buffer of that size.
-    c->ResizeBuffer(600, 200);
-    EXPECT_EQ(c->GetBufferWidth(), 600);
-    EXPECT_EQ(c->GetPixel(14, 5), 0x123456u);
-    EXPECT_EQ(c->GetPixel(15, 5), 0x123456u);
+    struct Case {
+        int width, height;
+        bool keepsBuffer;
+    } cases[] = {
+        { 301, 203, true },  // its own size
+        { 284, 203, true },  // narrower (a scroll bar's room)
+        { 301, 120, true },  // shorter
+        { 97, 41, true },    // a third of each
+        { 1, 1, true },
+        { 301, 204, false }, // a row taller
+        { 602, 100, false }, // wider, shorter
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.width) + "x" + std::to_string(k.height));
+        CanvasObject* c = Canvas(301, 203, 0xffffff);
+        uint8_t* pixels = c->GetPixels();
+        for (size_t i = 0; i < size_t { 301 } * 203 * 4; ++i)
+            pixels[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+        const std::vector<uint8_t> expected
+            = ResampleNearest(pixels, 301, 203, 0, 0, 301, 203, k.width, k.height);
+        c->ResizeBuffer(k.width, k.height);
+        EXPECT_EQ(c->GetPixels() == pixels, k.keepsBuffer);
+        ASSERT_EQ(c->GetBufferWidth(), k.width);
+        ASSERT_EQ(c->GetBufferHeight(), k.height);
+        EXPECT_EQ(c->GetColourKey(), kNoColourKey) << "the record is made anew, as by any resize";
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), c->GetPixels()));
+    }
 }
 
 TEST_F(Canvases, LinesAndRectangles)

@@ -733,7 +733,8 @@ TEST(RoundResults, MatchRoundSetsMatchSeatsFromTheirBeforeColumns)
 
 // Scores and silver are added wide and stay at the end of the range a sum
 // past it reaches (never wrapping to the other end); a round counter at the
-// top of its range stays there instead of turning negative.
+// top of its range stays there instead of turning negative. The score
+// history's totals are kept wide: the exact sums.
 TEST(RoundResults, ExtremeScoresAndCountersStayAtTheEndsOfTheRange)
 {
     TestStore store;
@@ -755,8 +756,8 @@ TEST(RoundResults, ExtremeScoresAndCountersStayAtTheEndsOfTheRange)
     EXPECT_EQ(store.GetSeatPlayer(0)->Score(), INT32_MAX);
     EXPECT_EQ(store.GetSeatPlayer(1)->Silver(), INT32_MIN);
     EXPECT_EQ(store.GetSeatPlayer(0)->Played(), INT32_MAX);
-    EXPECT_EQ(store.GetScoreHistory().Total(0), INT32_MAX);
-    EXPECT_EQ(store.GetScoreHistory().Total(1), INT32_MIN);
+    EXPECT_EQ(store.GetScoreHistory().Total(0), int64_t { INT32_MAX } + 1000000);
+    EXPECT_EQ(store.GetScoreHistory().Total(1), int64_t { INT32_MIN } - 1);
 }
 
 TEST(RoundResults, ScoreRingOverwritesTheOldestRoundAndTotalsKeepGrowing)

@@ -32,7 +32,10 @@ struct RateCase {
 TEST(DetailRates, NoGamesDivideByNothing)
 {
     for (const RateCase& c : { RateCase { 3, 1, 0, 2, "75.00%", "50.00%" }, RateCase { 0, 0, 0, 5, "100%", "0.00%" },
-             RateCase { 1, 1, 1, 1, "33.33%", "33.33%" }, RateCase { 0, 7, 0, 0, "0.00%", "0.00%" } }) {
+             RateCase { 1, 1, 1, 1, "33.33%", "33.33%" }, RateCase { 0, 7, 0, 0, "0.00%", "0.00%" },
+             // A count below 0 makes no rate.
+             RateCase { 5, -4, 0, 0, "--", "--" }, RateCase { 3, 1, 0, -2, "75.00%", "--" },
+             RateCase { INT32_MIN, 0, 0, 0, "--", "--" } }) {
         EXPECT_EQ(WinRate(c.won, c.lost, c.drawn), c.winRate) << c.won << "/" << c.lost << "/" << c.drawn;
         EXPECT_EQ(DisconnectRate(c.disconnects, c.won, c.lost, c.drawn), c.disconnectRate);
     }

@@ -328,13 +328,28 @@ TEST_F(Replay, RecordsPlayAtTheirRecordedSpacingWithNoWaitLongerThanTheMaxGap)
     }
 }
 
-TEST_F(Replay, AGameOfOneStampPlaysInOneTickWithoutDeepeningTheStack)
+// A game of one stamp plays without deepening the stack, and over turns:
+// each turn plays at most kReplayRecordsPerTurn records, and the engine
+// draws and takes input between them, down to the last record.
+TEST_F(Replay, AGameOfOneStampPlaysOverTurnsWithoutDeepeningTheStack)
 {
     // Far more records than a call per record would survive on the stack.
     constexpr size_t kCount = 300000;
     std::vector<Rec> records(kCount, Rec { 250, 5 });
     ReplayRecorder* r = Opened(records);
+    const size_t opened = PlayedCount();
     Press(r, EVT_REPLAY_PLAY);
+    size_t before = PlayedCount();
+    EXPECT_LE(before - opened, static_cast<size_t>(kReplayRecordsPerTurn));
+    size_t turns = 1;
+    while (PlayedCount() < kCount && turns <= kCount) {
+        Frame(1);
+        ++turns;
+        EXPECT_LE(PlayedCount() - before, static_cast<size_t>(kReplayRecordsPerTurn));
+        if (PlayedCount() - before > static_cast<size_t>(kReplayRecordsPerTurn))
+            break;
+        before = PlayedCount();
+    }
     EXPECT_EQ(PlayedCount(), kCount);
     EXPECT_EQ(r->GetPlayedCount(), static_cast<int>(kCount));
     EXPECT_FALSE(r->GetNextButton()->IsInputEnabled());

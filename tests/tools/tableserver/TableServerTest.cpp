@@ -962,16 +962,18 @@ TEST(TableHostileRecordsTest, RewrittenRecordsComeAtTheirMomentsBeforeTheTrueOne
     auto count = [&](uint32_t id) { return std::count(ids.begin(), ids.end(), id); };
     auto first = [&](uint32_t id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
     auto last = [&](uint32_t id) { return ids.rend() - std::find(ids.rbegin(), ids.rend(), id) - 1; };
-    EXPECT_EQ(count(kRoundStart), 8);
+    EXPECT_EQ(count(kRoundStart), 10);
     EXPECT_EQ(count(211160), 4);
     EXPECT_EQ(count(211600), 3);
     EXPECT_EQ(count(211510), 3);
     EXPECT_EQ(count(211030), 1);
-    EXPECT_EQ(count(201210), 1);
+    EXPECT_EQ(count(201210), 2);
     EXPECT_EQ(count(211200), 1);
-    EXPECT_EQ(count(kRoundResult), 6);
+    for (const uint32_t id : { 211028u, 211700u, 211020u, 404000u, 211241u })
+        EXPECT_EQ(count(id), 1) << id;
+    EXPECT_EQ(count(kRoundResult), 7);
     EXPECT_EQ(count(211137), 1);
-    EXPECT_EQ(sent.size(), 26u);
+    EXPECT_EQ(sent.size(), 35u);
     for (const auto& [chair, id] : sent)
         EXPECT_EQ(chair, 2) << id;
 
@@ -1005,7 +1007,9 @@ TEST(TableHostileRecordsTest, RewrittenRecordsComeAtTheirMomentsBeforeTheTrueOne
     EXPECT_LT(last(211200), last(kThrown));
     EXPECT_LT(last(kRoundResult), first(211137));
     const auto seat = client.Notifications(201210);
-    ASSERT_EQ(seat.size(), 1u);
+    ASSERT_EQ(seat.size(), 2u);
     EXPECT_EQ(seat[0]->message.body.size(), 48u + 297u);
     EXPECT_EQ(static_cast<uint8_t>(seat[0]->message.body[48 + 255]), 0xD6);
+    EXPECT_EQ(static_cast<uint8_t>(seat[1]->message.body.back()), 0xD6);
+    EXPECT_LT(last(211241), last(kThrown));
 }
