@@ -2,8 +2,9 @@
 // lobby's data and the welcome bring about (the idle kick armed, the advert
 // page and the room's notice loaded, the window in front), the advert
 // page's own links, the complaint button and the user list reaching the
-// lobby, calls of players the client holds no record of, and the boards and
-// score tab that the entry fills in.
+// lobby, calls of players the client holds no record of, the boards and
+// score tab that the entry fills in, the lobby's figure pictures where the
+// skin has none, and the splitter's arrows.
 
 #include "tests/game/LobbyClientHost.h"
 

@@ -3,8 +3,9 @@
 // as the caption, the room's notice fetched by its period and no pulse),
 // the match's own requests on the settable clock (after the opening fade,
 // and the round check 15 seconds after a round's table), the quit board of
-// a running match, a match end that cuts the opening short, and the
-// result box's two answers drawn by the build's skin.
+// a running match, a match end that cuts the opening short, the result
+// box's two answers drawn by the build's skin, no round check once the round
+// has ended, and the lobby's figure pictures where the skin has none.
 #include "tests/game/LobbyClientHost.h"
 
 #include "engine/controls/widgets/ImageButton.h"
@@ -21,6 +22,12 @@
 #include "frame/ui/SystemInfoBox.h"
 #include "platform/OpenExternal.h"
 #include "tools/pack/PackWriter.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace clienttest {
 namespace {

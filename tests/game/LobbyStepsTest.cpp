@@ -25,6 +25,10 @@
 #include "platform/HtmlView.h"
 #include "tests/game/FriendBodies.h"
 
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
