@@ -278,7 +278,9 @@ int CardHand::LayoutSeatCards(int chair)
         if (!ownRow)
             cards[k]->order = k;
         cards[k]->count = n;
-        cards[k]->Update();
+        // The other rows are ordered and drawn once, below.
+        if (ownRow)
+            cards[k]->Update();
     }
     if (!ownRow)
         ArrangeCards(chair);

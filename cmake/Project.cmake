@@ -57,6 +57,14 @@ if(KBZN_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
     -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # Pixel loops stay out of coverage (fuzz/coverage-ignore.txt says why).
+  # Neither ninja nor ccache reads the list, so its digest is put on the
+  # command line: a changed list recompiles what it covers.
+  set(coverage_ignore ${PROJECT_SOURCE_DIR}/fuzz/coverage-ignore.txt)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${coverage_ignore})
+  file(MD5 ${coverage_ignore} coverage_ignore_digest)
+  add_compile_options(-fsanitize-coverage-ignorelist=${coverage_ignore}
+    -DKBZN_COVERAGE_IGNORE=${coverage_ignore_digest})
 endif()
 
 # The test command's trees compile each target's sources eight to a

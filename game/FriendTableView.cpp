@@ -626,7 +626,11 @@ void FriendTableView::DealStep()
     if (!chair)
         return;
     LayoutDealtCards(*chair);
-    SortOwnHand();
+    // Every card comes off the stacked pile, so only a card dealt to the own
+    // seat changes the own hand's order; sorting it after each of the
+    // others' cards would lay the hand out again for nothing.
+    if (*chair == MyChair())
+        SortOwnHand();
     if (m_deal.Dealt())
         SettleDealtHands();
 }

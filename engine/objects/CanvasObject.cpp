@@ -128,7 +128,8 @@ void CanvasObject::Clear()
         return;
     const uint32_t key = GetColourKey();
     if (key == m_background) {
-        std::fill(m_record->pixels.begin(), m_record->pixels.end(), 0);
+        // A byte value, so that the fill is one memset.
+        std::fill(m_record->pixels.begin(), m_record->pixels.end(), uint8_t { 0 });
     } else {
         const uint32_t pixel = MakePixel(m_background, key);
         for (size_t i = 0; i + 4 <= m_record->pixels.size(); i += 4)
