@@ -13,7 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
 #include "tools/testhost/TestHost.h"
-#include "tests/frame/core/SkinFigureNames.h"
+#include "tools/testhost/SkinFigureNames.h"
 #include "tests/frame/core/StubGameState.h"
 #include "tests/support/RecordingSounds.h"
 
@@ -46,7 +46,7 @@ public:
     {
         if (!mainView) {
             mainView = &hostRoot;
-            figureNames = std::make_unique<frametest::SkinFigureNames>(hostRoot);
+            figureNames = std::make_unique<tools::SkinFigureNames>(hostRoot);
             AttachMainView(hostRoot, *figureNames);
         }
         AttachTableView(view, &view);
@@ -55,7 +55,7 @@ public:
     int chairs = 4;
     bool recordsReplays = false;
     engine::RectObject* mainView = nullptr;
-    std::unique_ptr<frametest::SkinFigureNames> figureNames;
+    std::unique_ptr<tools::SkinFigureNames> figureNames;
     GameState* state = nullptr;
     GameConnection* connection = nullptr;
 };

@@ -16,7 +16,7 @@
 #include "engine/objects/SpriteObject.h"
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
-#include "tests/frame/core/SkinFigureNames.h"
+#include "tools/testhost/SkinFigureNames.h"
 #include "tools/testhost/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +82,7 @@ protected:
     // the host without the game's application.
     std::string GetCharacterImageName(int figure, int size) const override
     {
-        return frametest::SkinFigureNames(*const_cast<Fake*>(this)).GetCharacterImageName(figure, size);
+        return tools::SkinFigureNames(*const_cast<Fake*>(this)).GetCharacterImageName(figure, size);
     }
     void PlayBoardSound(std::string_view name) override { sounds.emplace_back(name); }
 };

@@ -11,7 +11,7 @@
 #include "game/FriendTableView.h"
 #include "platform/Clock.h"
 #include "tools/testhost/TestHost.h"
-#include "tests/frame/core/SkinFigureNames.h"
+#include "tools/testhost/SkinFigureNames.h"
 #include "tests/support/RecordingSounds.h"
 
 #include <gtest/gtest.h>
@@ -142,7 +142,7 @@ protected:
     {
         if (!app.mainView) {
             app.mainView = host.GetRootObject();
-            m_figureNames = std::make_unique<frametest::SkinFigureNames>(*host.GetRootObject());
+            m_figureNames = std::make_unique<tools::SkinFigureNames>(*host.GetRootObject());
             app.AttachMainView(*host.GetRootObject(), *m_figureNames);
         }
         app.AttachTableView(view, &view);
@@ -178,7 +178,7 @@ protected:
 
 private:
     uint32_t m_tick = 100000;
-    std::unique_ptr<frametest::SkinFigureNames> m_figureNames;
+    std::unique_ptr<tools::SkinFigureNames> m_figureNames;
 };
 
 } // namespace friendtest

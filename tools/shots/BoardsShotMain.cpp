@@ -22,6 +22,7 @@
 #include "tools/pack/PackWriter.h"
 #include "tools/shots/FrameShot.h"
 #include "tools/shots/SkinHost.h"
+#include "tools/testhost/SkinFigureNames.h"
 
 #include <SDL.h>
 
@@ -52,6 +53,11 @@ public:
 protected:
     cards::BoardPlayer GetBoardPlayer(int) const override { return m_player; }
     cards::BoardRoom GetBoardRoom() const override { return m_room; }
+    // No application runs here to name the figures: the skin's own names.
+    std::string GetCharacterImageName(int figure, int size) const override
+    {
+        return tools::SkinFigureNames(*const_cast<ShotBoard*>(this)).GetCharacterImageName(figure, size);
+    }
 
 private:
     cards::BoardPlayer m_player;

@@ -26,6 +26,7 @@
 #include "platform/FontRenderer.h"
 #include "tools/shots/FrameShot.h"
 #include "tools/skin/SkinMaker.h"
+#include "tools/testhost/SkinFigureNames.h"
 #include "tools/testhost/TestHost.h"
 
 #include <algorithm>
@@ -213,6 +214,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cardtable-shot: no table view\n");
         return 1;
     }
+    // The host's root stands for the main view, naming figure pictures
+    // from the skin.
+    tools::SkinFigureNames figureNames(*root);
+    app.AttachMainView(*root, figureNames);
     view->OnRandomSeat();
     bool ok = true;
     for (int i = 0; i < 3; ++i) {

@@ -30,11 +30,13 @@
 #include "tools/shots/FrameShot.h"
 #include "tools/shots/SkinHost.h"
 #include "tools/skin/SkinMaker.h"
+#include "tools/testhost/SkinFigureNames.h"
 #include "tools/testhost/TestHost.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,10 +69,13 @@ public:
     GameState* GetGameState() override { return &data; }
     engine::RectObject* GetMainView() const override { return m_mainView; }
     // The table view made on the host, attached as the game's main view
-    // attaches it; the host's root stands for the main view.
+    // attaches it; the host's root stands for the main view, naming figure
+    // pictures from the skin.
     void AttachTable(engine::RectObject& root, game::FriendTableView& view)
     {
         m_mainView = &root;
+        m_figureNames = std::make_unique<tools::SkinFigureNames>(root);
+        AttachMainView(root, *m_figureNames);
         AttachTableView(view, &view);
         AttachCardTable(view, view);
     }
@@ -78,6 +83,7 @@ public:
 
 private:
     engine::RectObject* m_mainView = nullptr;
+    std::unique_ptr<tools::SkinFigureNames> m_figureNames;
 };
 
 // The first round: the banker draws the flipped card (the second deck's

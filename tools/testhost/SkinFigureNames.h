@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace frametest {
+namespace tools {
 
 class SkinFigureNames : public frame::GameFrameCalls {
 public:
@@ -29,4 +29,4 @@ private:
     engine::GameObject& m_finder;
 };
 
-} // namespace frametest
+} // namespace tools
