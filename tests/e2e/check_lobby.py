@@ -28,7 +28,7 @@ import sys
 import tempfile
 import time
 
-from e2e_support import SOURCE, CheckRun, Display, check_args, read, scaled_timeout
+from e2e_support import SOURCE, CheckRun, Display, run_check, read, scaled_timeout
 
 # Where the client's parts stand in its window on this check's 1024x768
 # screen (the window covers it): the advert tab and the page's first link
@@ -149,14 +149,7 @@ class Check(CheckRun):
 
 
 def main():
-    args = check_args(120)
-    check = Check(args.build_dir, args.out, args.timeout)
-    check.run()
-    if check.problems:
-        print("%d problem(s); logs in %s" % (len(check.problems), check.out))
-        return 1
-    print("the client reached the lobby, the server and the web server; logs in " + check.out)
-    return 0
+    return run_check(Check, 120, "the client reached the lobby, the server and the web server")
 
 
 if __name__ == "__main__":

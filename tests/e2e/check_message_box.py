@@ -30,7 +30,7 @@ import sys
 import tempfile
 import time
 
-from e2e_support import CheckRun, Display, check_args, load_xwd2png, read, sanitizer_report, scaled_timeout
+from e2e_support import CheckRun, Display, run_check, load_xwd2png, read, sanitizer_report, scaled_timeout
 
 FIRST = "服务器通知：本桌将在十分钟后维护，请在本局结束后离开。"
 FLOOD = ["第%d条服务器消息" % n for n in range(1, 13)]
@@ -270,14 +270,7 @@ class Check(CheckRun):
 
 
 def main():
-    args = check_args(120)
-    check = Check(args.build_dir, args.out, args.timeout)
-    check.run()
-    if check.problems:
-        print("%d problem(s); logs in %s" % (len(check.problems), check.out))
-        return 1
-    print("the server's boxes were shown, read and answered with the table moving behind them; logs in " + check.out)
-    return 0
+    return run_check(Check, 120, "the server's boxes were shown, read and answered with the table moving behind them")
 
 
 if __name__ == "__main__":

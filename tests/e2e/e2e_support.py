@@ -140,6 +140,19 @@ def check_args(timeout):
     return args
 
 
+def run_check(make_check, timeout, passed):
+    """Runs a CheckRun made from the common arguments: 1 with the count of
+    problems when any was found, else 0 with `passed`."""
+    args = check_args(timeout)
+    check = make_check(args.build_dir, args.out, args.timeout)
+    check.run()
+    if check.problems:
+        print("%d problem(s); logs in %s" % (len(check.problems), check.out))
+        return 1
+    print("%s; logs in %s" % (passed, check.out))
+    return 0
+
+
 class CheckRun:
     """One check's run: the build's client, where the run writes, and the
     problems found, each printed as it is found."""
