@@ -202,6 +202,18 @@ const std::vector<Picture>& Pictures()
         add("waitsolo", 100, 50, 2);
         add("animation_Ready", 40, 20);
         add("她比烟花更多情", 60, 60, 6, 100);
+        // The players' portraits, the boards' numbers and the score
+        // table's title and rules: a picture looked up and missing is a line
+        // appended to the engine's log file each time.
+        for (int figure = 0; figure < 5; ++figure) {
+            add("Character" + std::to_string(figure) + "Type1", 32, 32);
+            add("Character" + std::to_string(figure) + "Type2", 48, 48);
+            add("Character" + std::to_string(figure) + "Type3", 68, 135);
+        }
+        add("digit_basescore", 8, 12, 11);
+        add("digit_restcard", 10, 14, 10);
+        add("bitHistoryTitle", 200, 20);
+        add("jf_line", 2, 16);
         return made;
     }();
     return pictures;
@@ -544,7 +556,8 @@ struct Clock {
 
 // The process's surroundings, set once: no log files, platform boxes
 // answered at once, the headless drivers, and a program directory, desktop
-// channel and data directory of this run's own, with no browser to start.
+// channel, data and state directories (the engine's run log) of this run's
+// own, with no browser to start.
 bool Prepare()
 {
     net::LogInit(nullptr, net::kLogCrLf);
@@ -560,10 +573,11 @@ bool Prepare()
         std::error_code ignored;
         fs::remove_all(root, ignored);
     });
-    for (const char* sub : { "bin", "empty-bin", "run", "data", "system" })
+    for (const char* sub : { "bin", "empty-bin", "run", "data", "state", "system" })
         fs::create_directories(root / sub);
     setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
     setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
     setenv("KBZN_SYSTEM_DIR", (root / "system").c_str(), 1);
     setenv("PATH", (root / "empty-bin").c_str(), 1);
     platform::SetExecutablePath((root / "bin" / "KbZn").string());
