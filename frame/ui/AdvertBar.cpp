@@ -294,6 +294,11 @@ void AdvertBar::DrawHistory()
     const int header = Property(kSideGapProperty);
     const int width = std::max(kNameColumnWidth + column * columns, static_cast<int>(GetWidth()));
     const int height = std::max(Rows() * Property(kSideSeatRowProperty) + header, 1);
+    // The history gains a column each round: its buffer is given room ten
+    // rounds at a time, so that nine results in ten grow it within memory
+    // already backed.
+    const int ahead = std::min(((columns - 2) / 10 + 1) * 10 + 1, kMaxRounds + 1);
+    m_history->ReserveBuffer(std::max(kNameColumnWidth + column * ahead, static_cast<int>(GetWidth())), height);
     m_history->ResizeBuffer(width, height);
     m_history->ScaleTo(width, height);
     m_history->SetBackground(app ? app->GetColorAdvBk() : 0xffffff);

@@ -13,6 +13,7 @@
 #include "platform/IniFile.h"
 
 #include <array>
+#include <vector>
 
 using namespace frameuitest;
 using engine::EngineEvent;
@@ -214,6 +215,26 @@ TEST_F(AdvertBars, TheTableShowsTheNewestThirtyRoundsWithTotals)
         EXPECT_EQ(bar->GetHistory()->GetBufferHeight(), kHeader + 4 * kRow);
         pane->RemoveObject(bar, 0);
     }
+}
+
+// Each round's result adds a column to the history: its buffer is given
+// room ten rounds at a time, so that the results between grow it within
+// memory already backed rather than in a new buffer.
+TEST_F(AdvertBars, TheHistoryGrowsWithinItsBufferTenRoundsAtATime)
+{
+    app->ClearScoreHistory();
+    MakeBar();
+    std::vector<int> newBuffers;
+    const uint8_t* pixels = bar->GetHistory()->GetPixels();
+    for (int round = 1; round <= 25; ++round) {
+        PlayRounds(1);
+        bar->OnEvent(EngineEvent(bar->GetId(), frame::EVT_ADVERT_REFRESH));
+        ASSERT_EQ(bar->GetHistory()->GetBufferWidth(), 110 + (round + 1) * kColumn);
+        if (bar->GetHistory()->GetPixels() != pixels)
+            newBuffers.push_back(round);
+        pixels = bar->GetHistory()->GetPixels();
+    }
+    EXPECT_EQ(newBuffers, (std::vector<int> { 11, 21 }));
 }
 
 TEST_F(AdvertBars, RowsTakeTheOccupiedChairsAndTheNewestRoundComesFirst)
