@@ -39,7 +39,12 @@
 //                            that second, and, of every wake from the entry
 //                            to the third deal, how many took more than 8 ms
 //                            of the window thread's CPU and how many touched
-//                            memory the kernel had not backed yet
+//                            memory the kernel had not backed yet; beside
+//                            them the machine's drops of memory a watching
+//                            thread of this program saw (DropWatch), and of
+//                            the wakes over 8 ms, those that touched fresh
+//                            memory and those that began within a second
+//                            after a drop
 //   BM_IdleAtTable           the client seated, no deal running: CPU time
 //                            of all its threads per second (% of a core) and
 //                            their wake-ups (context switches) per second
@@ -51,7 +56,9 @@
 //                            median is the machine's; it copies between
 //                            buffers it has written before, so it shows
 //                            nothing of a cost of fresh memory, which
-//                            the client's page faults per wake show
+//                            the client's page faults per wake show; where
+//                            the host drops the machine's memory (see
+//                            DropWatch), its turns after a drop show it
 //
 // Every figure is reported over the repetitions as mean, median, min and
 // max, and beside each the machine's load average over the last minute at
@@ -80,6 +87,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -381,6 +389,7 @@ public:
     }
     std::string FrameTimesPath() const { return m_dir + "/frames.txt"; }
     std::string ServerLog() const { return m_dir + "/server.log"; }
+    std::string DropsPath() const { return m_dir + "/drops.txt"; }
 
 private:
     std::string m_lobbyRoot;
@@ -463,6 +472,71 @@ double RunnableNow()
     in >> skip >> skip >> skip >> runnable;
     return runnable;
 }
+
+double ThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The machine's own drops of memory. Some hosts take the pages of a
+// virtual machine back every few seconds, from all its processes at once;
+// the next touch of each page then costs tens of microseconds, yet the
+// guest counts no page fault, so a wake that touches a few hundred pages
+// after a drop takes over 8 ms whatever it draws. A thread of this program
+// touches a buffer of its own, one byte a page, every few milliseconds, and
+// notes when a touch is charged far beyond what a warm one costs (a few
+// microseconds): that is a drop, seen within a few milliseconds of it.
+class DropWatch {
+public:
+    DropWatch()
+        : m_thread([this] { Run(); })
+    {
+    }
+    DropWatch(const DropWatch&) = delete;
+    DropWatch& operator=(const DropWatch&) = delete;
+    ~DropWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+    // When the drops were seen (monotonic ms), oldest first.
+    std::vector<int64_t> Drops()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_drops;
+    }
+
+private:
+    static constexpr size_t kPages = 1024;
+    static constexpr size_t kPageBytes = 4096;
+    static constexpr double kDropMs = 5.0;
+
+    void Run()
+    {
+        std::vector<char> pages(kPages * kPageBytes, 1);
+        unsigned sum = 0;
+        while (!m_stop) {
+            const int64_t at = MonotonicMs();
+            const double start = ThreadCpuMs();
+            for (size_t page = 0; page < kPages; ++page)
+                sum += static_cast<unsigned char>(pages[page * kPageBytes]);
+            benchmark::DoNotOptimize(sum);
+            if (ThreadCpuMs() - start > kDropMs) {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_drops.push_back(at);
+            }
+            std::this_thread::sleep_for(4ms);
+        }
+    }
+
+    std::atomic<bool> m_stop { false };
+    std::mutex m_mutex;
+    std::vector<int64_t> m_drops;
+    std::thread m_thread;
+};
 
 // A temporary directory that lasts as long as the program.
 class LastingDir {
@@ -702,6 +776,7 @@ void BM_EntryAndResult(benchmark::State& state)
     constexpr long long kWakeMs = 1000;
     for (auto _ : state) {
         try {
+            DropWatch watch;
             Table table(width, height,
                 { "--auto-start", "1", "--deals", "3", "--keep-open", "1", "--turn-seconds", "1", "--grace", "0",
                     "--robot-delay", "20", "--deal-show", "1000" },
@@ -740,11 +815,33 @@ void BM_EntryAndResult(benchmark::State& state)
             int over8 = 0;
             int faulting = 0;
             int wakes = 0;
+            const std::vector<int64_t> drops = watch.Drops();
+            {
+                std::ofstream out(table.DropsPath());
+                for (int64_t drop : drops)
+                    out << drop << '\n';
+            }
+            // Of the wakes over 8 ms, those that touched fresh memory, and
+            // those that began within a second after a drop of the
+            // machine's (a page dropped earlier costs as much whenever it
+            // is next touched, so the rest may be the machine's too).
+            int over8Faulting = 0;
+            int over8AfterDrop = 0;
             for (size_t i = 1; i < frames.size() && frames[i].at <= end; ++i) {
                 ++wakes;
-                over8 += frames[i].cpuMs + frames[i].beforeMs > 8.0 ? 1 : 0;
                 faulting += frames[i].faults > 0 ? 1 : 0;
+                if (frames[i].cpuMs + frames[i].beforeMs <= 8.0)
+                    continue;
+                ++over8;
+                over8Faulting += frames[i].faults > 0 ? 1 : 0;
+                const auto after = std::upper_bound(drops.begin(), drops.end(),
+                    frames[i].at + static_cast<long long>(frames[i].wallMs));
+                over8AfterDrop += after != drops.begin() && frames[i].at - *(after - 1) <= 1000 ? 1 : 0;
             }
+            state.counters["wakes_over_8ms_faulting"] = over8Faulting;
+            state.counters["wakes_over_8ms_after_drop"] = over8AfterDrop;
+            state.counters["machine_drops"] = static_cast<double>(std::count_if(drops.begin(), drops.end(),
+                [&](int64_t at) { return at >= frames[1].at && at <= end; }));
             state.SetIterationTime(result.ms / 1000.0);
             state.counters["startup_cpu_ms"] = frames.front().beforeMs;
             state.counters["entry_cpu_ms"] = frames.front().entryMs;
@@ -855,13 +952,6 @@ void BM_MemoryAfterFiveDeals(benchmark::State& state)
             return;
         }
     }
-}
-
-double ThreadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // The machine's own yardstick for the spikes: the same piece of work

@@ -126,6 +126,10 @@ bool ScaleBgraNearestPart(const uint8_t* source, int rowLength, int rows, int so
 // pixels (rows packed): the same pixels without a second buffer. False
 // (nothing written) for a larger size or arguments ScaleBgraNearest refuses.
 bool ShrinkBgraNearestInPlace(uint8_t* pixels, int width, int height, int destWidth, int destHeight);
+// The same for a size no smaller either way, written over a buffer that
+// already holds destWidth x destHeight pixels and whose first width x
+// height pixels are the picture.
+bool GrowBgraNearestInPlace(uint8_t* pixels, int width, int height, int destWidth, int destHeight);
 // Whether ScaleBgraNearest would give a copy for these arguments.
 bool ScaleBgraNearestFits(const uint8_t* source, int rowLength, int rows, int sourceX, int sourceY, int sourceWidth,
     int sourceHeight, int destWidth, int destHeight);

@@ -198,6 +198,26 @@ bool ShrinkBgraNearestInPlace(uint8_t* pixels, int width, int height, int destWi
     return true;
 }
 
+bool GrowBgraNearestInPlace(uint8_t* pixels, int width, int height, int destWidth, int destHeight)
+{
+    if (destWidth < width || destHeight < height
+        || !ScaleArgsOk(pixels, width, height, 0, 0, width, height, destWidth, destHeight))
+        return false;
+    // Growing, destination row i comes from source row i or one above it,
+    // so walking up from the last row, the rows already written (packed
+    // wider than the source's) begin after the source row each one needs
+    // ends; each row is gathered into scratch first, as it may be written
+    // over its own source row.
+    const NearestMap map(width, 0, 0, width, height, destWidth, destHeight, 0, destWidth);
+    const size_t destRow = static_cast<size_t>(destWidth) * 4;
+    std::vector<uint8_t> row(destRow);
+    for (int i = destHeight - 1; i >= 0; --i) {
+        map.GatherRow(pixels, map.SourceRow(i), row.data());
+        std::memcpy(pixels + static_cast<size_t>(i) * destRow, row.data(), destRow);
+    }
+    return true;
+}
+
 bool ScaleBgraNearestFits(const uint8_t* source, int rowLength, int rows, int sourceX, int sourceY, int sourceWidth,
     int sourceHeight, int destWidth, int destHeight)
 {

@@ -545,6 +545,29 @@ void CanvasObject::DrawHorizontalStretch(PictureDesc desc)
     }
 }
 
+// The pixels in a buffer with room for at least bytes, every page of it
+// written: the same buffer where it has that room.
+std::vector<uint8_t> CanvasObject::WithRoom(std::vector<uint8_t> pixels, size_t bytes)
+{
+    if (bytes <= pixels.capacity())
+        return pixels;
+    std::vector<uint8_t> grown(bytes);
+    std::copy(pixels.begin(), pixels.end(), grown.begin());
+    grown.resize(pixels.size());
+    return grown;
+}
+
+void CanvasObject::ReserveBuffer(int width, int height)
+{
+    if (width < 1 || height < 1 || !m_record)
+        return;
+    const size_t bytes = static_cast<size_t>(std::min(width, 0xffff)) * std::min(height, 0xffff) * 4;
+    if (bytes <= m_record->pixels.capacity())
+        return;
+    m_record->pixels = WithRoom(std::move(m_record->pixels), bytes);
+    MarkChanged();
+}
+
 void CanvasObject::ResizeBuffer(int width, int height)
 {
     if (width < 1 || height < 1 || !m_record)
@@ -555,18 +578,26 @@ void CanvasObject::ResizeBuffer(int width, int height)
     // list at each round's result, a text view making room for its scroll
     // bar), keeps its buffer: the same size copies every pixel as it is,
     // and a smaller one is resampled within it. A new buffer would be
-    // memory the kernel backs page by page on the first writes.
+    // memory the kernel backs page by page on the first writes. One that
+    // grows is resampled within the room its buffer was given ahead
+    // (ReserveBuffer), else in a new buffer.
+    const size_t bytes = static_cast<size_t>(width) * height * 4;
     std::vector<uint8_t> pixels;
     if (width == m_bufferWidth && height == m_bufferHeight) {
         pixels = std::move(m_record->pixels);
     } else if (width <= m_bufferWidth && height <= m_bufferHeight
         && ShrinkBgraNearestInPlace(m_record->pixels.data(), m_bufferWidth, m_bufferHeight, width, height)) {
         pixels = std::move(m_record->pixels);
+    } else if (width >= m_bufferWidth && height >= m_bufferHeight) {
+        pixels = WithRoom(std::move(m_record->pixels), bytes);
+        pixels.resize(bytes);
+        if (!GrowBgraNearestInPlace(pixels.data(), m_bufferWidth, m_bufferHeight, width, height))
+            std::fill(pixels.begin(), pixels.end(), 0);
     } else {
         pixels = ResampleNearest(m_record->pixels.data(), m_bufferWidth, m_bufferHeight, 0, 0, m_bufferWidth,
             m_bufferHeight, width, height);
     }
-    pixels.resize(static_cast<size_t>(width) * height * 4, 0);
+    pixels.resize(bytes, 0);
     MakeRecord(width, height, std::move(pixels));
     m_picture.SetSize(width, height);
     MarkChanged();

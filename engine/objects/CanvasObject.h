@@ -57,6 +57,10 @@ public:
     // Resamples the buffer to the size (nothing when either is below 1);
     // the object's own size is left to the caller.
     virtual void ResizeBuffer(int width, int height);
+    // Gives the buffer room for width x height pixels now, backed by the
+    // kernel, so that a canvas known to grow (a history gaining a column
+    // each round) later grows within memory it already has.
+    void ReserveBuffer(int width, int height);
     virtual void KeyOutColour();
     virtual void Tint(uint32_t colour, double amount);
     virtual void MaskByPicture(const PictureDesc& desc);
@@ -101,6 +105,7 @@ public:
     TextRenderer* Renderer() const { return m_renderer; }
 
 private:
+    static std::vector<uint8_t> WithRoom(std::vector<uint8_t> pixels, size_t bytes);
     void MakeRecord(int width, int height, std::vector<uint8_t> pixels);
     void MarkChanged() { m_picture.MarkChanged(); }
     uint8_t* PixelAt(int x, int y);

@@ -307,6 +307,11 @@ void AdvertBar::DrawHistory()
         SetHistoryRange(0);
         return;
     }
+    // The history gains a column each round: its buffer is given room ten
+    // rounds at a time, so that nine results in ten grow it within memory
+    // already backed.
+    const int ahead = std::min(((columns - 2) / 10 + 1) * 10 + 1, kMaxRounds + 1);
+    m_history->ReserveBuffer(std::max(kNameColumnWidth + column * ahead, static_cast<int>(GetWidth())), height);
     m_history->ResizeBuffer(width, height);
     m_history->ScaleTo(width, height);
     m_history->SetBackground(look.colours[2]);

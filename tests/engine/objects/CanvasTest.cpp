@@ -98,8 +98,9 @@ TEST_F(Canvases, ResizingToNoLargerSizeKeepsItsBufferAndGivesTheScalersPixels)
         { 301, 120, true },  // shorter
         { 97, 41, true },    // a third of each
         { 1, 1, true },
-        { 301, 204, false }, // a row taller
+        { 301, 204, false }, // a row taller: a new buffer, with room
         { 602, 100, false }, // wider, shorter
+        { 903, 609, false }, // three times each
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.width) + "x" + std::to_string(k.height));
@@ -114,6 +115,45 @@ TEST_F(Canvases, ResizingToNoLargerSizeKeepsItsBufferAndGivesTheScalersPixels)
         ASSERT_EQ(c->GetBufferWidth(), k.width);
         ASSERT_EQ(c->GetBufferHeight(), k.height);
         EXPECT_EQ(c->GetColourKey(), kNoColourKey) << "the record is made anew, as by any resize";
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), c->GetPixels()));
+    }
+}
+
+// The score history gains a column each round: a canvas given room ahead
+// grows within it, into memory already backed, and only a growth past
+// that room takes a new buffer. The pixels are the scaler's, whatever the
+// buffer.
+TEST_F(Canvases, ACanvasGivenRoomAheadGrowsWithinIt)
+{
+    struct Step {
+        int width, height;
+        bool keepsBuffer;
+    } steps[] = {
+        { 120, 60, true },
+        { 130, 60, true },
+        { 130, 64, true },  // taller too
+        { 100, 64, true },  // narrower: within its own buffer
+        { 200, 64, true },  // the whole room
+        { 201, 64, false }, // past it
+        { 202, 64, false }, // no room left ahead
+    };
+    CanvasObject* c = Canvas(110, 60, 0xffffff);
+    c->SetPixel(3, 4, 0x123456);
+    c->ReserveBuffer(200, 64);
+    EXPECT_EQ(c->GetBufferWidth(), 110) << "room ahead leaves the canvas as it was";
+    EXPECT_EQ(c->GetPixel(3, 4), 0x123456u);
+    for (const Step& k : steps) {
+        SCOPED_TRACE(std::to_string(k.width) + "x" + std::to_string(k.height));
+        const int width = c->GetBufferWidth();
+        const int height = c->GetBufferHeight();
+        uint8_t* pixels = c->GetPixels();
+        for (size_t i = 0; i < size_t(width) * height * 4; ++i)
+            pixels[i] = static_cast<uint8_t>((i + k.width) * 2654435761u >> 13);
+        const std::vector<uint8_t> expected = ResampleNearest(pixels, width, height, 0, 0, width, height, k.width, k.height);
+        c->ResizeBuffer(k.width, k.height);
+        EXPECT_EQ(c->GetPixels() == pixels, k.keepsBuffer);
+        ASSERT_EQ(c->GetBufferWidth(), k.width);
+        ASSERT_EQ(c->GetBufferHeight(), k.height);
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), c->GetPixels()));
     }
 }

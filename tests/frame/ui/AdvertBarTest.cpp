@@ -14,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 using namespace frameuitest;
 using engine::EngineEvent;
@@ -251,6 +252,26 @@ TEST_F(AdvertBars, TheTableIsDrawnAgainWhenWhatItShowsChanged)
         EXPECT_TRUE(refresh());
         EXPECT_FALSE(refresh()) << "drawn again with nothing changed";
     }
+}
+
+// Each round's result adds a column to the history: its buffer is given
+// room ten rounds at a time, so that the results between grow it within
+// memory already backed rather than in a new buffer.
+TEST_F(AdvertBars, TheHistoryGrowsWithinItsBufferTenRoundsAtATime)
+{
+    app->ClearScoreHistory();
+    MakeBar();
+    std::vector<int> newBuffers;
+    const uint8_t* pixels = bar->GetHistory()->GetPixels();
+    for (int round = 1; round <= 25; ++round) {
+        PlayRounds(1);
+        bar->OnEvent(EngineEvent(bar->GetId(), frame::EVT_ADVERT_REFRESH));
+        ASSERT_EQ(bar->GetHistory()->GetBufferWidth(), 110 + (round + 1) * kColumn);
+        if (bar->GetHistory()->GetPixels() != pixels)
+            newBuffers.push_back(round);
+        pixels = bar->GetHistory()->GetPixels();
+    }
+    EXPECT_EQ(newBuffers, (std::vector<int> { 11, 21 }));
 }
 
 TEST_F(AdvertBars, RowsTakeTheOccupiedChairsAndTheNewestRoundComesFirst)
