@@ -620,11 +620,6 @@ void FriendTableView::BeginDeal()
     m_bonusFrames.DecodePicturesAhead();
 }
 
-void FriendTableView::DealStep()
-{
-    DealSteps(1);
-}
-
 void FriendTableView::DealSteps(int steps)
 {
     // The cards due at one turn of the engine (two a frame, a whole deal in

@@ -138,8 +138,8 @@ public:
 
     // ---- dealing, banker and friend (DealSequence, FriendReveal) ------------
     void BeginDeal() override;
-    void DealStep() override;
-    // `steps` cards of the deal, each hand they went to laid out once.
+    // `steps` cards of the deal (the deal's batched step), each hand they
+    // went to laid out once.
     void DealSteps(int steps);
     // The next card of the deal handed to its chair (not laid out); the
     // chair, or none when no card is left.
