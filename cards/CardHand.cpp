@@ -94,6 +94,13 @@ int CardHand::CardKey(int mode, const CardSprite& card, const int* counts) const
 
 void CardHand::SortHand(int mode)
 {
+    OrderHand(mode);
+    for (CardSprite* card : MyHand())
+        card->Update();
+}
+
+void CardHand::OrderHand(int mode)
+{
     std::vector<CardSprite*> hand = MyHand();
     Histogram counts {};
     for (const CardSprite* card : hand)
@@ -103,10 +110,8 @@ void CardHand::SortHand(int mode)
     for (const CardSprite* card : hand)
         keys.push_back(CardKey(mode, *card, counts.data()));
     ExchangeSort(hand, keys, LargestFirst(mode));
-    for (size_t k = 0; k < hand.size(); ++k) {
+    for (size_t k = 0; k < hand.size(); ++k)
         hand[k]->order = static_cast<int>(k);
-        hand[k]->Update();
-    }
 }
 
 void CardHand::ResortAs(int mode, bool rememberCurrent)

@@ -132,8 +132,8 @@ public:
     int GetSortMode() const { return m_sortMode; }
     int GetPreviousSortMode() const { return m_previousSortMode; }
     // Orders my hand cards by the mode's key (order 0 = leftmost) and
-    // updates them; the mode is not stored.
-    virtual void SortHand(int mode);
+    // updates them, each once; the mode is not stored.
+    void SortHand(int mode);
     // A sort button's step: the last value button forgotten, the mode set
     // (the current one remembered as the previous mode when asked), the
     // hand sorted by it, and the sort's sound.
@@ -260,6 +260,9 @@ protected:
     virtual bool HintsTryNaturalFirst() const { return false; }
     // Whether a hand card counts in the count sort's group sizes.
     virtual bool CountsInSort(const CardSprite& /*card*/) const { return true; }
+    // SortHand's places: my hand cards ordered by the mode's key, not yet
+    // drawn; a game may order them further.
+    virtual void OrderHand(int mode);
     // Leading, a drag over more than 4 cards that completed to nothing: the
     // play inside the selection that replaces it, if any.
     virtual void ReplaceWithLongestGroup(const std::vector<int>& selected);

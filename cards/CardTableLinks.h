@@ -34,6 +34,9 @@ public:
     // The view's own event `code` every `intervalMs` from now on until it
     // is cancelled; the action's id, 0 when none was started.
     virtual uint64_t RepeatViewEvent(int code, uint32_t intervalMs) = 0;
+    // The same, except that the intervals due at one turn of the engine
+    // come as one event whose param is their number.
+    virtual uint64_t RepeatViewEventBatched(int code, uint32_t intervalMs) = 0;
     // The view's event `code` (with `param`) once, `delayMs` from now,
     // unless cancelled; the action's id, 0 when none was started.
     virtual uint64_t DelayViewEvent(int code, uint32_t delayMs, int param) = 0;

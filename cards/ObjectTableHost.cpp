@@ -13,6 +13,12 @@ uint64_t ObjectTableHost::RepeatViewEvent(int code, uint32_t intervalMs)
     return m_view.RepeatEvent(intervalMs, -1, &event);
 }
 
+uint64_t ObjectTableHost::RepeatViewEventBatched(int code, uint32_t intervalMs)
+{
+    const engine::EngineEvent event(m_view.GetId(), code, 0, 0);
+    return m_view.RepeatEventBatched(intervalMs, &event);
+}
+
 uint64_t ObjectTableHost::DelayViewEvent(int code, uint32_t delayMs, int param)
 {
     const engine::EngineEvent event(m_view.GetId(), code, param, 0);

@@ -22,6 +22,7 @@ public:
     ObjectTableHost& operator=(const ObjectTableHost&) = delete;
 
     uint64_t RepeatViewEvent(int code, uint32_t intervalMs) override;
+    uint64_t RepeatViewEventBatched(int code, uint32_t intervalMs) override;
     uint64_t DelayViewEvent(int code, uint32_t delayMs, int param) override;
     void CancelViewAction(uint64_t action) override;
     uint32_t ViewTime() override;

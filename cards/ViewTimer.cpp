@@ -8,6 +8,12 @@ void ViewTimer::Repeat(uint32_t intervalMs)
     m_action = m_links.RepeatViewEvent(m_code, intervalMs);
 }
 
+void ViewTimer::RepeatBatched(uint32_t intervalMs)
+{
+    Cancel();
+    m_action = m_links.RepeatViewEventBatched(m_code, intervalMs);
+}
+
 void ViewTimer::Once(uint32_t delayMs)
 {
     Cancel();

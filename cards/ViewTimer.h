@@ -24,6 +24,9 @@ public:
 
     // The event every `intervalMs` from now on, in place of a running one.
     void Repeat(uint32_t intervalMs);
+    // The same, the intervals due at one turn of the engine in one event
+    // whose param is their number.
+    void RepeatBatched(uint32_t intervalMs);
     // The event once, `delayMs` from now, in place of a running one.
     void Once(uint32_t delayMs);
     // The running action is cancelled; false when none ran.

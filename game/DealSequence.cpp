@@ -18,7 +18,7 @@ void DealSequence::Begin(int firstChair)
     m_dealing = true;
     m_firstChair = firstChair;
     m_chair = firstChair;
-    m_stepTimer.Repeat(kStepMs);
+    m_stepTimer.RepeatBatched(kStepMs);
 }
 
 std::optional<DealSequence::Card> DealSequence::Next() const

@@ -1,6 +1,8 @@
 #pragma once
-// The deal of the game's table: the cards handed out one per turn of the
-// view's repeating action, chair after chair in play order from the
+// The deal of the game's table: the cards handed out one per interval of
+// the view's repeating action (those due at one turn of the engine in one
+// event, so that each hand is laid out once for them), chair after chair in
+// play order from the
 // round's first chair, then a pause before the deal ends and another before
 // the banker's turn. The sequence keeps the count, the chairs and the three
 // timed actions, and decides which chair each card goes to and in which

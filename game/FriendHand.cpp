@@ -24,9 +24,9 @@ FriendHand::FriendHand(CardHandHost& host)
 {
 }
 
-void FriendHand::SortHand(int mode)
+void FriendHand::OrderHand(int mode)
 {
-    CardHand::SortHand(mode);
+    CardHand::OrderHand(mode);
     std::vector<FriendCardSprite*> hand;
     for (CardSprite* card : Host().Cards())
         if (auto* own = dynamic_cast<FriendCardSprite*>(card);
@@ -37,10 +37,8 @@ void FriendHand::SortHand(int mode)
         const int gb = b->HasGroup() ? b->GetGroup() : INT_MAX;
         return ga != gb ? ga < gb : a->order < b->order;
     });
-    for (size_t k = 0; k < hand.size(); ++k) {
+    for (size_t k = 0; k < hand.size(); ++k)
         hand[k]->order = static_cast<int>(k);
-        hand[k]->Update();
-    }
 }
 
 bool FriendHand::CountsInSort(const CardSprite& card) const

@@ -28,8 +28,6 @@ class FriendHand : public CardHand {
 public:
     explicit FriendHand(CardHandHost& host);
 
-    // Arranged groups first, in group order; the other cards by the mode.
-    void SortHand(int mode) override;
     // Largest groups first on the first press; then it swaps direction.
     // Two small and two big jokers are taken whole (every joker held);
     // anything else selects nothing.
@@ -40,6 +38,8 @@ public:
     TurnStart CheckTurnStart() override;
 
 protected:
+    // Arranged groups first, in group order; the other cards by the mode.
+    void OrderHand(int mode) override;
     // Plain plays are offered before those that use jokers as wildcards.
     bool HintsTryNaturalFirst() const override { return true; }
     // Arranged cards stand apart: the count sort sizes the groups of the

@@ -161,28 +161,43 @@ void FriendPlayerBoard::Redraw()
     if (GetChair() < 0 || !board)
         return;
     const int frame = (m_teamMark ? 2 : 0) + (IsHovered() ? 1 : 0);
-    DrawPlate(frame, kNamePen);
     const int width = board->GetBufferWidth();
     const int height = board->GetBufferHeight();
     SetNameEnd(width / 2 + 56);
-    board->SetFont(14, 400, "宋体");
     const BoardPlayer player = GetBoardPlayer(GetChair());
-    const std::string name = ShortenName(player.name);
     const BoardRoom room = GetBoardRoom();
-    if (room.match) {
-        board->DrawTextCentred(width / 2, 11, name);
-        engine::PictureDesc plaque;
-        LookupPicture(&plaque, "Player_MatchScore", IsActive());
-        board->BlitPicture(plaque, (width - plaque.width) / 2, height - plaque.height - 3, -1, -1, 0.0, 1.0);
-        char text[32];
-        std::snprintf(text, sizeof text, "积分:%d", player.matchScore);
-        board->SetPen(kMatchScorePen, 1.0);
-        board->SetFont(12, 400, "宋体");
-        board->DrawTextCentred(width / 2, height - plaque.height / 2 - 3, text);
-    } else {
-        board->DrawTextCentred(width / 2, height / 2, name);
+    PlateLook look { board, width, height, frame, room.match, room.match && IsActive(),
+        room.match ? player.matchScore : 0, ShortenName(player.name), GetCharacterImageName(player.figure, 1) };
+    engine::PictureDesc plate;
+    LookupPicture(&plate, "PlayerBoardSmall", frame);
+    look.pictures[0] = plate.record;
+    if (!look.portrait.empty()) {
+        engine::PictureDesc face;
+        LookupPicture(&face, look.portrait, 0);
+        look.pictures[1] = face.record;
     }
-    board->Invalidate();
+    engine::PictureDesc plaque;
+    if (room.match) {
+        LookupPicture(&plaque, "Player_MatchScore", IsActive());
+        look.pictures[2] = plaque.record;
+    }
+    if (m_drawnPlate != look) {
+        DrawPlate(frame, kNamePen);
+        board->SetFont(14, 400, "宋体");
+        if (room.match) {
+            board->DrawTextCentred(width / 2, 11, look.name);
+            board->BlitPicture(plaque, (width - plaque.width) / 2, height - plaque.height - 3, -1, -1, 0.0, 1.0);
+            char text[32];
+            std::snprintf(text, sizeof text, "积分:%d", player.matchScore);
+            board->SetPen(kMatchScorePen, 1.0);
+            board->SetFont(12, 400, "宋体");
+            board->DrawTextCentred(width / 2, height - plaque.height / 2 - 3, text);
+        } else {
+            board->DrawTextCentred(width / 2, height / 2, look.name);
+        }
+        board->Invalidate();
+        m_drawnPlate = std::move(look);
+    }
     if (room.silver && m_silver) {
         m_silver->Show();
         PlaceSilver();

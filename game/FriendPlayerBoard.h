@@ -9,6 +9,8 @@
 #include "cards/CardPlayerBoard.h"
 #include "cards/ChatBubble.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace game {
@@ -91,6 +93,23 @@ private:
     engine::CanvasObject* m_gameFigure = nullptr; // not owned
     engine::SpriteObject* m_lamp = nullptr;       // not owned
     int m_teamMark = 0;
+    // What the plate was last drawn from: each turn redraws every board,
+    // and drawing the same again would draw the same pixels.
+    struct PlateLook {
+        const engine::CanvasObject* canvas = nullptr;
+        int width = 0;
+        int height = 0;
+        int frame = 0;
+        bool match = false;
+        bool active = false; // the match plaque's frame
+        int matchScore = 0;
+        std::string name;
+        std::string portrait;
+        // The pictures drawn: the plate, the portrait and the plaque.
+        const void* pictures[3] = {};
+        bool operator==(const PlateLook&) const = default;
+    };
+    std::optional<PlateLook> m_drawnPlate;
 };
 
 } // namespace game

@@ -20,10 +20,9 @@ int FriendSubSystem::OnEvent(const engine::EngineEvent& event)
 
 void FriendSubSystem::RefreshScores()
 {
-    if (frame::PaneBarCalls* advert = GetAdvertBar()) {
+    // Redrawing the table also scrolls it back to its start.
+    if (frame::PaneBarCalls* advert = GetAdvertBar())
         advert->RefreshHistory();
-        advert->DrawHistory();
-    }
 }
 
 void FriendSubSystem::LoadQuickPhrases()

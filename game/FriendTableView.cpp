@@ -231,7 +231,7 @@ int FriendTableView::OnEvent(const engine::EngineEvent& event)
             m_settingsPanel->Invalidate();
         }
         break;
-    case EVT_DEAL_STEP: DealStep(); break;
+    case EVT_DEAL_STEP: DealSteps(param); break;
     case EVT_TOGGLE_CARD_COUNTER: ToggleCardCounter(); break;
     case EVT_BEGIN_PLAY:
         m_deal.PlayFired();
@@ -622,17 +622,43 @@ void FriendTableView::BeginDeal()
 
 void FriendTableView::DealStep()
 {
-    const std::optional<int> chair = DealNextCard();
-    if (!chair)
-        return;
-    LayoutDealtCards(*chair);
-    // Every card comes off the stacked pile, so only a card dealt to the own
-    // seat changes the own hand's order; sorting it after each of the
-    // others' cards would lay the hand out again for nothing.
-    if (*chair == MyChair())
-        SortOwnHand();
-    if (m_deal.Dealt())
+    DealSteps(1);
+}
+
+void FriendTableView::DealSteps(int steps)
+{
+    // The cards due at one turn of the engine (two a frame, a whole deal in
+    // a frame that comes late) go out before any hand is laid out: laying a
+    // hand out after each of its cards would draw its cards over again for
+    // every card, the own hand three times.
+    const DealtCards dealt = DealCards(steps);
+    for (int chair = 0; chair < kGameSeats; ++chair)
+        if (dealt.to[static_cast<size_t>(chair)])
+            LayoutDealtCards(chair);
+    if (dealt.last) {
         SettleDealtHands();
+        return;
+    }
+    // Every card comes off the stacked pile, so only a card dealt to the own
+    // seat changes the own hand's order; sorting it after the others' cards
+    // would lay the hand out again for nothing.
+    const int own = MyChair();
+    if (own >= 0 && own < kGameSeats && dealt.to[static_cast<size_t>(own)])
+        SortOwnHand();
+}
+
+FriendTableView::DealtCards FriendTableView::DealCards(int most)
+{
+    DealtCards dealt;
+    for (int i = 0; i < most && !dealt.last; ++i) {
+        const std::optional<int> chair = DealNextCard();
+        if (!chair)
+            break;
+        if (*chair >= 0 && *chair < kGameSeats)
+            dealt.to[static_cast<size_t>(*chair)] = true;
+        dealt.last = m_deal.Dealt();
+    }
+    return dealt;
 }
 
 std::optional<int> FriendTableView::DealNextCard()
@@ -695,22 +721,13 @@ void FriendTableView::FinishDeal(bool withTurn)
     // the plays later. The cards left go out together and each hand is laid
     // out once: laying a hand out after each card, as the timed deal does,
     // would lay out the whole table dozens of times in this one wake.
-    std::array<bool, kGameSeats> dealtTo {};
-    bool last = false;
-    while (!last) {
-        const std::optional<int> chair = DealNextCard();
-        if (!chair)
-            break;
-        if (*chair >= 0 && *chair < kGameSeats)
-            dealtTo[static_cast<size_t>(*chair)] = true;
-        last = m_deal.Dealt();
-    }
+    const DealtCards dealt = DealCards(kGameCards);
     for (int chair = 0; chair < kGameSeats; ++chair)
-        if (dealtTo[static_cast<size_t>(chair)])
+        if (dealt.to[static_cast<size_t>(chair)])
             LayoutDealtCards(chair);
-    if (last)
+    if (dealt.last)
         SettleDealtHands();
-    else if (std::find(dealtTo.begin(), dealtTo.end(), true) != dealtTo.end())
+    else if (std::find(dealt.to.begin(), dealt.to.end(), true) != dealt.to.end())
         SortOwnHand();
     if (m_deal.TakeEnd())
         EndDeal();

@@ -139,9 +139,18 @@ public:
     // ---- dealing, banker and friend (DealSequence, FriendReveal) ------------
     void BeginDeal() override;
     void DealStep() override;
+    // `steps` cards of the deal, each hand they went to laid out once.
+    void DealSteps(int steps);
     // The next card of the deal handed to its chair (not laid out); the
     // chair, or none when no card is left.
     std::optional<int> DealNextCard();
+    // At most `most` cards handed out (not laid out): the chairs they went
+    // to, and whether the last card of the deal was among them.
+    struct DealtCards {
+        std::array<bool, kGameSeats> to {};
+        bool last = false;
+    };
+    DealtCards DealCards(int most);
     // After the last card: the boards' counts shown, the hand settled and
     // the pause before the deal's end begun.
     void SettleDealtHands();

@@ -108,10 +108,17 @@ void AddOutside(const Rect& area, const Rect& cut, std::vector<Rect>& out)
         out.push_back(Rect { inside.right, inside.top, area.right, inside.bottom });
 }
 
+bool Crosses(const Rect& a, const Rect& b)
+{
+    return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
 // Adds the part to those waiting to be shown: joined with each it may join
 // (and with what the joined part may join in turn), else cut to what the
 // others do not already cover, so that no pixel is shown twice. Past `most`
-// parts a new one joins the part it grows least.
+// parts a piece joins the part it grows least, and that part takes in every
+// other it then crosses. Each turn of the loop cuts a piece into smaller
+// ones or places it, so the loop ends however the parts lie.
 void JoinPaintArea(std::vector<Rect>& parts, Rect area, size_t most)
 {
     for (bool joined = true; joined;) {
@@ -125,14 +132,16 @@ void JoinPaintArea(std::vector<Rect>& parts, Rect area, size_t most)
             }
         }
     }
-    std::vector<Rect> pieces { area };
-    for (const Rect& part : parts) {
-        std::vector<Rect> outside;
-        for (const Rect& piece : pieces)
-            AddOutside(piece, part, outside);
-        pieces.swap(outside);
-    }
-    for (const Rect& piece : pieces) {
+    // Pieces are taken in the order they were cut, the first one first.
+    std::vector<Rect> waiting { area };
+    for (size_t next = 0; next < waiting.size(); ++next) {
+        const Rect piece = waiting[next];
+        const auto crossed = std::find_if(parts.begin(), parts.end(), [&](const Rect& p) { return Crosses(p, piece); });
+        if (crossed != parts.end()) {
+            const Rect cut = *crossed;
+            AddOutside(piece, cut, waiting);
+            continue;
+        }
         if (parts.size() < most) {
             parts.push_back(piece);
             continue;
@@ -146,9 +155,20 @@ void JoinPaintArea(std::vector<Rect>& parts, Rect area, size_t most)
                 least = it;
             }
         }
-        const Rect grown = Bounding(*least, piece);
+        Rect grown = Bounding(*least, piece);
         parts.erase(least);
-        JoinPaintArea(parts, grown, most);
+        for (bool taken = true; taken;) {
+            taken = false;
+            for (auto it = parts.begin(); it != parts.end(); ++it) {
+                if (Crosses(*it, grown)) {
+                    grown = Bounding(*it, grown);
+                    parts.erase(it);
+                    taken = true;
+                    break;
+                }
+            }
+        }
+        parts.push_back(grown);
     }
 }
 

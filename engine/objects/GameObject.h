@@ -159,6 +159,12 @@ public:
     virtual uint64_t Delay(uint32_t ms, const EngineEvent* event);
     virtual uint64_t WaitTime(uint32_t ms, const EngineEvent* event);
     virtual uint64_t RepeatEvent(uint32_t interval, int count, const EngineEvent* event);
+    // The event every `interval` until cancelled, as RepeatEvent with no
+    // count, except that the intervals that passed since the last one (more
+    // than one when a frame came late or long) come as one event whose
+    // param is their number: a receiver doing the same for each of them
+    // (the deal, laying out the hand each card went to) does it once.
+    virtual uint64_t RepeatEventBatched(uint32_t interval, const EngineEvent* event);
     virtual uint64_t PlayFrames(SpriteObject* sprite, int mode, int value, int startFrame, uint32_t interval,
         const EngineEvent* event);
     virtual uint64_t PlaySoundLater(std::string_view name, int loops, const EngineEvent* event);

@@ -245,6 +245,21 @@ int RepeatStep(EngineObject* target, void* params, GameCore*, uint32_t elapsed)
     return b.count > 0 && b.calls >= b.count;
 }
 
+// The intervals due since the last event as one event, their number in its
+// param.
+int BatchedRepeatStep(EngineObject* target, void* params, GameCore*, uint32_t elapsed)
+{
+    auto& b = BlockOf<RepeatBlock>(params);
+    const int64_t due = elapsed / b.interval;
+    if (due > b.calls) {
+        EngineEvent event = b.event;
+        event.param = static_cast<MessageWord>(due - b.calls);
+        b.calls = static_cast<int32_t>(due);
+        target->OnEvent(event);
+    }
+    return 0;
+}
+
 int FramesStep(EngineObject* target, void* params, GameCore*, uint32_t elapsed)
 {
     auto* sprite = dynamic_cast<SpriteObject*>(target);
@@ -503,6 +518,17 @@ uint64_t GameObject::RepeatEvent(uint32_t interval, int count, const EngineEvent
         return 0;
     const RepeatBlock block { interval, count, 0, *event };
     return Schedule(GetCore(), "RepeatEvent", target, RepeatStep, interval, block, nullptr);
+}
+
+uint64_t GameObject::RepeatEventBatched(uint32_t interval, const EngineEvent* event)
+{
+    if (!event || interval == 0)
+        return 0;
+    EngineObject* target = FindObjectById(event->target);
+    if (!target)
+        return 0;
+    const RepeatBlock block { interval, 0, 0, *event };
+    return Schedule(GetCore(), "RepeatEventBatched", target, BatchedRepeatStep, interval, block, nullptr);
 }
 
 uint64_t GameObject::PlayFrames(SpriteObject* sprite, int mode, int value, int startFrame, uint32_t interval,

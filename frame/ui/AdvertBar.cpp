@@ -117,6 +117,7 @@ void AdvertBar::CreateScoreTable()
     if (m_historyBar)
         m_historyBar->CreateFromSkin(GetId(), false);
     m_history = CreateCanvas(10, 10, engine::kTransparentKey);
+    m_drawnHistory.reset();
     if (!m_history)
         return;
     m_history->SetZ(GetZ() + 0.01);
@@ -294,6 +295,18 @@ void AdvertBar::DrawHistory()
     const int header = Property(kSideGapProperty);
     const int width = std::max(kNameColumnWidth + column * columns, static_cast<int>(GetWidth()));
     const int height = std::max(Rows() * Property(kSideSeatRowProperty) + header, 1);
+    engine::PictureDesc title;
+    LookupPicture(&title, "bitHistoryTitle", 0);
+    engine::PictureDesc line;
+    LookupPicture(&line, "jf_line", 0);
+    HistoryLook look { width, height, columns, { column, header, Property(kSideSeatRowProperty) },
+        { app ? app->GetColorAdvHeader() : 0, app ? app->GetColorAdvText() : 0,
+            app ? app->GetColorAdvBk() : 0xffffff, app ? app->GetColorAdvGrid() : 0 },
+        { title.record, line.record }, BuildScoreTable() };
+    if (m_drawnHistory == look) {
+        SetHistoryRange(0);
+        return;
+    }
     // The history gains a column each round: its buffer is given room ten
     // rounds at a time, so that nine results in ten grow it within memory
     // already backed.
@@ -301,16 +314,14 @@ void AdvertBar::DrawHistory()
     m_history->ReserveBuffer(std::max(kNameColumnWidth + column * ahead, static_cast<int>(GetWidth())), height);
     m_history->ResizeBuffer(width, height);
     m_history->ScaleTo(width, height);
-    m_history->SetBackground(app ? app->GetColorAdvBk() : 0xffffff);
+    m_history->SetBackground(look.colours[2]);
     m_history->Clear();
-    engine::PictureDesc title;
-    LookupPicture(&title, "bitHistoryTitle", 0);
     m_history->BlitPicture(title, 0, 0, width, header, 0.0, 1.0);
     DrawGrid(columns, width, height);
-    const ScoreTable table = BuildScoreTable();
-    DrawHeaderRow(columns, table);
-    DrawBody(table);
+    DrawHeaderRow(columns, look.table);
+    DrawBody(look.table);
     m_history->Invalidate();
+    m_drawnHistory = std::move(look);
     SetHistoryRange(0);
 }
 

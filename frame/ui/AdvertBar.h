@@ -16,6 +16,9 @@
 #include "frame/core/GameFrameCalls.h"
 #include "frame/ui/PaneBarCalls.h"
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,8 +48,10 @@ struct ScoreTable {
     struct Row {
         std::string name;
         std::vector<std::string> cells;
+        bool operator==(const Row&) const = default;
     };
     std::vector<Row> rows;
+    bool operator==(const ScoreTable&) const = default;
 };
 
 class AdvertBar : public engine::BoundObject, public PaneBarCalls, public AdvertPageCalls {
@@ -123,6 +128,19 @@ private:
     bool m_scoreTabActive = false;
     WebPageCtrl* m_page = nullptr;
     engine::CanvasObject* m_history = nullptr;
+    // What the score table was last drawn from: drawing it again from the
+    // same draws the same pixels, which a seating did three times over.
+    struct HistoryLook {
+        int width = 0;
+        int height = 0;
+        int columns = 0;
+        std::array<int, 3> sizes {}; // column, header and row heights
+        std::array<uint32_t, 4> colours {};
+        std::array<const void*, 2> pictures {}; // the title's and the rule's
+        ScoreTable table;
+        bool operator==(const HistoryLook&) const = default;
+    };
+    std::optional<HistoryLook> m_drawnHistory;
     FrameScrollBar* m_historyBar = nullptr;
 };
 

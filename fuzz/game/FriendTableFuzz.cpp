@@ -64,6 +64,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -74,6 +75,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -200,6 +202,18 @@ const std::vector<Picture>& Pictures()
         add("waitsolo", 100, 50, 2);
         add("animation_Ready", 40, 20);
         add("她比烟花更多情", 60, 60, 6, 100);
+        // The players' portraits, the boards' numbers and the score
+        // table's title and rules: a picture looked up and missing is a line
+        // appended to the engine's log file each time.
+        for (int figure = 0; figure < 5; ++figure) {
+            add("Character" + std::to_string(figure) + "Type1", 32, 32);
+            add("Character" + std::to_string(figure) + "Type2", 48, 48);
+            add("Character" + std::to_string(figure) + "Type3", 68, 135);
+        }
+        add("digit_basescore", 8, 12, 11);
+        add("digit_restcard", 10, 14, 10);
+        add("bitHistoryTitle", 200, 20);
+        add("jf_line", 2, 16);
         return made;
     }();
     return pictures;
@@ -404,37 +418,52 @@ void SendNotification(FuzzApp& app, uint32_t id, const uint8_t* body, size_t len
 }
 
 // What the table holds and shows: the game data's records, whether a game
-// runs, the seats' scores and silver, and every card sprite.
+// runs, the seats' scores and silver, and every card sprite. The records are
+// kept as their own bytes (every field, padding-free) rather than written
+// out as the server sends them: writing 5 KB a field at a time, twice for
+// every refused record, was a tenth of the target's time.
 struct HeldTable {
-    std::vector<uint8_t> state;
-    std::vector<uint8_t> result;
+    static constexpr size_t kCardValues = 6;
+    table::FriendTableState state;
+    table::FriendResultInfo result;
     bool inGame = false;
-    std::vector<int> values;
-    bool operator==(const HeldTable&) const = default;
+    std::array<int, 3 * game::kGameChairs> seats {};
+    std::array<int, kCardValues * game::kGameCards + 2> cards {};
+
+    bool operator==(const HeldTable& other) const
+    {
+        return std::memcmp(&state, &other.state, sizeof state) == 0
+            && std::memcmp(&result, &other.result, sizeof result) == 0 && inGame == other.inGame
+            && seats == other.seats && cards == other.cards;
+    }
 };
+static_assert(std::has_unique_object_representations_v<table::FriendTableState>);
+static_assert(std::has_unique_object_representations_v<table::FriendResultInfo>);
 
 HeldTable Held(FuzzApp& app)
 {
     HeldTable held;
     const game::FriendGameData& data = app.GetGameData();
-    held.state = data.TableStateBytes();
-    held.result.resize(table::FriendResultInfo::kWireSize);
-    data.GetResultRecord().Write(held.result);
+    held.state = data.GetTableState();
+    held.result = data.GetResultRecord();
     held.inGame = app.IsInGame();
     for (int chair = 0; chair < game::kGameChairs; ++chair) {
         const frame::PlayerRecord* seat = app.GetSeatPlayer(chair);
-        held.values.push_back(seat->UserId());
-        held.values.push_back(seat->Score());
-        held.values.push_back(seat->Silver());
+        held.seats[3 * chair] = seat->UserId();
+        held.seats[3 * chair + 1] = seat->Score();
+        held.seats[3 * chair + 2] = seat->Silver();
     }
     if (const auto* view = dynamic_cast<const game::FriendTableView*>(app.GetTableView())) {
-        for (int i = 0; i < game::kGameCards; ++i) {
-            if (const game::FriendCardSprite* card = view->GetGameCard(i))
-                held.values.insert(held.values.end(),
-                    { card->cardId, card->ownerChair, card->state, card->faceUp, card->order, card->count });
+        int* at = held.cards.data();
+        for (int i = 0; i < game::kGameCards; ++i, at += HeldTable::kCardValues) {
+            if (const game::FriendCardSprite* card = view->GetGameCard(i)) {
+                const int values[HeldTable::kCardValues] = { card->cardId, card->ownerChair, card->state,
+                    card->faceUp, card->order, card->count };
+                std::copy(std::begin(values), std::end(values), at);
+            }
         }
-        held.values.push_back(view->GetDeal().Count());
-        held.values.push_back(view->IsDealing() ? 1 : 0);
+        at[0] = view->GetDeal().Count();
+        at[1] = view->IsDealing() ? 1 : 0;
     }
     return held;
 }
@@ -527,7 +556,8 @@ struct Clock {
 
 // The process's surroundings, set once: no log files, platform boxes
 // answered at once, the headless drivers, and a program directory, desktop
-// channel and data directory of this run's own, with no browser to start.
+// channel, data and state directories (the engine's run log) of this run's
+// own, with no browser to start.
 bool Prepare()
 {
     net::LogInit(nullptr, net::kLogCrLf);
@@ -543,10 +573,11 @@ bool Prepare()
         std::error_code ignored;
         fs::remove_all(root, ignored);
     });
-    for (const char* sub : { "bin", "empty-bin", "run", "data", "system" })
+    for (const char* sub : { "bin", "empty-bin", "run", "data", "state", "system" })
         fs::create_directories(root / sub);
     setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
     setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
     setenv("KBZN_SYSTEM_DIR", (root / "system").c_str(), 1);
     setenv("PATH", (root / "empty-bin").c_str(), 1);
     platform::SetExecutablePath((root / "bin" / "KbZn").string());
@@ -556,6 +587,20 @@ bool Prepare()
 }
 
 } // namespace
+
+// A freed block waits in AddressSanitizer's quarantine before its memory is
+// handed out again, so that a use after the free still finds it poisoned.
+// The default quarantine holds 256 MB: each input frees thousands of the
+// client's blocks (records, texts, canvases, a whole window when one
+// closes), so the run kept moving through a quarter of a gigabyte of memory
+// the kernel had to back afresh, which cost more than the client's own work
+// on machines that reclaim idle pages. The last 16 MB freed (many inputs'
+// worth of the client's frees) still catch a block used after its free
+// within an input and well after it. ASAN_OPTIONS still decide.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
 
 // The client stays up from one input to the next, so its heap differs
 // after every input by design; libFuzzer's hunt for a leak per input would

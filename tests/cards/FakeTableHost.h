@@ -28,6 +28,11 @@ public:
         timers.push_back({ code, intervalMs, true, 0 });
         return ++lastId;
     }
+    uint64_t RepeatViewEventBatched(int code, uint32_t intervalMs) override
+    {
+        timers.push_back({ code, intervalMs, true, 0 });
+        return ++lastId;
+    }
     uint64_t DelayViewEvent(int code, uint32_t delayMs, int param) override
     {
         timers.push_back({ code, delayMs, false, param });

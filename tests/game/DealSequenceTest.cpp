@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace {
@@ -67,6 +68,25 @@ protected:
         return n;
     }
     bool PlayPhase() { return app.GetGameData().GetStatus() == kPlayPhase; }
+
+    // Where every card sprite stands and what it shows.
+    struct CardPlace {
+        double x, y, width, height, angle, z;
+        bool shown;
+        int state, chair, order, count, faceUp, cardId;
+        bool operator==(const CardPlace&) const = default;
+    };
+    std::vector<CardPlace> Places() const
+    {
+        std::vector<CardPlace> places;
+        for (int i = 0; i < game::kGameCards; ++i) {
+            const game::FriendCardSprite* card = view->GetGameCard(i);
+            places.push_back({ card->GetX(), card->GetY(), card->GetWidth(), card->GetHeight(), card->GetAngle(),
+                card->GetZ(), card->IsShown(), card->state, card->ownerChair, card->order, card->count,
+                card->faceUp, card->cardId });
+        }
+        return places;
+    }
 };
 
 TEST_F(Deal, CardAfterCardThenTheEndAndTheBankersTurnEachASecondLater)
@@ -155,22 +175,7 @@ TEST_F(Deal, WhatOvertakesTheDealCatchesItUpOrStopsIt)
 // it: every card in its place, turned and ordered the same.
 TEST_F(Deal, ACaughtUpDealLeavesTheTableAsTheDealShownToItsEnd)
 {
-    struct CardPlace {
-        double x, y, width, height, angle, z;
-        bool shown;
-        int state, chair, order, faceUp, cardId;
-        bool operator==(const CardPlace&) const = default;
-    };
-    const auto table = [this] {
-        std::vector<CardPlace> places;
-        for (int i = 0; i < game::kGameCards; ++i) {
-            const game::FriendCardSprite* card = view->GetGameCard(i);
-            places.push_back({ card->GetX(), card->GetY(), card->GetWidth(), card->GetHeight(), card->GetAngle(),
-                card->GetZ(), card->IsShown(), card->state, card->ownerChair, card->order, card->faceUp,
-                card->cardId });
-        }
-        return places;
-    };
+    const auto table = [this] { return Places(); };
     const auto dealThenPass = [&](int shownMs) {
         Notify(game::kNotifyRoundStart, StartBody(2));
         Run(shownMs);
@@ -187,6 +192,40 @@ TEST_F(Deal, ACaughtUpDealLeavesTheTableAsTheDealShownToItsEnd)
         ASSERT_EQ(caughtUp.size(), shownToTheEnd.size());
         for (size_t i = 0; i < caughtUp.size(); ++i)
             EXPECT_TRUE(caughtUp[i] == shownToTheEnd[i]) << "card " << i;
+    }
+}
+
+// The cards due at one turn of the engine go out together and each hand is
+// laid out once for them: a turn that comes late, or the engine's long
+// turns, show every card where the deal shown two cards a frame has it
+// after as many cards, turned and ordered the same.
+TEST_F(Deal, ALongFrameShowsTheTableAsTheDealShownFrameByFrame)
+{
+    // The 30-ms frames' table after each count of cards dealt (two a frame).
+    std::map<int, std::vector<CardPlace>> byCount;
+    Notify(game::kNotifyRoundStart, StartBody(2));
+    while (view->IsDealing() || view->GetDeal().Count() == 0) {
+        Frame(30);
+        byCount.emplace(view->GetDeal().Count(), Places());
+    }
+    ASSERT_TRUE(byCount.count(108));
+
+    for (const uint32_t frameMs : { 150u, 450u, 2000u }) {
+        SCOPED_TRACE(frameMs);
+        Sounds().clear();
+        Notify(game::kNotifyRoundStart, StartBody(2));
+        Frame(frameMs); // the deal's action starts: nothing due yet
+        int frames = 0;
+        while (view->IsDealing() && frames++ < 200) {
+            Frame(frameMs);
+            const int count = view->GetDeal().Count();
+            ASSERT_TRUE(byCount.count(count)) << count;
+            const std::vector<CardPlace> shown = Places();
+            for (size_t i = 0; i < shown.size(); ++i)
+                ASSERT_TRUE(shown[i] == byCount[count][i]) << count << " cards dealt, card " << i;
+        }
+        EXPECT_EQ(view->GetDeal().Count(), 108);
+        EXPECT_EQ(Sounded("Snd_DealCard"), 108) << "a sound for every card";
     }
 }
 

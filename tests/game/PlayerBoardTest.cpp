@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -390,6 +391,45 @@ TEST_F(BoardHost, PlateLooksFollowHoverTeamAndTurnByLayer)
     game->SendEvent(engine::EngineEvent(game->GetId(), cards::EVT_BOARD_MOUSE_LEAVE));
     EXPECT_EQ(PlateFrame(*game), 2);
     EXPECT_EQ(game->GetNameEnd(), kPlateWidth / 2 + 56);
+}
+
+// Each turn redraws every board; the plate is drawn again only when what it
+// shows changed: a mark put on its canvas stays through a redraw that
+// changes nothing and is drawn over after each change.
+TEST_F(BoardHost, ThePlateIsDrawnAgainWhenWhatItShowsChanged)
+{
+    auto* board = Seated<GameBoard>(0);
+    engine::CanvasObject* plate = board->GetBoardCanvas();
+    constexpr uint32_t kMark = 0x123456;
+    auto redrawn = [&](auto&& redraw) {
+        plate->SetPixel(2, 2, kMark);
+        redraw();
+        return plate->GetPixel(2, 2) != kMark;
+    };
+    const auto turn = [&] { board->SetActive(board->IsActive() ? 0 : 1); };
+    EXPECT_FALSE(redrawn(turn)) << "the game's plate looks the same on turn";
+    EXPECT_FALSE(redrawn([&] { board->Redraw(); }));
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        { "the name", [&] { board->player.name = "周吴郑"; } },
+        { "the figure", [&] { board->player.figure = 0; } },
+        { "the team mark", [&] { board->SetTeamMark(1); } },
+        { "the mouse", [&] { board->SendEvent(engine::EngineEvent(board->GetId(), cards::EVT_BOARD_MOUSE_ENTER)); } },
+        { "a match room", [&] { board->room.match = true; } },
+        { "the match score", [&] { board->player.matchScore += 5; } },
+        { "the turn in a match", [&] { turn(); } },
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(redrawn([&] {
+            c.make();
+            board->Redraw();
+        }));
+        EXPECT_FALSE(redrawn([&] { board->Redraw(); })) << "drawn again with nothing changed";
+    }
 }
 
 TEST_F(BoardHost, BoardWithoutAChairDrawsNothingAndShowsNoSign)

@@ -731,6 +731,45 @@ TEST_F(WindowTest, PaintsCarryThePartsThatChanged)
             [&](const Rect& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }))
             << x << "," << y;
     }
+
+    // Parts of every size scattered over the screen, past what the window
+    // keeps and crossing the parts kept (the table's cards, boards and
+    // texts changing in one frame): the paint still comes, with no more
+    // parts than the window keeps, none shown twice and every part asked
+    // for shown.
+    const std::vector<Rect> scattered { { 994, 453, 1247, 457 }, { 298, 301, 310, 421 }, { 884, 433, 888, 450 },
+        { 18, 499, 46, 502 }, { 591, 156, 605, 206 }, { 961, 248, 1221, 262 }, { 666, 483, 674, 630 },
+        { 701, 12, 721, 236 }, { 304, 495, 513, 769 }, { 269, 281, 391, 322 }, { 776, 427, 792, 442 },
+        { 466, 544, 477, 674 }, { 886, 453, 1122, 465 }, { 718, 81, 907, 130 }, { 414, 487, 423, 702 },
+        { 454, 262, 472, 432 }, { 75, 79, 90, 234 }, { 745, 420, 926, 426 }, { 41, 126, 196, 207 },
+        { 918, 414, 929, 698 }, { 330, 102, 551, 109 }, { 862, 698, 871, 866 }, { 325, 659, 334, 819 },
+        { 555, 577, 582, 581 }, { 58, 215, 70, 304 }, { 621, 651, 856, 670 }, { 778, 334, 879, 349 },
+        { 313, 574, 319, 583 }, { 566, 346, 575, 400 }, { 48, 186, 59, 259 }, { 362, 302, 382, 307 },
+        { 614, 687, 723, 823 }, { 542, 417, 556, 425 }, { 142, 103, 239, 112 }, { 643, 318, 650, 334 },
+        { 966, 426, 984, 526 }, { 484, 426, 631, 429 }, { 189, 382, 265, 384 }, { 527, 529, 538, 817 },
+        { 358, 403, 373, 414 }, { 212, 414, 413, 491 } };
+    events.clear();
+    areas.clear();
+    for (const Rect& part : scattered)
+        window.Invalidate(part);
+    Pump();
+    ASSERT_FALSE(areas.empty());
+    EXPECT_LE(areas.size(), Window::kMaxPaintAreas);
+    const auto holds = [&](int x, int y) {
+        return std::count_if(areas.begin(), areas.end(),
+            [&](const Rect& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; });
+    };
+    for (const Rect& part : scattered)
+        for (const auto& [x, y] : { std::pair { part.left, part.top }, std::pair { part.right - 1, part.bottom - 1 } })
+            EXPECT_EQ(holds(x, y), 1) << x << "," << y;
+    for (size_t a = 0; a < areas.size(); ++a)
+        for (size_t b = a + 1; b < areas.size(); ++b) {
+            const Rect& p = areas[a];
+            const Rect& q = areas[b];
+            EXPECT_FALSE(std::max(p.left, q.left) < std::min(p.right, q.right)
+                && std::max(p.top, q.top) < std::min(p.bottom, q.bottom))
+                << "parts " << a << " and " << b << " cross";
+        }
 }
 
 TEST_F(WindowTest, ClipboardTextIsGbkAtTheEdge)

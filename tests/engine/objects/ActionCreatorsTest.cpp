@@ -1,10 +1,11 @@
-// The fourteen timed-action creators, run by the object module on a
+// The fifteen timed-action creators, run by the object module on a
 // settable clock: each one's steps, completion and finish event.
 
 #include "HostFixture.h"
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace engine;
 using namespace objectstest;
@@ -182,6 +183,39 @@ TEST_F(Creators, RepeatEventDeliversEachIntervalAndCatchesUp)
     EXPECT_EQ(count(), 3);
     Frame(2000);
     EXPECT_EQ(count(), 3);
+    EXPECT_EQ(objects->GetLiveActionCount(), 0u);
+}
+
+TEST_F(Creators, RepeatEventBatchedDeliversTheIntervalsDueInOneEvent)
+{
+    const EngineEvent tick(root->GetId(), 777);
+    EXPECT_EQ(root->RepeatEventBatched(1000, nullptr), 0u);
+    EXPECT_EQ(root->RepeatEventBatched(0, &tick), 0u);
+    const EngineEvent nobody(99999, 777);
+    EXPECT_EQ(root->RepeatEventBatched(1000, &nobody), 0u);
+    const uint64_t id = root->RepeatEventBatched(1000, &tick);
+    ASSERT_NE(id, 0u);
+    // The param of each event: the intervals it stands for.
+    auto params = [&] {
+        std::vector<int> got;
+        for (const EngineEvent& e : root->events)
+            if (e.code == 777)
+                got.push_back(e.ParamInt());
+        return got;
+    };
+    Frame(11); // first run: elapsed 0
+    EXPECT_EQ(params(), std::vector<int> {});
+    Frame(2500); // a turn 2.5 intervals late: one event for two
+    EXPECT_EQ(params(), std::vector<int> { 2 });
+    Frame(400); // 2.9 intervals: the action does not step yet
+    EXPECT_EQ(params(), std::vector<int> { 2 });
+    Frame(600); // 3.5
+    EXPECT_EQ(params(), (std::vector<int> { 2, 1 }));
+    Frame(4000); // 7.5
+    EXPECT_EQ(params(), (std::vector<int> { 2, 1, 4 }));
+    root->CancelAction(id);
+    Frame(3000);
+    EXPECT_EQ(params(), (std::vector<int> { 2, 1, 4 }));
     EXPECT_EQ(objects->GetLiveActionCount(), 0u);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/IniFile.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 using namespace frameuitest;
@@ -214,6 +215,42 @@ TEST_F(AdvertBars, TheTableShowsTheNewestThirtyRoundsWithTotals)
         EXPECT_EQ(bar->GetHistory()->GetBufferWidth(), c.width) << c.rounds;
         EXPECT_EQ(bar->GetHistory()->GetBufferHeight(), kHeader + 4 * kRow);
         pane->RemoveObject(bar, 0);
+    }
+}
+
+// A refresh draws the table again only when what it shows changed: a mark
+// put on the table's canvas stays through a refresh that changes nothing
+// and is drawn over by one after each change.
+TEST_F(AdvertBars, TheTableIsDrawnAgainWhenWhatItShowsChanged)
+{
+    MakeBar();
+    engine::CanvasObject* table = bar->GetHistory();
+    ASSERT_NE(table, nullptr);
+    constexpr uint32_t kMark = 0x12ab34;
+    const int markY = kHeader + kRow / 2;
+    auto refresh = [&] {
+        table->SetPixel(3, markY, kMark);
+        bar->OnEvent(EngineEvent(bar->GetId(), frame::EVT_ADVERT_REFRESH));
+        return table->GetPixel(3, markY) != kMark;
+    };
+    EXPECT_FALSE(refresh()) << "nothing changed";
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        { "a round's scores", [&] { PlayRounds(1); } },
+        { "a player's name", [&] { Put(2, false, 2002, "新名字", 2); } },
+        { "a player sat down", [&] { Put(3, false, 3003, "三号", 3); } },
+        { "the bar's width", [&] { bar->SetRect(10, 0, 10 + kBarWidth + 400, 150); } },
+        { "the row height", [&] { core().SetIntProperty(frame::kSideSeatRowProperty, kRow + 4); } },
+        { "the silver room's totals", [&] { app->GetRoomInfo().SetOptionsA(frame::RoomInfo::kOptionASilver); } },
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        EXPECT_TRUE(refresh());
+        EXPECT_FALSE(refresh()) << "drawn again with nothing changed";
     }
 }
 
