@@ -33,10 +33,12 @@
 //                            the deal starts, the wake after the entry where
 //                            the player sits down (its frame with the
 //                            messages and timers handled before it), the
-//                            dearest wake within a second of each of the
-//                            first two results (which arrive with the next
-//                            deal) and the page faults of all the wakes of
-//                            that second, and, of every wake from the entry
+//                            dearest wake within a second either side of
+//                            each of the first two results (which arrive
+//                            with the next deal; the second before holds
+//                            the deal's end) and the page faults of all the
+//                            wakes of those two seconds, and, of every wake
+//                            from the entry
 //                            to the third deal, how many took more than 8 ms
 //                            of the window thread's CPU and how many touched
 //                            memory the kernel had not backed yet; beside
@@ -797,17 +799,18 @@ void BM_EntryAndResult(benchmark::State& state)
                 throw std::runtime_error("no frame times (is this a client with the KBZN_FRAME_TIMES switch?)");
             // The entry: the dearest frame until the deal starts. The wake
             // after the entry's first frame: the player sits down (the
-            // server deals at once). A result's wakes: from just before the
-            // result was seen to a second after, the dearest with what was
-            // handled before it, and the page faults of them all.
+            // server deals at once). A result's wakes: from a second before
+            // the result was seen (the deal's last plays and its end, where
+            // the last cards are thrown) to a second after, the dearest with
+            // what was handled before it, and the page faults of them all.
             double entryFrame = 0;
             for (const FrameTime& frame : frames) {
                 if (frame.at <= *dealt)
                     entryFrame = std::max(entryFrame, frame.cpuMs);
             }
             const FrameTime sitDown = frames.size() > 1 ? frames[1] : FrameTime {};
-            const Wakes result = WakesBetween(frames, *over - 20, *over + kWakeMs);
-            const Wakes secondResult = WakesBetween(frames, *secondOver - 20, *secondOver + kWakeMs);
+            const Wakes result = WakesBetween(frames, *over - kWakeMs, *over + kWakeMs);
+            const Wakes secondResult = WakesBetween(frames, *secondOver - kWakeMs, *secondOver + kWakeMs);
             // Every wake after the entry's first frame, to a second into the
             // third deal: how many took over 8 ms of CPU, and how many
             // touched memory the kernel had not backed yet.
