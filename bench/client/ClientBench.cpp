@@ -36,10 +36,10 @@
 //                            dearest wake within a second either side of
 //                            each of the first two results (which arrive
 //                            with the next deal; the second before holds
-//                            the deal's end) and the page faults of all the
-//                            wakes of those two seconds, and, of every wake
-//                            from the entry
-//                            to the third deal, how many took more than 8 ms
+//                            the round's last plays) and the page faults of
+//                            all the wakes of those two seconds, and, of
+//                            every wake from the entry to the third deal,
+//                            how many took more than 8 ms
 //                            of the window thread's CPU and how many touched
 //                            memory the kernel had not backed yet; beside
 //                            them the machine's drops of memory a watching
@@ -800,9 +800,9 @@ void BM_EntryAndResult(benchmark::State& state)
             // The entry: the dearest frame until the deal starts. The wake
             // after the entry's first frame: the player sits down (the
             // server deals at once). A result's wakes: from a second before
-            // the result was seen (the deal's last plays and its end, where
-            // the last cards are thrown) to a second after, the dearest with
-            // what was handled before it, and the page faults of them all.
+            // the result was seen (the round's last plays) to a second
+            // after, the dearest with what was handled before it, and the
+            // page faults of them all.
             double entryFrame = 0;
             for (const FrameTime& frame : frames) {
                 if (frame.at <= *dealt)
