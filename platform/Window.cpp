@@ -113,6 +113,24 @@ bool Crosses(const Rect& a, const Rect& b)
     return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
+// Grows `area` by every part that `take` says it takes in, and by what the
+// grown area takes in in turn, removing each from `parts`.
+template<typename Take>
+void TakeIn(std::vector<Rect>& parts, Rect& area, Take take)
+{
+    for (bool taken = true; taken;) {
+        taken = false;
+        for (auto it = parts.begin(); it != parts.end(); ++it) {
+            if (take(*it, area)) {
+                area = Bounding(*it, area);
+                parts.erase(it);
+                taken = true;
+                break;
+            }
+        }
+    }
+}
+
 // Adds the part to those waiting to be shown: joined with each it may join
 // (and with what the joined part may join in turn), else cut to what the
 // others do not already cover, so that no pixel is shown twice. Past `most`
@@ -121,17 +139,7 @@ bool Crosses(const Rect& a, const Rect& b)
 // ones or places it, so the loop ends however the parts lie.
 void JoinPaintArea(std::vector<Rect>& parts, Rect area, size_t most)
 {
-    for (bool joined = true; joined;) {
-        joined = false;
-        for (auto it = parts.begin(); it != parts.end(); ++it) {
-            if (Joinable(*it, area)) {
-                area = Bounding(*it, area);
-                parts.erase(it);
-                joined = true;
-                break;
-            }
-        }
-    }
+    TakeIn(parts, area, Joinable);
     // Pieces are taken in the order they were cut, the first one first.
     std::vector<Rect> waiting { area };
     for (size_t next = 0; next < waiting.size(); ++next) {
@@ -157,17 +165,7 @@ void JoinPaintArea(std::vector<Rect>& parts, Rect area, size_t most)
         }
         Rect grown = Bounding(*least, piece);
         parts.erase(least);
-        for (bool taken = true; taken;) {
-            taken = false;
-            for (auto it = parts.begin(); it != parts.end(); ++it) {
-                if (Crosses(*it, grown)) {
-                    grown = Bounding(*it, grown);
-                    parts.erase(it);
-                    taken = true;
-                    break;
-                }
-            }
-        }
+        TakeIn(parts, grown, Crosses);
         parts.push_back(grown);
     }
 }
