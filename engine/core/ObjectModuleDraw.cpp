@@ -29,6 +29,15 @@ void FreeRenderList(std::unique_ptr<RenderList> list)
 
 namespace {
 Rect MeetBox(const ObjectGeometry& g, const Rect& b);
+
+// Whether two geometries give the same draw list key and box, and the same
+// answer to IsDrawable: all but the opacity.
+bool SameDrawPlace(const ObjectGeometry& a, const ObjectGeometry& b)
+{
+    const bool sameZ = a.z == b.z || (std::isnan(a.z) && std::isnan(b.z));
+    return GeometryEqual(a, b) && sameZ && a.layer == b.layer && a.shown == b.shown && a.flags == b.flags
+        && a.hitRect == b.hitRect;
+}
 } // namespace
 
 bool ObjectModule::DrawOrderLess::operator()(const DrawKey& a, const DrawKey& b) const
@@ -136,6 +145,20 @@ void ObjectModule::UpdateObject(EngineObject* object)
     std::lock_guard guard(m_lock);
     ObjectGeometry g = object->GetGeometry();
     Rect bounds = ObjectBounds(g);
+    if (SameDrawPlace(g, entry.drawn) && entry.inDrawList == IsDrawable(g)) {
+        // Where it was: only what it shows may have changed, and its place
+        // in the draw list holds (a card laid out again where it lay, a
+        // canvas drawn anew), so it is not taken out and put back.
+        AddDirtyRect(bounds);
+        entry.drawn = g;
+        if (entry.inDrawList && entry.key.moved) {
+            if (auto node = m_drawList.find(entry.key); node != m_drawList.end())
+                node->moved = false;
+            entry.key.moved = false;
+        }
+        m_staleOrder.erase(object->GetId());
+        return;
+    }
     if (!GeometryEqual(g, entry.drawn))
         AddDirtyRect(ObjectBounds(entry.drawn));
     AddDirtyRect(bounds);

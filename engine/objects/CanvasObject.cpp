@@ -148,9 +148,11 @@ void CanvasObject::ClearRect(int x0, int y0, int x1, int y1)
     x1 = std::min(x1, m_bufferWidth);
     y1 = std::min(y1, m_bufferHeight);
     const uint32_t pixel = MakePixel(m_background, GetColourKey());
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            std::memcpy(PixelAt(x, y), &pixel, 4);
+    for (int y = y0; y < y1; ++y) {
+        uint8_t* at = PixelAt(x0, y);
+        for (int x = x0; x < x1; ++x, at += 4)
+            std::memcpy(at, &pixel, 4);
+    }
     MarkChanged();
 }
 

@@ -545,6 +545,27 @@ void Click(engine::COrbitVaneWnd& window, const uint8_t* body, size_t length)
         tools::InjectWindowInput(window, message, x, y);
 }
 
+// The records' rules for the table state the game data keeps, checked
+// again only when the state's bytes changed: most steps leave the state
+// alone, and checking all of it after every step was a twentieth of the
+// target's time.
+class CheckedState {
+public:
+    void Hold(const table::FriendTableState& state)
+    {
+        if (m_valid && std::memcmp(&state, &m_last, sizeof state) == 0)
+            return;
+        if (game::TableStateSent::Check(state, game::kGameChairs, 0))
+            __builtin_trap();
+        m_last = state;
+        m_valid = true;
+    }
+
+private:
+    table::FriendTableState m_last;
+    bool m_valid = false;
+};
+
 struct Clock {
     uint32_t tick = 100000;
     void Advance(uint32_t ms)
@@ -629,6 +650,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool ready = Prepare();
     static const std::vector<uint32_t> ids = NotificationIds();
     static Clock clock;
+    static CheckedState checked;
     // Kept to the end: left standing at exit, as the program's own
     // application is not torn down after the libraries it uses.
     static FuzzApp* app = nullptr;
@@ -720,8 +742,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (index < replyIndex + 3)
             Pump();
         // The records' rules hold for what the table keeps, whatever came.
-        if (open() && game::TableStateSent::Check(app->GetGameData().GetTableState(), game::kGameChairs, 0))
-            __builtin_trap();
+        if (open())
+            checked.Hold(app->GetGameData().GetTableState());
     });
     if (!seated && open())
         seat();
