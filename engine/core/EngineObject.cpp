@@ -61,6 +61,10 @@ void EngineObject::MoveTo(double x, double y)
 
 void EngineObject::MoveBy(double dx, double dy)
 {
+    // No move at all: nothing to note, for this object or the ones that
+    // follow it (a card laid out again where it lies).
+    if (dx == 0 && dy == 0)
+        return;
     m_geometry.x += dx;
     m_geometry.y += dy;
     NoteMoved();
@@ -77,9 +81,11 @@ void EngineObject::MoveBy(double dx, double dy)
 
 void EngineObject::SetSize(double width, double height)
 {
+    const bool same = m_geometry.width == width && m_geometry.height == height;
     m_geometry.width = width;
     m_geometry.height = height;
-    NoteMoved();
+    if (!same)
+        NoteMoved();
     ForChildren(kLinkSize, [&](EngineObject& c) { c.SetSize(width, height); });
 }
 
@@ -90,10 +96,12 @@ void EngineObject::SetZ(double z)
 
 void EngineObject::MoveZ(double dz)
 {
+    const double before = m_geometry.z;
     m_geometry.z += dz;
     if (m_geometry.z > kMaxZ)
         m_geometry.z = kMaxZ;
-    NoteOrderChange();
+    if (!(m_geometry.z == before))
+        NoteOrderChange();
     ForChildren(kLinkZ, [&](EngineObject& c) { c.MoveZ(dz); });
 }
 
@@ -144,6 +152,10 @@ void EngineObject::RotateTo(double angle)
 
 void EngineObject::RotateBy(double delta)
 {
+    // Turned by nothing: the followers' turn about this centre is no move
+    // either.
+    if (delta == 0)
+        return;
     m_geometry.angle += delta;
     NoteMoved();
     double cx = m_geometry.x;
