@@ -28,14 +28,33 @@ bool EndsWith(const std::string& text, std::string_view end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// The card application made last, while it lives: with the frame's current
+// application it answers Current() without a dynamic_cast, which the table
+// asks for for every card it lays out.
+CardGameApp* g_lastCardApp = nullptr;
+
 } // namespace
 
 CardGameApp::CardGameApp(std::string gameName, int defaultPort, int versionMajor, int versionMinor)
     : CGameFrameApp(std::move(gameName), defaultPort, versionMajor, versionMinor)
 {
+    g_lastCardApp = this;
 }
 
-CardGameApp::~CardGameApp() { WaitForReplayFileType(); }
+CardGameApp::~CardGameApp()
+{
+    WaitForReplayFileType();
+    if (g_lastCardApp == this)
+        g_lastCardApp = nullptr;
+}
+
+CardGameApp* CardGameApp::Current()
+{
+    // The frame's current application is the one made last, so it is a card
+    // application exactly when it is the card application made last.
+    ::CGameFrameApp* current = ::CGameFrameApp::Current();
+    return current && current == g_lastCardApp ? g_lastCardApp : nullptr;
+}
 
 bool CardGameApp::InitInstance()
 {

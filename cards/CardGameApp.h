@@ -27,6 +27,9 @@ public:
     CardGameApp(std::string gameName, int defaultPort, int versionMajor, int versionMinor);
     ~CardGameApp() override;
 
+    // The frame's current application when it is a card application.
+    static CardGameApp* Current();
+
     // Plays a sound of the loaded skin packs while sound is on.
     virtual void PlayGameSound(const std::string& name, int flags);
     using CGameFrameApp::PlayGameSound;

@@ -644,7 +644,7 @@ void CardTableView::HidePlayButtons()
 
 CardGameApp* CardTableView::GetApp() const
 {
-    return dynamic_cast<CardGameApp*>(::CGameFrameApp::Current());
+    return CardGameApp::Current();
 }
 
 } // namespace cards

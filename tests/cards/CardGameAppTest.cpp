@@ -210,4 +210,26 @@ TEST_F(CardGameAppTest, CardLayerDefaults)
     EXPECT_EQ(app.GetMaxHandCards(), 64);
 }
 
+// The card layer's current application is the frame's current application
+// while, and only while, that is a card application.
+TEST_F(CardGameAppTest, CurrentIsTheFramesCurrentAppWhenItIsACardApp)
+{
+    EXPECT_EQ(cards::CardGameApp::Current(), nullptr);
+    TestApp first(log);
+    EXPECT_EQ(cards::CardGameApp::Current(), &first);
+    {
+        TestApp second(log);
+        EXPECT_EQ(cards::CardGameApp::Current(), &second);
+    }
+    // Gone, it leaves the frame with no current application.
+    EXPECT_EQ(::CGameFrameApp::Current(), nullptr);
+    EXPECT_EQ(cards::CardGameApp::Current(), nullptr);
+    {
+        ::CGameFrameApp plain("KbZn", 21534, 1, 1);
+        EXPECT_EQ(::CGameFrameApp::Current(), &plain);
+        EXPECT_EQ(cards::CardGameApp::Current(), nullptr);
+    }
+    EXPECT_EQ(cards::CardGameApp::Current(), nullptr);
+}
+
 } // namespace
