@@ -273,6 +273,12 @@ protected:
     // The first visible node whose bottom lies below content y.
     RichTextNode* NodeAtOffset(int y) const;
     void DrawNode(RichTextNode* node, bool useCache);
+    // Whether the node was drawn by the last redraw, as far as its place in
+    // the text goes (the view's rows are checked apart).
+    bool InCache(const RichTextNode& node) const;
+    // Takes the cache's limit back to before the node at that place, when it
+    // lies further.
+    void LowerCacheLimit(int lineTop, int x);
     void HidePlacedObjects();
     void UpdateClipRects();
     int Advance(int y, int h) const;
@@ -303,8 +309,11 @@ protected:
     std::vector<uint32_t> m_cache;
     int m_cacheWidth = 0;
     int m_cacheHeight = 0;
+    // The last node the last redraw went through, by its line's top and its
+    // place on the line: the nodes up to it in reading order are in the
+    // cache (where they lie in its view), later ones were added since.
     int m_cacheLimitX = 0;
-    int m_cacheLimitY = 0;
+    int m_cacheLimitTop = 0;
     int m_cacheCopies = 0;
     int m_pendingX = 0;
     int m_pendingY = 0;

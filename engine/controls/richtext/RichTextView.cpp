@@ -15,6 +15,7 @@
 #include "platform/OpenExternal.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstring>
 
@@ -315,8 +316,7 @@ std::pair<int, int> RichText::LayoutNodes(int x0, int y0, RichTextNode* first, i
             // The open line grew taller: its earlier nodes move down too.
             from = m_openLineStart;
             p = 0;
-            m_cacheLimitX = 0;
-            m_cacheLimitY = y - 1;
+            LowerCacheLimit(y, std::numeric_limits<int>::min());
         }
         int x = p;
         const RichTextNode* prev = nullptr;
@@ -987,22 +987,38 @@ void RichText::RedrawNow(bool useCache)
     HidePlacedObjects();
     RichTextNode* n = NodeAtOffset(m_scrollY);
     int lastX = 0;
-    int lastY = 0;
+    int lastTop = 0;
     const bool cacheValid = useCache;
     for (; n && n->y < m_scrollY + H; n = n->next) {
         if (n->x + n->width >= m_scrollX && n->x < m_scrollX + W)
             DrawNode(n, cacheValid);
         lastX = n->x;
-        lastY = n->y;
+        lastTop = n->lineTop;
     }
     m_cacheLimitX = lastX;
-    m_cacheLimitY = lastY;
+    m_cacheLimitTop = lastTop;
     Invalidate();
     m_cacheY = m_scrollY;
     m_cacheScrollX = m_scrollX;
     // The highlight stands where the text was just drawn.
     PaintSelection();
     SyncScrollBar();
+}
+
+bool RichText::InCache(const RichTextNode& node) const
+{
+    // Reading order: the line, then the place on it. Every earlier line
+    // counts, whatever its nodes' places, so that a chat line appended
+    // after a short one leaves the lines above drawn from the cache.
+    return node.lineTop < m_cacheLimitTop || (node.lineTop == m_cacheLimitTop && node.x <= m_cacheLimitX);
+}
+
+void RichText::LowerCacheLimit(int lineTop, int x)
+{
+    if (lineTop < m_cacheLimitTop || (lineTop == m_cacheLimitTop && x < m_cacheLimitX)) {
+        m_cacheLimitTop = lineTop;
+        m_cacheLimitX = x;
+    }
 }
 
 void RichText::DrawNode(RichTextNode* node, bool useCache)
@@ -1040,8 +1056,7 @@ void RichText::DrawNode(RichTextNode* node, bool useCache)
     }
     const int dx = node->x - m_scrollX;
     const int dy = node->y - m_scrollY;
-    const bool inOld = node->x <= m_cacheLimitX && node->y <= m_cacheLimitY && node->y >= m_cacheY
-        && node->y + node->height < m_cacheY + H;
+    const bool inOld = InCache(*node) && node->y >= m_cacheY && node->y + node->height < m_cacheY + H;
     const bool inNew = node->y >= m_scrollY && node->y + node->height < m_scrollY + H;
     if (useCache && inOld && inNew) {
         auto* dst = reinterpret_cast<uint32_t*>(m_textCanvas->GetPixels());

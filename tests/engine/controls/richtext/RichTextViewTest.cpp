@@ -242,6 +242,53 @@ TEST_F(RichTextView, ScrollingReusesTheCacheOnlyWithTheSameHorizontalScroll)
     EXPECT_GT(line->GetCacheCopies(), 0);
 }
 
+// Text appended to a view draws the nodes the last redraw drew, and that
+// have not moved since, from its cache, whatever the places of the last
+// line's nodes; and it leaves the same pixels as a redraw without the
+// cache: after a short line, after lines that scroll the view, and when a
+// taller character moves the open line's earlier nodes down.
+TEST_F(RichTextView, AppendedTextDrawsFromTheCacheWhatTheLastRedrawDrew)
+{
+    constexpr int kHeight = 60;
+    RichText* view = MakeView(120, kHeight, RT_BACK_COLOUR | RT_KEEP_IN_VIEW | RT_REDRAW_NOW);
+    view->SetFontSize(10);
+    auto pixels = [&] {
+        CanvasObject* canvas = view->GetTextCanvas();
+        const uint8_t* data = canvas->GetPixels();
+        const size_t size = static_cast<size_t>(canvas->GetBufferWidth()) * canvas->GetBufferHeight() * 4;
+        return std::vector<uint8_t>(data, data + size);
+    };
+    const char* const texts[] = {
+        "<c=255>a long first line\n",
+        "ab\n",
+        "<c=65280>another long line\n",
+        "and a fourth\nand a fifth\n", // scrolls the view
+        "<size=10>xy",
+        "<size=20>Z\n", // the open line grows taller
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        std::vector<std::pair<int, int>> before; // each node's y and height
+        for (const RichTextNode* n : Nodes(*view))
+            before.emplace_back(n->y, (n->flags & NODE_HIDDEN) || n->width == 0 ? -1 : n->height);
+        const int oldScroll = view->GetScrollY();
+        view->AppendText(text);
+        const auto after = Nodes(*view);
+        ASSERT_GE(after.size(), before.size());
+        int unmoved = 0;
+        for (size_t i = 0; i < before.size(); ++i) {
+            const auto [y, height] = before[i];
+            const auto inView = [&](int top) { return y >= top && y + height < top + kHeight; };
+            unmoved += height >= 0 && after[i]->y == y && inView(oldScroll) && inView(view->GetScrollY());
+        }
+        EXPECT_GE(view->GetCacheCopies(), unmoved);
+        const std::vector<uint8_t> cached = pixels();
+        view->RedrawNow(false);
+        EXPECT_EQ(view->GetCacheCopies(), 0);
+        EXPECT_TRUE(cached == pixels());
+    }
+}
+
 TEST_F(RichTextView, LinksMakeRunsAndClicksOpenTheirData)
 {
     RichText* view = MakeView(200, 60, RT_BACK_COLOUR | RT_LINKS);
