@@ -62,9 +62,22 @@ void ObjectModule::InsertIntoDrawList(ObjectEntry& entry)
     const ObjectGeometry& g = entry.drawn;
     // A z that is not a number would break the order: it sorts to the back.
     double z = std::isnan(g.z) ? -HUGE_VAL : g.z;
-    entry.key = DrawKey { g.layer, z, entry.object->GetId(), &entry, entry.object.get(), MeetBox(g, GeometryBounds(g)) };
+    DrawKey key { g.layer, z, entry.object->GetId(), &entry, entry.object.get(), MeetBox(g, GeometryBounds(g)) };
+    if (entry.inDrawList) {
+        // Its node is moved to the new place rather than freed and made
+        // again: objects laid out anew go through here many at a time.
+        auto node = m_drawList.extract(entry.key);
+        if (!node.empty()) {
+            node.value() = key;
+            m_drawList.insert(std::move(node));
+        } else {
+            m_drawList.insert(key);
+        }
+    } else {
+        m_drawList.insert(key);
+    }
+    entry.key = key;
     entry.inDrawList = true;
-    m_drawList.insert(entry.key);
     m_staleOrder.erase(entry.key.id);
 }
 
@@ -163,9 +176,10 @@ void ObjectModule::UpdateObject(EngineObject* object)
         AddDirtyRect(ObjectBounds(entry.drawn));
     AddDirtyRect(bounds);
     entry.drawn = g;
-    TakeOutOfDrawList(entry);
     if (IsDrawable(g))
         InsertIntoDrawList(entry);
+    else
+        TakeOutOfDrawList(entry);
 }
 
 void ObjectModule::RebuildDrawList()
