@@ -210,10 +210,12 @@ const std::vector<Picture>& Pictures()
             add("Character" + std::to_string(figure) + "Type2", 48, 48);
             add("Character" + std::to_string(figure) + "Type3", 68, 135);
         }
-        // The rest of what the table, its boards and the side pane look up
-        // over and over as they run, near the skin's sizes and with its
-        // frame counts. Pictures looked up once a window (its frame, its
-        // buttons), and portraits of figures out of range, stay missing.
+        // The rest of what the table and its boards look up over and over
+        // as they run, near the skin's sizes and with its frame counts.
+        // Pictures looked up a few times a window (its frame, its buttons,
+        // the side pane's bars, which it would stretch again for every
+        // player who comes or goes), and portraits of figures out of range,
+        // stay missing.
         add("不出", 76, 40, 3);
         add("Player_MatchScore", 90, 24);
         add("获奖喇叭", 20, 21);
@@ -228,18 +230,10 @@ const std::vector<Picture>& Pictures()
         for (const char* label : { "str_庄家", "str_基础分", "str_基础银", "str_找朋友" })
             add(label, 60, 20);
         add("word_zhang", 26, 26);
-        add("InputBoxBkg", 120, 24);
-        add("SystemInputBar", 250, 62);
-        add("btnSendChat", 50, 24, 4);
-        add("btnQuickChat", 20, 20, 4);
         add("警灯", 40, 40, 12, 120);
         add("animation_AutoPlay", 60, 26);
         add("结果框名次", 22, 22, 4);
         add("炸弹框", 120, 40);
-        add("bit_SystemBar", 250, 16, 3);
-        add("UserListBlock", 64, 32, 3);
-        add("SystemUserListBar", 64, 22);
-        add("ScrollBar_HorzBack", 16, 16);
         add("rank", 40, 20, 4);
         add("digit_basescore", 8, 12, 11);
         add("digit_restcard", 10, 14, 10);
