@@ -139,9 +139,11 @@ protected:
     void SetUp() override
     {
         tools::TestHost::PreferHeadlessDrivers();
-        m_dir = fs::temp_directory_path()
-            / ("kbzn_friendapp_" + std::to_string(getpid()) + "_"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name holds a '/': the directory is one,
+        // so that the tear-down removes all of it.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        m_dir = fs::temp_directory_path() / ("kbzn_friendapp_" + std::to_string(getpid()) + "_" + name);
         fs::remove_all(m_dir);
         for (const char* sub : { "bin", "empty-bin", "system", "hall" })
             fs::create_directories(m_dir / sub);

@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -117,20 +119,32 @@ protected:
     static void SetUpTestSuite()
     {
         // The client and the stand-in lobby meet on a channel of this
-        // process alone; it is fixed at its first use.
-        static const std::string channel = [] {
+        // process alone; it is fixed at its first use and goes with the
+        // process.
+        static std::string channel;
+        static const bool made = [] {
             std::string pattern = (fs::temp_directory_path() / "kbzn-client-XXXXXX").string();
-            return ::mkdtemp(pattern.data()) ? pattern : std::string();
+            if (!::mkdtemp(pattern.data()))
+                return false;
+            channel = pattern;
+            std::atexit([] {
+                std::error_code ignored;
+                fs::remove_all(channel, ignored);
+            });
+            return true;
         }();
+        (void)made;
         setenv("XDG_RUNTIME_DIR", channel.c_str(), 1);
         tools::TestHost::PreferHeadlessDrivers();
     }
 
     void SetUp() override
     {
-        m_root = fs::temp_directory_path()
-            / ("kbzn_client_" + std::to_string(getpid()) + "_"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name holds a '/': the root is one
+        // directory, so that the tear-down removes all of it.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        m_root = fs::temp_directory_path() / ("kbzn_client_" + std::to_string(getpid()) + "_" + name);
         fs::remove_all(m_root);
         for (const char* sub : { "bin", "empty-bin", "web/notify/game", "web/advert/window/7" })
             fs::create_directories(m_root / sub);
