@@ -572,7 +572,7 @@ void Click(engine::COrbitVaneWnd& window, const uint8_t* body, size_t length)
 
 // The records' rules for the table state the game data keeps, checked
 // again only when the state's bytes changed: most steps leave the state
-// alone, and checking all of it after every step was a twentieth of the
+// alone, and checking all of it after every step was a fortieth of the
 // target's time.
 class CheckedState {
 public:

@@ -15,9 +15,9 @@
 #include "platform/OpenExternal.h"
 
 #include <algorithm>
-#include <limits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace engine {
 
