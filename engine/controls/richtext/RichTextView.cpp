@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 namespace engine {
 
@@ -1010,15 +1012,12 @@ bool RichText::InCache(const RichTextNode& node) const
     // Reading order: the line, then the place on it. Every earlier line
     // counts, whatever its nodes' places, so that a chat line appended
     // after a short one leaves the lines above drawn from the cache.
-    return node.lineTop < m_cacheLimitTop || (node.lineTop == m_cacheLimitTop && node.x <= m_cacheLimitX);
+    return std::tie(node.lineTop, node.x) <= std::tie(m_cacheLimitTop, m_cacheLimitX);
 }
 
 void RichText::LowerCacheLimit(int lineTop, int x)
 {
-    if (lineTop < m_cacheLimitTop || (lineTop == m_cacheLimitTop && x < m_cacheLimitX)) {
-        m_cacheLimitTop = lineTop;
-        m_cacheLimitX = x;
-    }
+    std::tie(m_cacheLimitTop, m_cacheLimitX) = std::min(std::pair(lineTop, x), std::pair(m_cacheLimitTop, m_cacheLimitX));
 }
 
 void RichText::DrawNode(RichTextNode* node, bool useCache)
