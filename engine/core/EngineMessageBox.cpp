@@ -2,14 +2,21 @@
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
 namespace {
 
+struct Installed {
+    const MessageBoxHandlerScope* scope;
+    MessageBoxHandler handler;
+};
+
 struct HandlerState {
     std::mutex lock;
-    MessageBoxHandler handler;
+    std::vector<Installed> handlers; // oldest first
 };
 
 HandlerState& HandlerSlot()
@@ -22,11 +29,14 @@ HandlerState& HandlerSlot()
 
 void ShowEngineMessageBox(const MessageBoxRequest& request)
 {
+    // Called outside the lock: a handler may show a box that runs a loop,
+    // or install and remove handlers of its own.
     MessageBoxHandler handler;
     {
         auto& s = HandlerSlot();
         std::lock_guard guard(s.lock);
-        handler = s.handler;
+        if (!s.handlers.empty())
+            handler = s.handlers.back().handler;
     }
     if (handler)
         handler(request);
@@ -34,11 +44,18 @@ void ShowEngineMessageBox(const MessageBoxRequest& request)
         std::fprintf(stderr, "[message box] %s: %s\n", request.caption.c_str(), request.text.c_str());
 }
 
-void SetEngineMessageBoxHandler(MessageBoxHandler handler)
+MessageBoxHandlerScope::MessageBoxHandlerScope(MessageBoxHandler handler)
 {
     auto& s = HandlerSlot();
     std::lock_guard guard(s.lock);
-    s.handler = std::move(handler);
+    s.handlers.push_back({ this, std::move(handler) });
+}
+
+MessageBoxHandlerScope::~MessageBoxHandlerScope()
+{
+    auto& s = HandlerSlot();
+    std::lock_guard guard(s.lock);
+    std::erase_if(s.handlers, [this](const Installed& installed) { return installed.scope == this; });
 }
 
 } // namespace engine

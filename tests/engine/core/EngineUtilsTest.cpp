@@ -12,6 +12,9 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace engine;
 using enginetest::Recorders;
@@ -132,6 +135,30 @@ TEST(EngineFiles, LastErrorBoxNamesTheOperation)
     EXPECT_EQ(rec.boxes[0].icon, MessageBoxIcon::Error);
     EXPECT_EQ(rec.boxes[0].text.rfind("打开 由于以下错误而失败: ", 0), 0u);
     EXPECT_GT(rec.boxes[0].text.size(), std::string("打开 由于以下错误而失败: ").size());
+}
+
+// Handlers installed one over another: the latest alive shows the boxes,
+// and one that goes out of turn leaves the others in their places.
+TEST(EngineMessageBoxes, TheLatestHandlerAliveShowsThem)
+{
+    std::vector<std::string> shown;
+    auto handler = [&shown](std::string name) {
+        return [&shown, name](const MessageBoxRequest& box) { shown.push_back(name + ":" + box.text); };
+    };
+    auto show = [](const char* text) { ShowEngineMessageBox({ text, "", MessageBoxIcon::None }); };
+    {
+        MessageBoxHandlerScope first(handler("first"));
+        show("a");
+        auto second = std::make_unique<MessageBoxHandlerScope>(handler("second"));
+        auto third = std::make_unique<MessageBoxHandlerScope>(handler("third"));
+        show("b");
+        second.reset(); // out of turn
+        show("c");
+        third.reset();
+        show("d");
+    }
+    show("nobody");
+    EXPECT_EQ(shown, (std::vector<std::string> { "first:a", "third:b", "third:c", "first:d" }));
 }
 
 TEST(EngineParse, IntegersAndBooleans)

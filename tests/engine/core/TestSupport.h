@@ -50,22 +50,21 @@ private:
 class Recorders {
 public:
     Recorders()
-    {
-        engine::SetEngineDailyLogSink([this](const std::string& line) { dailyLog.push_back(line); });
-        engine::SetEngineMessageBoxHandler([this](const engine::MessageBoxRequest& box) {
+        : m_boxHandler([this](const engine::MessageBoxRequest& box) {
             boxes.push_back(box);
             if (onBox)
                 onBox();
-        });
-    }
-    ~Recorders()
+        })
     {
-        engine::SetEngineDailyLogSink(nullptr);
-        engine::SetEngineMessageBoxHandler(nullptr);
+        engine::SetEngineDailyLogSink([this](const std::string& line) { dailyLog.push_back(line); });
     }
+    ~Recorders() { engine::SetEngineDailyLogSink(nullptr); }
     std::vector<std::string> dailyLog;
     std::vector<engine::MessageBoxRequest> boxes;
     std::function<void()> onBox;
+
+private:
+    engine::MessageBoxHandlerScope m_boxHandler;
 };
 
 // Pins the millisecond tick for the life of the object.
