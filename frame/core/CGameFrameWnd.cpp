@@ -20,6 +20,7 @@
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
 #include "platform/Files.h"
+#include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
 
 #include <cstdio>
@@ -93,7 +94,19 @@ bool CGameFrameWnd::Create(std::string_view title, int width, int height, uint32
     if (work.Width() > 0 && work.Height() > 0)
         GetWindow().SetBounds(work);
     Start(kTimerHallWatch, kHallWatchMs);
+    m_engineBoxes.emplace([this](const engine::MessageBoxRequest& box) { ShowEngineBox(box); });
     return true;
+}
+
+void CGameFrameWnd::ShowEngineBox(const engine::MessageBoxRequest& box)
+{
+    // As the server's boxes: the table, its clock and the server's messages
+    // run on behind the box, which takes only the window's input. A box
+    // without a caption of its own takes the program's name, as the
+    // system's default box does.
+    const std::string caption = box.caption.empty() ? m_app.GetGameName() : box.caption;
+    const uint32_t icon = box.icon == engine::MessageBoxIcon::Error ? platform::kMbIconHand : 0;
+    platform::OpenMessageBox(&GetWindow(), box.text, caption, platform::kMbOk | icon, nullptr);
 }
 
 namespace {
@@ -185,6 +198,8 @@ void CGameFrameWnd::StartNoticeTimer(int seconds)
 
 void CGameFrameWnd::OnDestroy()
 {
+    // No box may name a window that is going.
+    m_engineBoxes.reset();
     for (uint32_t id : { kTimerHallWatch, kTimerNotice, kTimerDelayedClose, kTimerInitWait, kTimerPulse })
         Stop(id);
     engine::COrbitVaneWnd::OnDestroy();

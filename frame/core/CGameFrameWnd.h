@@ -5,14 +5,18 @@
 // thread relays and hands it to the notification handler under the
 // engine's frame lock, reacts to a lost connection, runs the close sequence
 // (asking the server whether the player may leave), and shows the room's
-// notice file. The game's main window derives from it.
+// notice file. While it stands, the engine's own message boxes (a module
+// that faulted, a folder that could not be made, a system error) are its
+// boxes. The game's main window derives from it.
 //
 // User-interface thread only.
 
+#include "engine/core/EngineMessageBox.h"
 #include "engine/objects/COrbitVaneWnd.h"
 #include "platform/CopyData.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class CGameFrameApp;
@@ -89,10 +93,14 @@ protected:
 private:
     bool Start(uint32_t timerId, uint32_t intervalMs);
     void Stop(uint32_t timerId);
+    // One of the engine's boxes over this window, which goes on behind it.
+    void ShowEngineBox(const engine::MessageBoxRequest& box);
 
     CGameFrameApp& m_app;
     bool m_timers[6] = {};
     uint32_t m_lastReceiveTick = 0;
     // The lobby's init data has come: the table is set up from it once.
     bool m_initReceived = false;
+    // Installed while the window stands.
+    std::optional<engine::MessageBoxHandlerScope> m_engineBoxes;
 };
