@@ -25,8 +25,8 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +34,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -141,6 +142,17 @@ protected:
         return true;
     }
 
+    // A guarded module that faults in its first turn, and one after it.
+    static std::pair<CountingModule*, CountingModule*> LoadFaultyAndSteady(engine::GameCore& core)
+    {
+        auto faulty = std::make_unique<CountingModule>(kFaultyId, "Faulty", true);
+        auto steady = std::make_unique<CountingModule>(kSteadyId, "Steady", false);
+        const std::pair<CountingModule*, CountingModule*> loaded { faulty.get(), steady.get() };
+        EXPECT_EQ(core.LoadModule(std::move(faulty), true, true), engine::ORBITVANE_RETURN_OK);
+        EXPECT_EQ(core.LoadModule(std::move(steady), true, true), engine::ORBITVANE_RETURN_OK);
+        return loaded;
+    }
+
     static std::vector<std::string> BoxTexts(const std::vector<platform::MessageBoxRecord>& boxes)
     {
         std::vector<std::string> texts;
@@ -165,12 +177,7 @@ TEST_F(EngineBoxesTest, AGuardedModuleThatFaultsIsReportedInABoxWhileTheOthersRu
     if (!Start(app))
         GTEST_SKIP() << "no video driver";
     engine::GameCore& core = app.GetMainWindow()->GetCore();
-    auto faultyModule = std::make_unique<CountingModule>(kFaultyId, "Faulty", true);
-    auto steadyModule = std::make_unique<CountingModule>(kSteadyId, "Steady", false);
-    CountingModule* faulty = faultyModule.get();
-    CountingModule* steady = steadyModule.get();
-    ASSERT_EQ(core.LoadModule(std::move(faultyModule), true, true), engine::ORBITVANE_RETURN_OK);
-    ASSERT_EQ(core.LoadModule(std::move(steadyModule), true, true), engine::ORBITVANE_RETURN_OK);
+    const auto [faulty, steady] = LoadFaultyAndSteady(core);
     platform::TakeMessageBoxLog();
 
     std::vector<platform::MessageBoxRecord> boxes;
@@ -195,6 +202,34 @@ TEST_F(EngineBoxesTest, AGuardedModuleThatFaultsIsReportedInABoxWhileTheOthersRu
         EXPECT_TRUE(module->IsEnabled()) << module->GetName();
     }
     EXPECT_TRUE(platform::TakeMessageBoxLog().empty()) << "the fault was reported again";
+    app.ExitInstance();
+}
+
+// On a real screen (under xvfb-run; skipped without a display) the fault's
+// box stands over the main window, which takes no input meanwhile, while
+// the table's frames go on behind it; the box goes with the window.
+TEST_F(EngineBoxesTest, OnAScreenTheFaultsBoxStandsWhileTheTableRunsOn)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    testsupport::ScopedEnv video("SDL_VIDEODRIVER", "x11");
+    platform::SetMessageBoxAnswer(std::nullopt);
+    BoxesApp app;
+    if (!Start(app))
+        GTEST_SKIP() << "no video driver";
+    engine::COrbitVaneWnd& window = *app.GetMainWindow();
+    const auto [faulty, steady] = LoadFaultyAndSteady(window.GetCore());
+
+    ASSERT_TRUE(PumpUntil([] { return platform::OpenMessageBoxCount() == 1; })) << "no box stands for the fault";
+    EXPECT_FALSE(window.GetWindow().IsInputEnabled());
+    const int steadyTurns = steady->turns;
+    ASSERT_TRUE(PumpUntil([&] { return steady->turns >= steadyTurns + 3; })) << "the table stopped behind the box";
+    EXPECT_EQ(platform::OpenMessageBoxCount(), 1u);
+    EXPECT_EQ(faulty->turns, 1);
+
+    window.GetWindow().Destroy();
+    EXPECT_TRUE(PumpUntil([] { return platform::OpenMessageBoxCount() == 0; })) << "the box outlived its window";
     app.ExitInstance();
 }
 
