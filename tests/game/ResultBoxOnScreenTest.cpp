@@ -20,6 +20,7 @@
 #include "tests/game/FriendBodies.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
