@@ -12,13 +12,13 @@ DealSequence::DealSequence(CardTableLinks& links, int cards, int seats, Events e
 {
 }
 
-void DealSequence::Begin(int firstChair)
+void DealSequence::Begin(int firstChair, uint32_t stepMs)
 {
     m_count = 0;
     m_dealing = true;
     m_firstChair = firstChair;
     m_chair = firstChair;
-    m_stepTimer.RepeatBatched(kStepMs);
+    m_stepTimer.RepeatBatched(stepMs);
 }
 
 std::optional<DealSequence::Card> DealSequence::Next() const

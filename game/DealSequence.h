@@ -1,10 +1,10 @@
 #pragma once
 // The deal of the game's table: the cards handed out one per interval of
-// the view's repeating action (those due at one turn of the engine in one
-// event, so that each hand is laid out once for them), chair after chair in
-// play order from the
-// round's first chair, then a pause before the deal ends and another before
-// the banker's turn. The sequence keeps the count, the chairs and the three
+// the view's repeating action, the engine's shortest action interval (those
+// due at one turn of the engine in one event, so that each hand is laid out
+// once for them), chair after chair in play order from the round's first
+// chair, then a pause before the deal ends and another before the banker's
+// turn. The sequence keeps the count, the chairs and the three
 // timed actions, and decides which chair each card goes to and in which
 // place of its hand; the view turns the card sprites over to the chairs and
 // carries out the deal's end and the banker's turn when their time comes.
@@ -24,8 +24,6 @@ using namespace cards;
 
 class DealSequence {
 public:
-    // The engine raises the step to its shortest action interval.
-    static constexpr uint32_t kStepMs = 15;
     static constexpr uint32_t kPauseMs = 1000;
 
     // The view's events of the deal's three timed actions.
@@ -47,8 +45,12 @@ public:
     DealSequence(const DealSequence&) = delete;
     DealSequence& operator=(const DealSequence&) = delete;
 
-    // A deal from this chair; its steps replace a running deal's.
-    void Begin(int firstChair);
+    // A deal from this chair, a card every stepMs: the engine's shortest
+    // action interval, a card a turn of the table's motions (the repeating
+    // action keeps the interval it is given, so a shorter one would deal
+    // two cards a turn, the whole deal in half the time). Its steps
+    // replace a running deal's.
+    void Begin(int firstChair, uint32_t stepMs);
     // The card the next step deals; none while no deal runs.
     std::optional<Card> Next() const;
     // The card Next named went out. True when it was the last one: the

@@ -224,8 +224,6 @@ void FriendTableView::CreateResultPanel()
     const CardGameApp* app = GetApp();
     m_resultBox.CreateResultPanel(IsSilverRoom(), app && app->IsMatchMode() ? EVT_CLOSE_RESULT : EVT_CONTINUE_GAME,
         [this](std::string_view picture, int code) { return CreateImageButton(picture, code, "", true); });
-    if (m_resultBox.Panel())
-        ResultSlotPart().SetPanel(m_resultBox.Panel());
 }
 
 void FriendTableView::ShowResultBox()
@@ -251,13 +249,17 @@ void FriendTableView::ShowResultBox()
                 board->SetBombCount(bonus);
     }
     m_resultBox.ShowResultBox(result, IsSilverRoom(), seats);
+    // The card layer's slot (the results button, the drag, the large
+    // figure) has a box once a result is drawn on it; the box made ahead,
+    // as the deal ends, has nothing to show before.
+    ResultSlotPart().SetPanel(m_resultBox.Panel());
 }
 
 void FriendTableView::OnCheckResultClicked()
 {
-    CreateResultPanel();
-    // The card layer's slot shows or hides the panel; a panel shown again
-    // offers to continue only between rounds, to a seated player.
+    // The card layer's slot shows or hides the panel, none before the first
+    // result; a panel shown again offers to continue only between rounds,
+    // to a seated player.
     const CardGameApp* app = GetApp();
     if (ResultSlotPart().Toggle())
         m_resultBox.PlaceResultButtons(app && !app->IsInGame() && !IsLookerOn());

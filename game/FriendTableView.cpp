@@ -614,7 +614,7 @@ void FriendTableView::BeginDeal()
         AddChatLine(SystemLine("第一局，翻牌决定庄家"));
     m_reveal.PileFlipCard(FlipCard(), firstRound);
     ShowDealingOnBoards(true);
-    m_deal.Begin(FirstDealChair(RoundNumber(), Banker()));
+    m_deal.Begin(FirstDealChair(RoundNumber(), Banker()), GetMinActionInterval());
     // The round's end draws these in one wake, often with the next deal.
     m_resultBox.DecodePicturesAhead(IsSilverRoom());
     m_bonusFrames.DecodePicturesAhead();
@@ -622,7 +622,7 @@ void FriendTableView::BeginDeal()
 
 void FriendTableView::DealSteps(int steps)
 {
-    // The cards due at one turn of the engine (two a frame, a whole deal in
+    // The cards due at one turn of the engine (one a frame, a whole deal in
     // a frame that comes late) go out before any hand is laid out: laying a
     // hand out after each of its cards would draw its cards over again for
     // every card, the own hand three times.

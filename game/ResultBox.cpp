@@ -77,7 +77,6 @@ void ResultBox::CreateResultPanel(bool silverRoom, int continueCode, const MakeB
     m_panel = m_host.MakeCanvas(std::max(1, background.width), std::max(1, background.height));
     if (!m_panel)
         return;
-    m_panel->Hide();
     m_panel->SetZ(kPanelDepth);
     m_panel->SetDraggable(true);
     m_host.ForwardInput(*m_panel, engine::EVT_DRAG, EVT_DRAG_RESULT_PANEL, 0);
@@ -99,6 +98,10 @@ void ResultBox::CreateResultPanel(bool silverRoom, int continueCode, const MakeB
             m_panel->AddChild(spot, engine::LINK_STANDARD & ~engine::kLinkOwned);
         }
     }
+    // Hidden with everything on it (the buttons are made shown): until a
+    // result shows the box, nothing of it may stand on the table, however
+    // the table is laid out or the pointer crosses it.
+    m_panel->Hide();
 }
 
 void ResultBox::Centre()

@@ -78,6 +78,7 @@ public:
     engine::CanvasObject* Panel() const { return m_panel; }
     engine::ImageButton* OkButton() const { return m_ok; }
     engine::ImageButton* ContinueButton() const { return m_continue; }
+    engine::ImageButton* CloseButton() const { return m_close; }
     // The portrait spot of a row (0 the first row), or null.
     engine::CanvasObject* FigureSpot(int row) const
     {

@@ -123,6 +123,32 @@ TEST_F(Deal, CardAfterCardThenTheEndAndTheBankersTurnEachASecondLater)
     EXPECT_EQ(Sounded("Snd_Start"), 1);
 }
 
+// The deal's pace on the engine's clock, the engine woken every 5 ms as
+// the window wakes it: a card each turn of the engine's shortest action
+// interval (30 ms), never ahead of it and never a turn behind, the 108
+// over about 3.2 seconds.
+TEST_F(Deal, OneCardATurnOfTheShortestActionIntervalAbout3Point2SecondsInAll)
+{
+    constexpr uint32_t kWakeMs = 5;
+    constexpr uint32_t kInterval = 30;
+    Notify(game::kNotifyRoundStart, StartBody(3));
+    const uint32_t started = Tick();
+    std::vector<uint32_t> dealtAt; // the engine's time of each card since the start
+    for (int wake = 0; wake < 2000 && view->GetDeal().Count() < 108; ++wake) {
+        Frame(kWakeMs);
+        while (static_cast<int>(dealtAt.size()) < view->GetDeal().Count())
+            dealtAt.push_back(Tick() - started);
+    }
+    ASSERT_EQ(dealtAt.size(), 108u);
+    for (uint32_t k = 0; k < dealtAt.size(); ++k) {
+        ASSERT_GE(dealtAt[k], (k + 1) * kInterval) << "card " << k << " ahead of its turn";
+        ASSERT_LT(dealtAt[k], (k + 2) * kInterval) << "card " << k << " a turn late";
+    }
+    EXPECT_GE(dealtAt.back(), 3200u);
+    EXPECT_LE(dealtAt.back(), 3300u);
+    EXPECT_EQ(Sounded("Snd_DealCard"), 108);
+}
+
 TEST_F(Deal, WhatOvertakesTheDealCatchesItUpOrStopsIt)
 {
     struct Case {
@@ -197,11 +223,11 @@ TEST_F(Deal, ACaughtUpDealLeavesTheTableAsTheDealShownToItsEnd)
 
 // The cards due at one turn of the engine go out together and each hand is
 // laid out once for them: a turn that comes late, or the engine's long
-// turns, show every card where the deal shown two cards a frame has it
-// after as many cards, turned and ordered the same.
+// turns, show every card where the deal shown a card a frame has it after
+// as many cards, turned and ordered the same.
 TEST_F(Deal, ALongFrameShowsTheTableAsTheDealShownFrameByFrame)
 {
-    // The 30-ms frames' table after each count of cards dealt (two a frame).
+    // The 30-ms frames' table after each count of cards dealt (one a frame).
     std::map<int, std::vector<CardPlace>> byCount;
     Notify(game::kNotifyRoundStart, StartBody(2));
     while (view->IsDealing() || view->GetDeal().Count() == 0) {
