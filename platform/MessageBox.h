@@ -17,6 +17,7 @@
 // User-interface thread (or, before any window exists, the one thread
 // that asks).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -44,6 +45,13 @@ constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
 constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
+
+// The most a box takes of its text, "…" included: text past either bound
+// is cut after a whole character and ends in "…" (lines the box wraps count
+// as well), so that a box of any text fits a screen of 640 x 480 with its
+// buttons on it, and costs no more than a box of a short text.
+constexpr size_t kMessageBoxTextBytes = 1024;
+constexpr size_t kMessageBoxTextLines = 16;
 
 // Shows a box with GBK text and caption and waits for the answer. With an
 // owner it is the owner's modal box: the thread's loop runs on meanwhile
