@@ -52,6 +52,9 @@ constexpr int kIdNo = 7;
 // buttons on it, and costs no more than a box of a short text.
 constexpr size_t kMessageBoxTextBytes = 1024;
 constexpr size_t kMessageBoxTextLines = 16;
+// The text as a box takes it: within both bounds as it is, else its
+// beginning and "…". Callers that keep a text for a box keep this.
+std::string MessageBoxText(std::string_view text);
 
 // Shows a box with GBK text and caption and waits for the answer. With an
 // owner it is the owner's modal box: the thread's loop runs on meanwhile
