@@ -45,11 +45,11 @@ Scenarios:
   two-byte character across byte 255 or ending in a lone lead byte, seat
   lists moving the client to chair 4 of the four, a looker-on's departure
   naming the seated client, a win streak of -2^31 and a player's details
-  with -4 rounds lost, a server box of 4 MB; rewritten results before
-  the true one (changes summing to 4000000, a bomb count 2^31 - 1, 27 copies of one card a hand,
-  titles with no end, the next round's base -2^31), and after it the
-  room's open hours of ±2^31; at the client's first turn the stand-in
-  lobby sends its init data again. The client logs a refusal of each
+  with -4 rounds lost, a server box of 768 KB; rewritten results before
+  the true one (changes summing to 4000000, a bomb count 2^31 - 1, 27
+  copies of one card a hand, titles with no end, the next round's base
+  -2^31), and after it the room's open hours of ±2^31; at the client's
+  first turn the stand-in lobby sends its init data again. The client logs a refusal of each
   rewritten record (the open hours: their periods left out), shows the
   box's beginning cut with "…" within the most a box takes, ignores the
   second init data, stays at the table, and plays the deal on to its end
@@ -349,7 +349,7 @@ def check_hostile_records(server, lobby, client_log, trace):
 
 
 def check_bounded_box(lobby):
-    """The server's box of 4 MB shown cut: its beginning and "…", no longer
+    """The server's box of 768 KB shown cut: its beginning and "…", no longer
     than a box takes (the client's log writes a break as "\\n")."""
     shown = [text.replace("\\n", "\n") for text in SHOWN_BOX.findall(lobby)]
     if len(shown) != 1:

@@ -283,13 +283,13 @@ std::vector<HostileRecord> HostileNumbers(int32_t userId)
 
 HostileRecord HostileBox()
 {
-    constexpr size_t kBytes = 4 * 1024 * 1024;
+    constexpr size_t kBytes = 768 * 1024;
     const std::string line = "服务器通知：本桌将在十分钟后维护，请在本局结束后离开。\r\n";
     std::string text;
     text.reserve(kBytes + line.size());
     while (text.size() < kBytes)
         text += line;
-    return { kMessageBoxId, "a text of 4 MB", text + '\0' };
+    return { kMessageBoxId, "a text of 768 KB", text + '\0' };
 }
 
 HostileRecord HostileOpenHours()

@@ -54,7 +54,8 @@ std::vector<HostileRecord> HostileSeats(int32_t userId, int32_t tableNo);
 // An award and a player's details with counts no view shows: a win streak
 // of -2^31 rounds, a player who lost -4 rounds.
 std::vector<HostileRecord> HostileNumbers(int32_t userId);
-// A server message box of 4 MB, longer than any screen shows.
+// A server message box of 768 KB (13,000 lines), longer than any screen
+// shows, within the largest message the links carry.
 HostileRecord HostileBox();
 // The room's open hours (the room is closed now) with times of ±2^31.
 HostileRecord HostileOpenHours();
