@@ -6,7 +6,8 @@
 // first), Esc (Cancel or No where the box has one, else OK), Tab and the
 // arrows (the focus), and a close request of the window manager (as Esc).
 // The window's class is "kbzn-box", its title the caption, and its text
-// stands in its "_KBZN_TEXT" property, for tools that read what it says.
+// (as far as it shows it) stands in its "_KBZN_TEXT" property, for tools
+// that read what it says.
 //
 // Without a screen (no display, or SDL's offscreen or dummy driver) no box
 // is shown: one line on standard error says so, with the caption and the
