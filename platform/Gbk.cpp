@@ -133,19 +133,17 @@ char32_t DecodeUtf8(std::string_view text, size_t& consumed)
 
 char32_t Gbk::DecodeChar(std::string_view text, size_t& consumed)
 {
-    consumed = 0;
-    if (text.empty())
+    consumed = CharLength(text);
+    if (consumed == 0)
         return kReplacement;
-    uint8_t first = static_cast<uint8_t>(text[0]);
-    consumed = 1;
+    if (consumed == 2)
+        return DecodeBytes(text.data(), 2);
+    const auto first = static_cast<uint8_t>(text[0]);
     if (first < 0x80)
         return first;
-    if (!IsLeadByte(first))
-        return DecodeBytes(text.data(), 1); // 0x80 is the euro sign in code page 936; 0xFF is nothing
-    if (text.size() < 2 || !IsTrailByte(static_cast<uint8_t>(text[1])))
-        return kReplacement;
-    consumed = 2;
-    return DecodeBytes(text.data(), 2);
+    if (IsLeadByte(first))
+        return kReplacement; // its second byte is missing
+    return DecodeBytes(text.data(), 1); // 0x80 is the euro sign in code page 936; 0xFF is nothing
 }
 
 std::string Gbk::EncodeChar(char32_t codePoint)

@@ -26,6 +26,18 @@ public:
     static constexpr bool IsLeadByte(uint8_t byte) { return byte >= 0x81 && byte <= 0xFE; }
     // A byte that can follow a lead byte in a defined character.
     static constexpr bool IsTrailByte(uint8_t byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
+    // The bytes of the character that starts text, as every reader of the
+    // program's text splits it: 2 for a lead byte followed by a byte that
+    // can follow it, else 1 (0 for empty text).
+    static constexpr size_t CharLength(std::string_view text)
+    {
+        if (text.empty())
+            return 0;
+        return text.size() >= 2 && IsLeadByte(static_cast<uint8_t>(text[0]))
+                && IsTrailByte(static_cast<uint8_t>(text[1]))
+            ? 2
+            : 1;
+    }
 
     // Decodes the character that starts text; consumed gets its length in
     // bytes (1 or 2, 0 only for empty text). A lead byte followed by a byte

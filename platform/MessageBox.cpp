@@ -57,45 +57,81 @@ struct Rect2 {
     bool Holds(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
 };
 
+// Marks where a box's text was cut (GBK).
+constexpr std::string_view kCutMark = "…";
+// The most a caption takes: one line, and never wider than the box.
+constexpr size_t kCaptionBytes = 128;
+
 size_t CharLength(std::string_view text, size_t at)
 {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    return lead >= 0x81 && lead <= 0xFE && at + 1 < text.size() ? 2 : 1;
+    return Gbk::CharLength(text.substr(at));
 }
 
-// The text's lines ("\r\n" or "\n" end one), each cut where it would pass
-// width pixels.
-std::vector<std::string> WrapText(std::string_view text, int width, FontRenderer& font)
+// The text within bytes and lines: as it is when it fits, else its first
+// whole characters within both and the mark. Only line ends left out are
+// no cut. Copies no more than the bounds, whatever the text's length.
+std::string Bounded(std::string_view text, size_t bytes, size_t lines)
 {
-    std::vector<std::string> lines;
+    const size_t room = bytes - kCutMark.size();
+    // The longest beginning of whole characters that leaves room for the
+    // mark.
+    size_t fits = 0;
+    size_t breaks = 0;
+    for (size_t at = 0; at < text.size();) {
+        if (text[at] == '\n' && ++breaks == lines) {
+            const size_t end = at > 0 && text[at - 1] == '\r' ? at - 1 : at;
+            if (text.find_first_not_of("\r\n", at) == std::string_view::npos)
+                return std::string(text.substr(0, end));
+            return std::string(text.substr(0, std::min(end, fits))).append(kCutMark);
+        }
+        const size_t next = at + CharLength(text, at);
+        if (next > bytes)
+            return std::string(text.substr(0, fits)).append(kCutMark);
+        if (next <= room)
+            fits = next;
+        at = next;
+    }
+    return std::string(text);
+}
+
+// A line of the box: bytes [begin, end) of its text.
+struct LineSpan {
+    size_t begin = 0;
+    size_t end = 0;
+};
+
+// The text's lines ("\r\n" or "\n" end one), each cut where it would pass
+// width pixels; line ends at the text's end make no lines.
+std::vector<LineSpan> WrapText(std::string_view text, int width, FontRenderer& font)
+{
+    std::vector<LineSpan> lines;
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos)
             end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        std::string current;
+        const size_t lineEnd = end > start && text[end - 1] == '\r' ? end - 1 : end;
+        const std::string_view line = text.substr(0, lineEnd);
+        LineSpan current { start, start };
         int pen = 0;
-        for (size_t i = 0; i < line.size();) {
+        for (size_t i = start; i < lineEnd;) {
             const size_t length = CharLength(line, i);
             const int advance = font.GlyphAdvance(line.substr(i, length));
-            if (pen + advance > width && !current.empty()) {
-                lines.push_back(std::move(current));
-                current.clear();
+            if (pen + advance > width && current.end > current.begin) {
+                lines.push_back(current);
+                current = { i, i };
                 pen = 0;
             }
-            current.append(line.substr(i, length));
             pen += advance;
             i += length;
+            current.end = i;
         }
-        lines.push_back(std::move(current));
+        lines.push_back(current);
         if (end == text.size())
             break;
         start = end + 1;
     }
-    while (lines.size() > 1 && lines.back().empty())
+    while (lines.size() > 1 && lines.back().end == lines.back().begin)
         lines.pop_back();
     return lines;
 }
@@ -157,6 +193,7 @@ public:
     // The buttons' lower edge stands this far above the box's.
     static constexpr int kButtonBottom = 14;
 
+    // The text and caption as Bounded gives them.
     BoxWindow(Window* owner, std::string text, std::string caption, uint32_t type)
         : m_owner(owner)
         , m_ownerHandle(owner ? owner->Handle() : 0)
@@ -172,6 +209,10 @@ public:
     ~BoxWindow() override { MessageLoop::RemoveSource(this); }
 
     WindowHandle Owner() const { return m_ownerHandle; }
+    // What the box says: its text, cut further once open where its wrapped
+    // lines would pass the bound.
+    const std::string& Text() const { return m_text; }
+    const std::string& Caption() const { return m_caption; }
     bool Answered() const { return m_answered; }
 
     bool Open()
@@ -236,15 +277,42 @@ public:
 private:
     bool OwnerGone() const { return m_ownerHandle != 0 && !IsWindow(m_ownerHandle); }
 
+    // The wrapped lines within the bound: past it the last line shown
+    // makes room for the mark, and the box's text ends there.
+    void WrapWithinBound()
+    {
+        std::vector<LineSpan> spans = WrapText(m_text, kMaxTextWidth, m_font);
+        if (spans.size() > kMessageBoxTextLines) {
+            spans.resize(kMessageBoxTextLines);
+            LineSpan& last = spans.back();
+            const int room = kMaxTextWidth - m_font.MeasureText(kCutMark);
+            size_t end = last.begin;
+            for (int pen = 0; end < last.end;) {
+                const size_t length = CharLength(m_text, end);
+                pen += m_font.GlyphAdvance(std::string_view(m_text).substr(end, length));
+                if (pen > room)
+                    break;
+                end += length;
+            }
+            m_text.resize(end);
+            m_text.append(kCutMark);
+            last.end = m_text.size();
+        }
+        m_lines.clear();
+        for (const LineSpan& span : spans)
+            m_lines.push_back(m_text.substr(span.begin, span.end - span.begin));
+    }
+
     void Layout()
     {
-        m_lines = WrapText(m_text, kMaxTextWidth, m_font);
+        WrapWithinBound();
         int textWidth = 0;
         for (const std::string& line : m_lines)
             textWidth = std::max(textWidth, m_font.MeasureText(line));
         const int count = static_cast<int>(m_buttons.size());
         const int row = count * kButtonWidth + (count - 1) * kButtonGap;
-        const int captionWidth = m_font.MeasureText(m_caption) + 2 * 8;
+        // A long caption is clipped, not a reason for a wider box.
+        const int captionWidth = std::min(m_font.MeasureText(m_caption) + 2 * 8, kMaxTextWidth + 2 * kMargin);
         m_width = std::max({ kMinWidth, textWidth + 2 * kMargin, row + 2 * kMargin, captionWidth });
         const int textHeight = static_cast<int>(m_lines.size()) * kLineHeight;
         m_height = kCaptionHeight + kMargin + textHeight + kMargin + kButtonHeight + kButtonBottom;
@@ -454,8 +522,12 @@ std::optional<int> TestAnswer(std::string_view text, std::string_view caption, u
 }
 
 // Opens the box; nullptr (with done already run) when there is none.
-BoxWindow* Open(Window* owner, std::string_view text, std::string_view caption, uint32_t type, MessageBoxDone done)
+BoxWindow* Open(
+    Window* owner, std::string_view givenText, std::string_view givenCaption, uint32_t type, MessageBoxDone done)
 {
+    // Every box, of every caller, takes only what it can show.
+    const std::string text = MessageBoxText(givenText);
+    const std::string caption = Bounded(givenCaption, kCaptionBytes, 1);
     if (const std::optional<int> answer = TestAnswer(text, caption, type)) {
         if (done)
             done(*answer);
@@ -467,7 +539,7 @@ BoxWindow* Open(Window* owner, std::string_view text, std::string_view caption, 
             done(0);
         return nullptr;
     }
-    auto made = std::make_unique<BoxWindow>(owner, std::string(text), std::string(caption), type);
+    auto made = std::make_unique<BoxWindow>(owner, text, caption, type);
     // Once answered: done first (it may open the next box), then the box
     // leaves the list and its window goes.
     made->SetDone([owner, box = made.get(), done = std::move(done)](int answer) {
@@ -483,7 +555,7 @@ BoxWindow* Open(Window* owner, std::string_view text, std::string_view caption, 
             unanswered(0);
         return nullptr;
     }
-    LogBox("shown", caption, text, std::nullopt);
+    LogBox("shown", made->Caption(), made->Text(), std::nullopt);
     if (owner)
         owner->EnableInput(false);
     t_boxes.push_back(std::move(made));
@@ -491,6 +563,11 @@ BoxWindow* Open(Window* owner, std::string_view text, std::string_view caption, 
 }
 
 } // namespace
+
+std::string MessageBoxText(std::string_view text)
+{
+    return Bounded(text, kMessageBoxTextBytes, kMessageBoxTextLines);
+}
 
 void OpenMessageBox(Window* owner, std::string_view text, std::string_view caption, uint32_t type, MessageBoxDone done)
 {

@@ -6,7 +6,8 @@
 // first), Esc (Cancel or No where the box has one, else OK), Tab and the
 // arrows (the focus), and a close request of the window manager (as Esc).
 // The window's class is "kbzn-box", its title the caption, and its text
-// stands in its "_KBZN_TEXT" property, for tools that read what it says.
+// (as far as it shows it) stands in its "_KBZN_TEXT" property, for tools
+// that read what it says.
 //
 // Without a screen (no display, or SDL's offscreen or dummy driver) no box
 // is shown: one line on standard error says so, with the caption and the
@@ -17,6 +18,7 @@
 // User-interface thread (or, before any window exists, the one thread
 // that asks).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -44,6 +46,16 @@ constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
 constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
+
+// The most a box takes of its text, "…" included: text past either bound
+// is cut after a whole character and ends in "…" (lines the box wraps count
+// as well), so that a box of any text fits a screen of 640 x 480 with its
+// buttons on it, and costs no more than a box of a short text.
+constexpr size_t kMessageBoxTextBytes = 1024;
+constexpr size_t kMessageBoxTextLines = 16;
+// The text as a box takes it: within both bounds as it is, else its
+// beginning and "…". Callers that keep a text for a box keep this.
+std::string MessageBoxText(std::string_view text);
 
 // Shows a box with GBK text and caption and waits for the answer. With an
 // owner it is the owner's modal box: the thread's loop runs on meanwhile

@@ -18,6 +18,8 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <span>
+#include <string_view>
 
 namespace {
 
@@ -113,19 +115,21 @@ constexpr int kBoardSize = 16;
 // Players named by the score list: every record the application holds.
 constexpr size_t kScoreEntriesMax = frame::FrameRecordStore::kSeats + frame::FrameRecordStore::kLookOnSlots;
 
-// The text from offset to its first zero or the end of the body. A lead
-// byte left alone at the end (its second byte did not arrive) is dropped,
-// so the text never ends inside a character.
-std::string BodyText(const WireReader& body, size_t offset)
+// The text from offset to its first zero or the end of the body, where the
+// body lies. A lead byte left alone at the end (its second byte did not
+// arrive) is left out, so the text never ends inside a character.
+std::string_view BodyTextView(const WireReader& body, size_t offset)
 {
     if (offset >= body.Size())
         return {};
-    std::string text = body.Text(offset, body.Size() - offset);
+    const std::span<const uint8_t> rest = body.Bytes(offset, body.Size() - offset);
+    std::string_view text(reinterpret_cast<const char*>(rest.data()), rest.size());
+    text = text.substr(0, text.find('\0'));
     size_t i = 0;
     while (i < text.size()) {
         if (platform::Gbk::IsLeadByte(static_cast<uint8_t>(text[i]))) {
             if (i + 1 == text.size()) {
-                text.pop_back();
+                text.remove_suffix(1);
                 break;
             }
             i += 2;
@@ -134,6 +138,11 @@ std::string BodyText(const WireReader& body, size_t offset)
         }
     }
     return text;
+}
+
+std::string BodyText(const WireReader& body, size_t offset)
+{
+    return std::string(BodyTextView(body, offset));
 }
 
 // Chairs at the table, within the seat records the application holds.
@@ -468,7 +477,9 @@ void GameNotifyHandler::OnServerMessageBox(const uint8_t* body, size_t length)
 {
     if (!BodyHolds(kServerMessageBox, length, 1))
         return;
-    const std::string text = BodyText(WireReader(body, length), 0);
+    // Only what a box shows of the text is kept: a text of any length costs
+    // the box and the boxes waiting no more than a short one.
+    const std::string text = platform::MessageBoxText(BodyTextView(WireReader(body, length), 0));
     if (text.empty())
         return;
     ServerBoxes& boxes = *m_serverBoxes;

@@ -45,12 +45,13 @@ Scenarios:
   two-byte character across byte 255 or ending in a lone lead byte, seat
   lists moving the client to chair 4 of the four, a looker-on's departure
   naming the seated client, a win streak of -2^31 and a player's details
-  with -4 rounds lost; rewritten results before the true one (changes
-  summing to 4000000, a bomb count 2^31 - 1, 27 copies of one card a hand,
-  titles with no end, the next round's base -2^31), and after it the
-  room's open hours of ±2^31; at the client's first turn the stand-in
-  lobby sends its init data again. The client logs a refusal of each
-  rewritten record (the open hours: their periods left out), ignores the
+  with -4 rounds lost, a server box of 768 KB; rewritten results before
+  the true one (changes summing to 4000000, a bomb count 2^31 - 1, 27
+  copies of one card a hand, titles with no end, the next round's base
+  -2^31), and after it the room's open hours of ±2^31; at the client's
+  first turn the stand-in lobby sends its init data again. The client logs a refusal of each
+  rewritten record (the open hours: their periods left out), shows the
+  box's beginning cut with "…" within the most a box takes, ignores the
   second init data, stays at the table, and plays the deal on to its end
   with its table held against the server's as in the deal, taking the
   true result only.
@@ -91,6 +92,13 @@ REFUSED_RECORDS = (211040, 211160, 211080, 211600, 211510, 211030, 211028, 21170
 # The rewritten records it takes and shows (the open hours without their
 # periods).
 SHOWN_RECORDS = (201210, 211200, 211137)
+# A server box longer than any screen shows: the client shows its beginning,
+# cut with "…" within the most a box takes (GBK bytes).
+BOUNDED_RECORDS = (210530,)
+BOX_TEXT_BYTES = 1024
+# The line the table server's box repeats (its "\r\n" logged as a break).
+BOX_LINE = "服务器通知：本桌将在十分钟后维护，请在本局结束后离开。\n"
+SHOWN_BOX = re.compile(r"^message box shown \[[^\]\n]*\]: (.*)$", re.M)
 HOSTILE_RECORD = re.compile(r"^hostile record: (\d+) \((.*)\) to chair (\d)$", re.M)
 # The client's own time-outs after a fault: its notice counts down 30
 # seconds, a request waits 5 and a stall holds the link 8 before it closes;
@@ -316,7 +324,7 @@ def check_hostile_records(server, lobby, client_log, trace):
         if chair != str(CLIENT_CHAIR):
             problems.append("a rewritten record went to chair %s, not the client's" % chair)
         sent.setdefault(int(record_id), []).append(what)
-    missing = sorted(set(REFUSED_RECORDS + SHOWN_RECORDS) - set(sent))
+    missing = sorted(set(REFUSED_RECORDS + SHOWN_RECORDS + BOUNDED_RECORDS) - set(sent))
     if missing:
         problems.append("the server sent no rewritten %s" % " ".join(str(i) for i in missing))
     for record_id in REFUSED_RECORDS:
@@ -324,6 +332,7 @@ def check_hostile_records(server, lobby, client_log, trace):
         if refused < len(sent.get(record_id, [])):
             problems.append("the client refused %d of the %d rewritten %d records (%s)"
                             % (refused, len(sent[record_id]), record_id, "; ".join(sent[record_id])))
+    problems += check_bounded_box(lobby)
     if not re.search(r"notification 211137: period 0 \(-2147483648 to 2147483647\) is no time of day", client_log):
         problems.append("the client's log does not say it left the open hours' periods out")
     if len(re.findall(r"^sent 1 \(init\) .*handled, result 1", lobby, re.M)) != 2:
@@ -337,6 +346,24 @@ def check_hostile_records(server, lobby, client_log, trace):
         problems.append("the client took %d results, not the one true result" % len(settled))
     print("check_play: %d rewritten records sent" % sum(len(v) for v in sent.values()))
     return problems
+
+
+def check_bounded_box(lobby):
+    """The server's box of 768 KB shown cut: its beginning and "…", no longer
+    than a box takes (the client's log writes a break as "\\n")."""
+    shown = [text.replace("\\n", "\n") for text in SHOWN_BOX.findall(lobby)]
+    if len(shown) != 1:
+        return ["the client showed %d server boxes, not the one it was sent" % len(shown)]
+    text = shown[0]
+    if not text.endswith("…"):
+        return ["the oversized box does not show its cut: %r" % text[-40:]]
+    size = len(text.encode("gbk", errors="replace"))
+    if size > BOX_TEXT_BYTES:
+        return ["the oversized box says %d bytes, more than a box takes" % size]
+    kept = text[:-1]
+    if not kept or kept != (BOX_LINE * (len(kept) // len(BOX_LINE) + 1))[:len(kept)]:
+        return ["the oversized box does not show the text's beginning: %r" % text[:80]]
+    return []
 
 
 def check_log_place(out, client, started):

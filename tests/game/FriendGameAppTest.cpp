@@ -1404,6 +1404,41 @@ TEST_F(SeatedTable, TheScoreTabsTotalIsTheSumOfItsRounds)
     EXPECT_EQ(row->cells, (std::vector<std::string> { "-24629834", "2147483647", "-2147483648", "-24629833" }));
 }
 
+// A server box (210530) of any size is shown as a box takes it: its
+// beginning with "…" at the cut, no larger whatever came, and the round
+// that follows is played behind it.
+TEST_F(SeatedTable, AnOversizedServerBoxIsShownCutAndTheTablePlaysOn)
+{
+    if (!Seat())
+        GTEST_SKIP() << "no video driver";
+    std::string lines;
+    for (int n = 1; n <= 20000; ++n)
+        lines += "第" + std::to_string(n) + "行\r\n";
+    std::string chinese;
+    while (chinese.size() < 4 * 1024 * 1024)
+        chinese += "服务器通知：本桌将在十分钟后维护。";
+    const testsupport::Body start = friendtest::StartOf();
+    const std::string round(start.Bytes().begin(), start.Bytes().end());
+    const std::vector<uint8_t> resultBytes = friendtest::ResultBody(1);
+    const std::string result(resultBytes.begin(), resultBytes.end());
+    int rounds = 0;
+    for (const std::string* text : { &lines, &chinese }) {
+        SCOPED_TRACE(text->size());
+        platform::TakeMessageBoxLog();
+        Deliver({ { 210530, *text }, { 211040, round }, { 211080, result } });
+        const std::vector<platform::MessageBoxRecord> boxes = platform::TakeMessageBoxLog();
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string& shown = boxes[0].text;
+        EXPECT_LE(shown.size(), platform::kMessageBoxTextBytes);
+        ASSERT_GT(shown.size(), std::string("…").size());
+        const std::string kept = shown.substr(0, shown.size() - std::string("…").size());
+        EXPECT_EQ(shown.substr(kept.size()), "…");
+        EXPECT_EQ(text->compare(0, kept.size(), kept), 0) << "not the text's beginning: " << kept;
+        EXPECT_EQ(app->GetScoreHistory().RoundCount(), ++rounds) << "the round after the box was not played";
+    }
+    EXPECT_TRUE(WindowOpen());
+}
+
 // What the seated client's views show of the numbers the server sends: the
 // table state (the base score and silver the info box and the round's line
 // show, the banker the deal starts from), the score history (the result

@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
@@ -310,6 +311,111 @@ TEST_F(MessageBoxX11Test, BlockingBoxRunsTheOwnersLoopUntilQuit)
     EXPECT_EQ(ticksInBox, 3);
     EXPECT_TRUE(m_owner.IsInputEnabled());
     EXPECT_EQ(platform::OpenMessageBoxCount(), 0u);
+}
+
+// A text of any size gives a box within the screen: the box takes the text
+// only up to its bounds and shows the cut with "…", so its button stays on
+// the screen and answers a click, and its window and pixels stay small.
+TEST_F(MessageBoxX11Test, AnOversizedTextGivesABoxWithinTheScreenWithItsCutShown)
+{
+    auto repeated = [](std::string_view piece, size_t bytes) {
+        std::string text;
+        text.reserve(bytes + piece.size());
+        while (text.size() < bytes)
+            text += piece;
+        return text;
+    };
+    std::string shortLines;
+    for (int n = 1; n <= 20000; ++n)
+        shortLines += "第" + std::to_string(n) + "行\n";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        { "64 KB of Chinese", repeated("服务器通知：本桌将在十分钟后维护。", 64 * 1024) },
+        { "20,000 short lines", shortLines },
+        { "4 MB of words, never a line break", repeated("服务器消息 server message ", 4 * 1024 * 1024) },
+    };
+    const int screenWidth = DisplayWidth(m_display, DefaultScreen(m_display));
+    const int screenHeight = DisplayHeight(m_display, DefaultScreen(m_display));
+    const std::string cutMark = platform::Gbk::ToUtf8("…");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<int> answer;
+        platform::OpenMessageBox(&m_owner, c.text, "KbZn", platform::kMbOk, [&](int a) { answer = a; });
+        std::vector<Window> boxes;
+        ASSERT_TRUE(PumpUntil([&] { return !(boxes = Boxes()).empty(); })) << "no box on the screen";
+        const Window box = boxes.front();
+
+        const XWindowAttributes at = Attributes(box);
+        int left = 0, top = 0;
+        Window child = 0;
+        XTranslateCoordinates(m_display, box, DefaultRootWindow(m_display), 0, 0, &left, &top, &child);
+        EXPECT_LE(at.width, screenWidth);
+        EXPECT_LE(at.height, screenHeight);
+        EXPECT_GE(left, 0);
+        EXPECT_GE(top, 0);
+        EXPECT_LE(left + at.width, screenWidth);
+        EXPECT_LE(top + at.height, screenHeight);
+
+        // The box says where it was cut, and what it says is the text's
+        // beginning.
+        const std::string said = Property(box, "_KBZN_TEXT");
+        ASSERT_GT(said.size(), cutMark.size());
+        EXPECT_EQ(said.substr(said.size() - cutMark.size()), cutMark) << said;
+        const std::string whole = platform::Gbk::ToUtf8(c.text);
+        EXPECT_EQ(whole.compare(0, said.size() - cutMark.size(), said, 0, said.size() - cutMark.size()), 0)
+            << said;
+
+        // Its button is where a one-button box has it, on the screen.
+        SendClick(box, at.width / 2, at.height - kButtonAboveBottom);
+        ASSERT_TRUE(PumpUntil([&] { return answer.has_value(); })) << "the button did not answer";
+        EXPECT_EQ(*answer, platform::kIdOk);
+        ASSERT_TRUE(PumpUntil([&] { return Boxes().empty(); }));
+    }
+}
+
+// The box splits its text into characters as the font does: a lead byte
+// whose next byte cannot end a character stands alone, and the byte after
+// it (a digit here) is drawn as itself, not swallowed with it.
+TEST_F(MessageBoxX11Test, TheCharacterAfterALoneLeadByteIsDrawn)
+{
+    constexpr uint32_t kCaptionBar = 0x2F5F9E;
+    constexpr int kCaptionHeight = 26;
+    // The dark pixels of the box's text, once the box is painted.
+    auto ink = [&](const std::string& text) {
+        std::optional<int> answer;
+        platform::OpenMessageBox(&m_owner, text, "KbZn", platform::kMbOk, [&](int a) { answer = a; });
+        std::vector<Window> boxes;
+        EXPECT_TRUE(PumpUntil([&] { return !(boxes = Boxes()).empty(); }));
+        int dark = -1;
+        if (boxes.empty())
+            return dark;
+        const Window box = boxes.front();
+        const XWindowAttributes at = Attributes(box);
+        auto pixel = [&](XImage* image, int x, int y) { return XGetPixel(image, x, y) & 0xFFFFFF; };
+        EXPECT_TRUE(PumpUntil([&] {
+            XImage* image = XGetImage(m_display, box, 0, 0, at.width, at.height, AllPlanes, ZPixmap);
+            if (!image)
+                return false;
+            const bool painted = pixel(image, 4, 4) == kCaptionBar;
+            if (painted) {
+                dark = 0;
+                // The text's rows: below the caption, above the button.
+                for (int y = kCaptionHeight + 2; y < at.height - 2 * kButtonAboveBottom; ++y)
+                    for (int x = 2; x < at.width - 2; ++x)
+                        dark += (pixel(image, x, y) & 0xFF) < 0x80 ? 1 : 0;
+            }
+            XDestroyImage(image);
+            return painted;
+        })) << "the box was never painted";
+        SendKey(box, XK_Return);
+        EXPECT_TRUE(PumpUntil([&] { return answer.has_value() && Boxes().empty(); }));
+        return dark;
+    };
+    if (ink("7") <= 0)
+        GTEST_SKIP() << "no font to draw with";
+    EXPECT_GT(ink("\x81" "7"), ink("\x81")) << "the digit after the lone lead byte is not drawn";
 }
 
 } // namespace

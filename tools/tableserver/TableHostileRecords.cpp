@@ -28,6 +28,7 @@ constexpr uint32_t kChairListId = 211700;
 constexpr uint32_t kLookerLeftId = 211020;
 constexpr uint32_t kWinStreakId = 404000;
 constexpr uint32_t kPlayerDetailId = 211241;
+constexpr uint32_t kMessageBoxId = 210530;
 // A player record of the seat lists.
 constexpr size_t kHostilePlayerRecordSize = 136;
 // The play phase of a running round, as the start record's status says it.
@@ -100,6 +101,8 @@ bool ParseHostileRecords(const std::string& text, unsigned& out)
             bits |= kHostileSeats;
         else if (name == "numbers")
             bits |= kHostileNumbers;
+        else if (name == "box")
+            bits |= kHostileBox;
         else if (name == "all")
             bits |= kHostileAllRecords;
         else
@@ -276,6 +279,17 @@ std::vector<HostileRecord> HostileNumbers(int32_t userId)
         { kPlayerDetailId, "a player who lost -4 rounds",
             RecordOfWords({ { 0, userId + 1 }, { 80, 1 }, { 84, -4 } }, 160) },
     };
+}
+
+HostileRecord HostileBox()
+{
+    constexpr size_t kBytes = 768 * 1024;
+    const std::string line = "服务器通知：本桌将在十分钟后维护，请在本局结束后离开。\r\n";
+    std::string text;
+    text.reserve(kBytes + line.size());
+    while (text.size() < kBytes)
+        text += line;
+    return { kMessageBoxId, "a text of 768 KB", text + '\0' };
 }
 
 HostileRecord HostileOpenHours()

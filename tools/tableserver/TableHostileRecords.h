@@ -22,10 +22,11 @@ enum HostileRecordKind : unsigned {
     kHostileChat = 1u << 4,   // 201210, 211200 at a person's turn
     kHostileSeats = 1u << 5,  // 211028, 211700, 211020 at a person's turn
     kHostileNumbers = 1u << 6, // 404000, 211241 at a person's turn
-    kHostileAllRecords = (1u << 7) - 1,
+    kHostileBox = 1u << 7,    // 210530 at a person's turn
+    kHostileAllRecords = (1u << 8) - 1,
 };
 
-// "start", "state", "result", "money", "chat", "seats", "numbers" or "all",
+// "start", "state", "result", "money", "chat", "seats", "numbers", "box" or "all",
 // several joined by commas; false (and out unchanged) for anything else.
 bool ParseHostileRecords(const std::string& text, unsigned& out);
 
@@ -53,6 +54,9 @@ std::vector<HostileRecord> HostileSeats(int32_t userId, int32_t tableNo);
 // An award and a player's details with counts no view shows: a win streak
 // of -2^31 rounds, a player who lost -4 rounds.
 std::vector<HostileRecord> HostileNumbers(int32_t userId);
+// A server message box of 768 KB (13,000 lines), longer than any screen
+// shows, within the largest message the links carry.
+HostileRecord HostileBox();
 // The room's open hours (the room is closed now) with times of ±2^31.
 HostileRecord HostileOpenHours();
 

@@ -753,7 +753,8 @@ void Table::SendHostile(int chair, const std::vector<HostileRecord>& records)
 // notices and chat lines no table holds, in the middle of the deal.
 void Table::MaybeSendHostileRecords(int nextChair)
 {
-    if (m_sentHostileRecords || !RewritesRecords(kHostileState | kHostileMoney | kHostileChat | kHostileSeats | kHostileNumbers)
+    if (m_sentHostileRecords
+        || !RewritesRecords(kHostileState | kHostileMoney | kHostileChat | kHostileSeats | kHostileNumbers | kHostileBox)
         || m_movesInDeal < m_options.hostileAfterMoves || nextChair < 0 || nextChair >= 4
         || !m_seats[nextChair].person)
         return;
@@ -769,6 +770,8 @@ void Table::MaybeSendHostileRecords(int nextChair)
         SendHostile(nextChair, HostileSeats(userId, m_options.tableNumber));
     if (RewritesRecords(kHostileNumbers))
         SendHostile(nextChair, HostileNumbers(userId));
+    if (RewritesRecords(kHostileBox))
+        SendHostile(nextChair, { HostileBox() });
 }
 
 } // namespace tools

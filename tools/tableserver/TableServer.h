@@ -51,8 +51,8 @@ struct TableServerOptions {
 //   --hostile-records K  in the first deal the person is sent records no
 //                        table holds (see TableHostileRecords.h): start
 //                        (before the true round start), result (before
-//                        the true result), state, money, chat, seats and
-//                        numbers (at the first person's turn after
+//                        the true result), state, money, chat, seats,
+//                        numbers and box (at the first person's turn after
 //                        --hostile-after moves; money also the room's open
 //                        hours after the result), several joined by
 //                        commas, or all

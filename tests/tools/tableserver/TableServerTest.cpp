@@ -969,11 +969,11 @@ TEST(TableHostileRecordsTest, RewrittenRecordsComeAtTheirMomentsBeforeTheTrueOne
     EXPECT_EQ(count(211030), 1);
     EXPECT_EQ(count(201210), 2);
     EXPECT_EQ(count(211200), 1);
-    for (const uint32_t id : { 211028u, 211700u, 211020u, 404000u, 211241u })
+    for (const uint32_t id : { 211028u, 211700u, 211020u, 404000u, 211241u, 210530u })
         EXPECT_EQ(count(id), 1) << id;
     EXPECT_EQ(count(kRoundResult), 7);
     EXPECT_EQ(count(211137), 1);
-    EXPECT_EQ(sent.size(), 35u);
+    EXPECT_EQ(sent.size(), 36u);
     for (const auto& [chair, id] : sent)
         EXPECT_EQ(chair, 2) << id;
 
