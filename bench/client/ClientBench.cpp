@@ -30,9 +30,11 @@
 //                            table's window being made to the end of its
 //                            first frame, start-up before it left out) and
 //                            its minor page faults, the dearest frame until
-//                            the deal starts, the wake after the entry where
-//                            the player sits down (its frame with the
-//                            messages and timers handled before it), the
+//                            the deal starts, the wake where the player sits
+//                            down (the one of the first second of the deal
+//                            that decodes the pictures first shown there:
+//                            its frame with the messages and timers handled
+//                            before it, and its page faults), the
 //                            dearest wake within a second either side of
 //                            each of the first two results (which arrive
 //                            with the next deal; the second before holds
@@ -771,6 +773,22 @@ Wakes WakesBetween(const std::vector<FrameTime>& frames, long long from, long lo
     return wakes;
 }
 
+// The wake where the player sits down: of the wakes after the entry's
+// first frame until `to`, the one that backed the most new memory. The
+// pictures first shown at the table (the players' portraits as they enter,
+// the round's information box) are decoded in the wake that first draws
+// them, which is not always the first after the entry: the seat reply and
+// the players' records may take a wake of their own before it.
+FrameTime SitDownWake(const std::vector<FrameTime>& frames, long long to)
+{
+    FrameTime wake;
+    for (size_t i = 1; i < frames.size() && frames[i].at <= to; ++i) {
+        if (i == 1 || frames[i].faults > wake.faults)
+            wake = frames[i];
+    }
+    return wake;
+}
+
 void BM_EntryAndResult(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0));
@@ -797,18 +815,22 @@ void BM_EntryAndResult(benchmark::State& state)
             const std::vector<FrameTime> frames = ReadFrameTimes(table.FrameTimesPath());
             if (frames.empty())
                 throw std::runtime_error("no frame times (is this a client with the KBZN_FRAME_TIMES switch?)");
-            // The entry: the dearest frame until the deal starts. The wake
-            // after the entry's first frame: the player sits down (the
-            // server deals at once). A result's wakes: from a second before
-            // the result was seen (the round's last plays) to a second
-            // after, the dearest with what was handled before it, and the
-            // page faults of them all.
+            // The entry: the dearest frame until the deal starts. A
+            // result's wakes: from a second before the result was seen (the
+            // round's last plays) to a second after, the dearest with what
+            // was handled before it, and the page faults of them all.
             double entryFrame = 0;
             for (const FrameTime& frame : frames) {
                 if (frame.at <= *dealt)
                     entryFrame = std::max(entryFrame, frame.cpuMs);
             }
-            const FrameTime sitDown = frames.size() > 1 ? frames[1] : FrameTime {};
+            // The sit-down's records (the seat reply, the players, the
+            // round's start) come together as the server deals, and the
+            // wakes that draw them follow within a few frames; the first
+            // turn, whose own pictures are new too, waits for the deal's
+            // show (a second), well after the window.
+            constexpr long long kSitDownMs = 250;
+            const FrameTime sitDown = SitDownWake(frames, *dealt + kSitDownMs);
             const Wakes result = WakesBetween(frames, *over - kWakeMs, *over + kWakeMs);
             const Wakes secondResult = WakesBetween(frames, *secondOver - kWakeMs, *secondOver + kWakeMs);
             // Every wake after the entry's first frame, to a second into the

@@ -16,6 +16,7 @@
 #include "tools/testhost/SkinFigureNames.h"
 #include "tests/frame/core/StubGameState.h"
 #include "tests/support/RecordingSounds.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,10 @@ public:
 
 class TableHostTest : public ::testing::Test {
 protected:
+    // Windows off any screen and sound into nothing where the run named
+    // no drivers, for the test's life.
+    testsupport::HeadlessDrivers m_drivers;
+
     static constexpr int kHostWidth = 1600;
     static constexpr int kHostHeight = 1000;
     static constexpr int kBoardSmallHeight = 40;
@@ -92,7 +97,6 @@ protected:
 
     void SetUp() override
     {
-        tools::TestHost::PreferHeadlessDrivers();
         platform::SetFixedTick(m_tick);
         Sounds().clear();
         host.SetMusicModule([] { return std::make_unique<engine::MusicModule>(); }, testsupport::RecordingSoundCalls());

@@ -18,7 +18,9 @@ Scenarios:
   trick's last play, whose turn it is, the banker and, once revealed, the
   friend; at the settlement the score changes add up to zero, and the
   client took the changes the server settled and shows the scores it
-  keeps; the pictures of the deal, a trick and the result exist, are not
+  keeps; the next deal's base the result box announces is the one the
+  server plays the next deal at (after the last deal: the one it would);
+  the pictures of the deal, a trick and the result exist, are not
   blank and differ from one another. Then the player types a chat line
   into the client (xdotool): the server sends it back, and the client shows
   it as the chat view's last line and over its own seat.
@@ -184,6 +186,40 @@ def check_settlement(server, trace):
     elif ours["1"] != theirs["1"]:
         problems.append("the client's settlement differs from the server's:\n  server %s\n  client %s"
                         % (theirs["1"], ours["1"]))
+    return problems
+
+
+def check_next_base(server, trace):
+    """The base a result announces for the next deal (the score base, or the
+    silver base in a silver room) is the base the server plays that deal at,
+    or, after the run's last deal, the one it says it would."""
+    problems = []
+    announced = re.findall(r"^next base (\d+): (score|silver) (-?\d+)$", trace, re.M)
+    if not announced:
+        return ["the client traced no announced next base"]
+    bases = re.compile(r"score (-?\d+), silver (-?\d+)$")
+    for deal, kind, value in announced:
+        nxt = int(deal) + 1
+        played = re.search(r"^deal %d base: (.*)$" % nxt, server, re.M)
+        if played:
+            source, line = "deal %d plays" % nxt, played.group(1)
+        else:
+            # The next-base lines in order, one after each deal over while
+            # no deal runs: this deal's is the last one before the end.
+            after = server.split("deal %s over\n" % deal, 1)
+            waiting = re.search(r"^next base: (.*)$", after[1], re.M) if len(after) == 2 else None
+            if not waiting:
+                problems.append("the table server said nothing of deal %d's base" % nxt)
+                continue
+            source, line = "the server would play deal %d at" % nxt, waiting.group(1)
+        m = bases.search(line)
+        if not m:
+            problems.append("the table server's bases cannot be read: " + line)
+            continue
+        want = int(m.group(1) if kind == "score" else m.group(2))
+        if int(value) != want:
+            problems.append("after deal %s the client announces a next %s base of %s, but %s %s"
+                            % (deal, kind, value, source, want))
     return problems
 
 
@@ -470,6 +506,7 @@ def main():
             problems.append("the deal did not end")
         problems += check_states(server, trace)
         problems += check_settlement(server, trace)
+        problems += check_next_base(server, trace)
         problems += check_pictures(out, xwd2png)
         if args.scenario == "hostile-records":
             problems += check_hostile_records(server, lobby, client_log, trace)

@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
 #include "tools/testhost/TestHost.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -245,12 +246,15 @@ public:
 
 class CardOnTable : public ::testing::Test {
 protected:
+    // Windows off any screen and sound into nothing where the run named
+    // no drivers, for the test's life.
+    testsupport::HeadlessDrivers m_drivers;
+
     static constexpr int kWidth = 800;
     static constexpr int kHeight = 600;
 
     void SetUp() override
     {
-        tools::TestHost::PreferHeadlessDrivers();
         platform::SetFixedTick(m_tick);
         if (!host.Create("cards", kWidth, kHeight))
             GTEST_SKIP() << "no video driver";

@@ -46,6 +46,7 @@
 #include "tests/game/RecordingWait.h"
 #include "tests/support/FileText.h"
 #include "tests/support/LeBytes.h"
+#include "tests/support/ProcessChannelDir.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestTimeouts.h"
 #include "tests/frame/ui/SidePaneHost.h"
@@ -769,20 +770,24 @@ std::string Word(int32_t value)
     return out;
 }
 
-// The application as the lobby starts it: the stand-in lobby on a desktop
-// channel of this test's own (each test runs in a process of its own), the
-// lobby's argument, its init data over the channel, and the scripted server
+// The application as the lobby starts it: the stand-in lobby on the
+// program's desktop channel, the lobby's argument, its init data over the channel, and the scripted server
 // behind it. By default nothing runs at the table and the player may leave.
 class FriendGameSeated : public FriendGameAppTest {
 protected:
+    // The channel is the program's own: the desktop's channel is fixed at
+    // its first use for the whole process, so every suite of the program
+    // that meets a lobby finds the same directory, and it outlives them.
     static void SetUpTestSuite()
     {
-        std::string pattern = (fs::temp_directory_path() / "kbzn-seated-XXXXXX").string();
-        s_root = ::mkdtemp(pattern.data()) ? pattern : std::string();
-        setenv("XDG_RUNTIME_DIR", s_root.c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        s_runtime.emplace("XDG_RUNTIME_DIR", testsupport::ProcessChannelDir());
+        s_audio.emplace("SDL_AUDIODRIVER", "dummy", testsupport::IfUnset::kYes);
     }
-    static void TearDownTestSuite() { fs::remove_all(s_root); }
+    static void TearDownTestSuite()
+    {
+        s_audio.reset();
+        s_runtime.reset();
+    }
 
     void SetUp() override
     {
@@ -870,7 +875,8 @@ protected:
     std::unique_ptr<TestApp> app;
 
 private:
-    static inline std::string s_root;
+    static inline std::optional<testsupport::ScopedEnv> s_runtime;
+    static inline std::optional<testsupport::ScopedEnv> s_audio;
 };
 
 // The server's codes that keep the player decide, with or without the body

@@ -209,7 +209,6 @@ class FriendReplay : public friendtest::ViewHostTest {
 protected:
     void SetUp() override
     {
-        tools::TestHost::PreferHeadlessDrivers();
         m_dir = fs::temp_directory_path()
             / ("kbzn_friendreplay_" + std::to_string(getpid()) + "_"
                 + ::testing::UnitTest::GetInstance()->current_test_info()->name());

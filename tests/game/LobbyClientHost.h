@@ -31,6 +31,7 @@
 
 #include "tests/game/RecordingWait.h"
 #include "tests/net/ProxyDaemons.h"
+#include "tests/support/ProcessChannelDir.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestTimeouts.h"
 
@@ -119,23 +120,14 @@ protected:
     static void SetUpTestSuite()
     {
         // The client and the stand-in lobby meet on a channel of this
-        // process alone; it is fixed at its first use and goes with the
-        // process.
-        static std::string channel;
-        static const bool made = [] {
-            std::string pattern = (fs::temp_directory_path() / "kbzn-client-XXXXXX").string();
-            if (!::mkdtemp(pattern.data()))
-                return false;
-            channel = pattern;
-            std::atexit([] {
-                std::error_code ignored;
-                fs::remove_all(channel, ignored);
-            });
-            return true;
-        }();
-        (void)made;
-        setenv("XDG_RUNTIME_DIR", channel.c_str(), 1);
-        tools::TestHost::PreferHeadlessDrivers();
+        // process alone.
+        s_runtime.emplace("XDG_RUNTIME_DIR", testsupport::ProcessChannelDir());
+        s_drivers.emplace();
+    }
+    static void TearDownTestSuite()
+    {
+        s_drivers.reset();
+        s_runtime.reset();
     }
 
     void SetUp() override
@@ -432,6 +424,8 @@ private:
     uint16_t m_webPort = 0;
     std::unique_ptr<proxytest::Daemon> m_web;
     std::deque<testsupport::ScopedEnv> m_env; // never moved: each restores its variable once
+    static inline std::optional<testsupport::ScopedEnv> s_runtime;
+    static inline std::optional<testsupport::HeadlessDrivers> s_drivers;
 };
 
 } // namespace clienttest

@@ -18,6 +18,7 @@
 #include "platform/WindowMessages.h"
 #include "tools/testhost/SkinFigureNames.h"
 #include "tools/testhost/TestHost.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -114,12 +115,15 @@ uint32_t PlateColour(int frame)
 
 class BoardHost : public ::testing::Test {
 protected:
+    // Windows off any screen and sound into nothing where the run named
+    // no drivers, for the test's life.
+    testsupport::HeadlessDrivers m_drivers;
+
     static constexpr int kWidth = 1040;
     static constexpr int kHeight = 760;
 
     void SetUp() override
     {
-        tools::TestHost::PreferHeadlessDrivers();
         platform::SetFixedTick(m_tick);
         if (!host.Create("boards", kWidth, kHeight))
             GTEST_SKIP() << "no video driver";

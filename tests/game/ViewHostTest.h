@@ -13,6 +13,7 @@
 #include "tools/testhost/TestHost.h"
 #include "tools/testhost/SkinFigureNames.h"
 #include "tests/support/RecordingSounds.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +45,13 @@ public:
 
 class ViewHostTest : public ::testing::Test {
 protected:
+    // Windows off any screen and sound into nothing where the run named
+    // no drivers, for the test's life.
+    testsupport::HeadlessDrivers m_drivers;
+
     // False when there is no video driver (the test skips then).
     bool StartHost(const char* name, int width = 1280, int height = 860)
     {
-        tools::TestHost::PreferHeadlessDrivers();
         platform::SetFixedTick(m_tick);
         if (!host.Create(name, width, height))
             return false;

@@ -7,6 +7,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/Window.h"
 
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestTimeouts.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ struct PostedToWindow {
 
 class Crc32ProgressTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+    testsupport::ScopedEnv m_videoDriver { "SDL_VIDEODRIVER", "offscreen", testsupport::IfUnset::kYes };
 
     void SetUp() override
     {

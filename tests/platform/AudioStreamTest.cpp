@@ -1,5 +1,6 @@
 #include "platform/AudioStream.h"
 #include "tests/platform/WavBuilder.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestTimeouts.h"
 
 #include <SDL2/SDL.h>
@@ -102,13 +103,10 @@ private:
 
 class AudioStreamTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        // No sound card in tests: SDL's dummy output plays in real time
-        // into nothing.
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ASSERT_TRUE(m_audio.Start());
-    }
+    void SetUp() override { ASSERT_TRUE(m_audio.Start()); }
+    // No sound card in tests: SDL's dummy output plays in real time into
+    // nothing.
+    testsupport::ScopedEnv m_audioDriver { "SDL_AUDIODRIVER", "dummy" };
     AudioStream m_audio;
 };
 

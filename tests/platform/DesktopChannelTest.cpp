@@ -10,6 +10,7 @@
 
 #include "tests/support/TestTimeouts.h"
 #include "tests/support/LeBytes.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -546,7 +547,7 @@ TEST_F(DesktopChannelTest, APeerOfAnotherUserIsRefused)
 // is never handled.
 class DesktopWindowTest : public DesktopChannelTest {
 protected:
-    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+    testsupport::ScopedEnv m_videoDriver { "SDL_VIDEODRIVER", "offscreen", testsupport::IfUnset::kYes };
 
     void SetUp() override
     {

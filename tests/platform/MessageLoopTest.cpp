@@ -12,6 +12,7 @@
 #include "platform/Screen.h"
 #include "platform/SdlVideo.h"
 #include "platform/Window.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ bool UsingX11()
 
 class MessageLoopWait : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+    testsupport::ScopedEnv m_videoDriver { "SDL_VIDEODRIVER", "offscreen", testsupport::IfUnset::kYes };
 
     void SetUp() override
     {
@@ -348,7 +349,7 @@ TEST_F(MessageLoopWait, EventsXlibAlreadyReadDoNotLetTheLoopSleep)
 // connection to sleep on, or the loop falls back to polling.
 TEST(MessageLoopAfterScreenQuery, WindowAfterTheScreenSizeStillSleepsOnTheXConnection)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    testsupport::ScopedEnv video("SDL_VIDEODRIVER", "offscreen", testsupport::IfUnset::kYes);
     platform::PrimaryScreenSize();
     platform::Window window;
     ASSERT_TRUE(window.Create("after the screen size", 160, 120));

@@ -2,6 +2,7 @@
 
 #include "platform/MessageLoop.h"
 #include "platform/Window.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ using namespace platform;
 // Headless: the offscreen driver has windows but no caption to flash.
 class WindowAttentionTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+    testsupport::ScopedEnv m_videoDriver { "SDL_VIDEODRIVER", "offscreen", testsupport::IfUnset::kYes };
     void TearDown() override { SetMainWindow(nullptr); }
 };
 

@@ -3,6 +3,7 @@
 // as another client reads it. The X11 half runs under Xvfb; elsewhere it
 // skips.
 #include "platform/Window.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ bool IconOnX11()
 
 class WindowIcon : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+    testsupport::ScopedEnv m_videoDriver { "SDL_VIDEODRIVER", "offscreen", testsupport::IfUnset::kYes };
     void SetUp() override
     {
         if (!window.Create("icon", 64, 48))

@@ -6,6 +6,7 @@
 #include "platform/Window.h"
 
 #include "platform/MessageLoop.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ constexpr int64_t kWhole = int64_t { kWidth } * kHeight;
 
 class WindowShown : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+    testsupport::ScopedEnv m_videoDriver { "SDL_VIDEODRIVER", "offscreen", testsupport::IfUnset::kYes };
     void SetUp() override
     {
         if (!window.Create("shown", kWidth, kHeight))

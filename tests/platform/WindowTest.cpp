@@ -7,6 +7,7 @@
 #include "platform/Window.h"
 
 #include "tests/platform/SdlEvents.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ constexpr uint32_t kWindowTestMessage = kUserMessage + 7;
 // Headless windows: the offscreen driver keeps a real pixel surface.
 class WindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+    testsupport::ScopedEnv m_videoDriver { "SDL_VIDEODRIVER", "offscreen", testsupport::IfUnset::kYes };
 
     void SetUp() override
     {

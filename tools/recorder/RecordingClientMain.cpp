@@ -14,10 +14,13 @@
 // against each other move by move:
 //   state D.N: cards A B C D; last C IDS|last -; turn C; banker C; friend C|-
 //   settled D: score changes ...; silver changes ...; scores ...; silver ...
+//   next base D: score N|silver N
 // Cards left are the hand cards the table shows at each chair, the last play
 // the one the table keeps (its card ids sorted), turn and banker the game
 // state's words, the friend the one the table revealed; the settlement is
-// the result the client took and the seat records' scores after it.
+// the result the client took and the seat records' scores after it, the next
+// base what its result box announces for the next deal (the silver base in a
+// silver room).
 
 #include "cards/CardSprite.h"
 #include "engine/controls/richtext/RichEdit.h"
@@ -125,6 +128,10 @@ private:
             }
         }
         Write(tools::SettlementLine(m_deal, data->GetResultRecord(), scores, silver));
+        const table::FriendResultInfo& result = data->GetResultRecord();
+        Write("next base " + std::to_string(m_deal) + ": "
+            + (App().IsSilverRoom() ? "silver " + std::to_string(result.base.baseSilverRecomputed)
+                                    : "score " + std::to_string(result.baseAmount)));
     }
 
     // Where a player clicks to type a chat line, in the window:

@@ -6,6 +6,8 @@
 #include "platform/IniFile.h"
 #include "tools/wire/LevelTitles.h"
 
+#include <algorithm>
+
 namespace tools {
 
 using namespace table;
@@ -76,7 +78,7 @@ StartParams RoomRules::Params() const
     return params;
 }
 
-ServerRules::ServerRules(std::string rulesPath, int tableNumber, int roomNumber)
+ServerRules::ServerRules(std::string rulesPath, int tableNumber, int roomNumber, int roomBase)
     : FriendCardRules(
           [&] {
               GameTableArgs args = FriendGameTableArgs();
@@ -86,11 +88,32 @@ ServerRules::ServerRules(std::string rulesPath, int tableNumber, int roomNumber)
           }(),
           FriendCardTableArgs())
     , m_rulesPath(std::move(rulesPath))
+    , m_tableNumber(tableNumber)
+    , m_roomBase(roomBase)
 {
 }
 
+int ServerRules::FixedBase() const
+{
+    if (!m_rulesPath.empty()) {
+        const platform::IniSnapshot rulesFile(m_rulesPath);
+        if (const int entry = rulesFile.GetInt("basescore", std::to_string(m_tableNumber), 0); entry > 0)
+            return entry;
+    }
+    return std::max(m_roomBase, 0);
+}
+
+int ServerRules::GetBaseScore(int a) const
+{
+    if (a <= 0) {
+        if (const int fixed = FixedBase(); fixed > 0)
+            return fixed;
+    }
+    return FriendCardRules::GetBaseScore(a);
+}
+
 Deal::Deal(const RoomRules& room, const std::string& rulesPath, int tableNumber, int roomNumber)
-    : m_rules(rulesPath, tableNumber, roomNumber)
+    : m_rules(rulesPath, tableNumber, roomNumber, room.baseScore)
     , m_params(room.Params())
     , m_turnSeconds(room.turnSeconds > 0 ? room.turnSeconds : 20)
     , m_silver(room.silver)
@@ -138,6 +161,7 @@ int Deal::Start(std::optional<uint32_t> seed, bool pinClock)
             first->seeds[0] = static_cast<int>(*seed - clockPart);
         }
     }
+    m_params[kParamBaseScore] = m_rules.FixedBase();
     int chair = -1;
     const int code = m_rules.CheckAndStart(&chair, m_params);
     pin.reset();
@@ -149,6 +173,16 @@ int Deal::Start(std::optional<uint32_t> seed, bool pinClock)
     m_running = true;
     m_over = false;
     return code;
+}
+
+DealBases Deal::PlayedBases() const
+{
+    return { m_rules.GetBaseScoreValue(), m_rules.GetBaseSilverValue() };
+}
+
+DealBases Deal::NextBases() const
+{
+    return { m_rules.GetBaseScore(m_rules.FixedBase()), m_rules.GetBaseSilver(m_params[kParamBaseSilver]) };
 }
 
 MoveResult Deal::Play(int chair, const PlayRecord& claim)

@@ -30,13 +30,31 @@ struct RoomRules {
     table::StartParams Params() const;
 };
 
+// The rules of one table, with its base: a table with a fixed base (the
+// rules file's [basescore] entry for its number, which the results announce
+// as the next deal's base, else the room's BaseScore) plays every deal at
+// it and announces it, as a table whose server gave it a fixed base does.
+// Without one (BaseScore 0) the base follows the level of the lowest seated
+// score, for the deal and the announcement alike.
 class ServerRules : public table::FriendCardRules {
 public:
-    ServerRules(std::string rulesPath, int tableNumber, int roomNumber);
+    ServerRules(std::string rulesPath, int tableNumber, int roomNumber, int roomBase);
     std::string GetServerIniPath() const override { return m_rulesPath; }
+    int GetBaseScore(int a) const override;
+    // The fixed base, 0 when the table has none; the rules file is read
+    // each time, as the results read it.
+    int FixedBase() const;
 
 private:
     std::string m_rulesPath;
+    int m_tableNumber;
+    int m_roomBase;
+};
+
+// The bases a deal is played at: the score base and the silver base.
+struct DealBases {
+    int score = 0;
+    int silver = 0;
 };
 
 // What one move did, in the words the notifications carry.
@@ -71,6 +89,10 @@ public:
     void SetBanker(int chair) { m_banker = chair; }
     bool Running() const { return m_running; }
     bool Over() const { return m_over; }
+    // The running (or the last) deal's bases, and those the next deal would
+    // be played at with the players seated now.
+    DealBases PlayedBases() const;
+    DealBases NextBases() const;
     int CurrentChair() const { return m_rules.GetCurrentChair(); }
     int TurnSeconds() const { return m_turnSeconds; }
 

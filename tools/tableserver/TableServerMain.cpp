@@ -19,6 +19,9 @@
 // scripts that watch a run:
 //   chair C: user U sits down | chair C: robot U | chair C: empty
 //   deal N starts | turn: chair C | deal N over
+//   deal N base: score S, silver M        (the bases deal N is played at)
+//   next base: score S, silver M          (between deals: the bases the next
+//                                          deal would be played at)
 //   links: N                              (connections open)
 //   client moves: P plays, Q passes       (the moves people sent themselves)
 // and, for the end-to-end checks that hold a client's view against the
@@ -69,12 +72,16 @@ public:
         if (table.DealsFinished() != m_finished) {
             m_finished = table.DealsFinished();
             Say("deal " + std::to_string(m_finished) + " over");
+            if (!deal.Running())
+                Say("next base: " + Bases(deal.NextBases()));
             m_turn = -1;
         }
         const int started = m_finished + (deal.Running() ? 1 : 0);
         if (started != m_started) {
             m_started = started;
             Say("deal " + std::to_string(started) + " starts");
+            if (deal.Running())
+                Say("deal " + std::to_string(started) + " base: " + Bases(deal.PlayedBases()));
         }
         const int turn = deal.Running() && !deal.Over() ? deal.CurrentChair() : -1;
         if (turn != m_turn && turn >= 0)
@@ -96,6 +103,11 @@ private:
             return "empty";
         const std::string user = std::to_string(player->userId);
         return table.IsRobot(chair) ? "robot " + user : "user " + user + " sits down";
+    }
+
+    static std::string Bases(const tools::DealBases& bases)
+    {
+        return "score " + std::to_string(bases.score) + ", silver " + std::to_string(bases.silver);
     }
 
     static int Count(const tools::TableServer& server, uint32_t id)

@@ -9,6 +9,7 @@
 #include "platform/Window.h"
 
 #include "tests/platform/SdlEvents.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -551,7 +552,7 @@ TEST_F(InputEngine, ObjectsChangingUnderAStillCursorRefreshHover)
 // the window layer and handed over by DispatchWindowInput.
 TEST_F(InputEngine, WheelPointsArriveAsClientPoints)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    testsupport::ScopedEnv video("SDL_VIDEODRIVER", "offscreen", testsupport::IfUnset::kYes);
     platform::Window window;
     if (!window.Create("input", 800, 600, false))
         GTEST_SKIP() << "no video driver";
@@ -585,7 +586,7 @@ TEST_F(InputEngine, WheelPointsArriveAsClientPoints)
 
 TEST_F(InputEngine, InjectedSdlInputReachesSubscribers)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    testsupport::ScopedEnv video("SDL_VIDEODRIVER", "offscreen", testsupport::IfUnset::kYes);
     platform::Window window;
     window.SetEventHandler([this](const platform::WindowEvent& e) { DispatchWindowInput(*input, e); });
     ASSERT_TRUE(window.Create("input", 800, 600, false));

@@ -4,6 +4,7 @@
 #include "platform/MessageQueue.h"
 #include "platform/RecordingMidiSink.h"
 #include "platform/SynthSink.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestTimeouts.h"
 
 #include <gtest/gtest.h>
@@ -615,7 +616,7 @@ namespace {
 TEST(MidiPlayer, PlaysThroughTheSystemSynthesizer)
 {
     // The process's synthesizer, through SDL's dummy output in tests.
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    testsupport::ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
     auto shared = platform::DefaultMidiSink();
     ASSERT_NE(shared, nullptr) << "no soundfont or no audio output";
     EXPECT_TRUE(shared->RealTime());

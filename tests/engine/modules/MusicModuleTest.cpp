@@ -10,6 +10,7 @@
 #include "platform/RecordingMidiSink.h"
 #include "tests/engine/core/TestSupport.h"
 #include "tools/pack/PackWriter.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -68,11 +69,12 @@ public:
 
 class Music : public ::testing::Test {
 protected:
+    // No sound card in tests: SDL's dummy output plays in real time into
+    // nothing.
+    testsupport::ScopedEnv m_audioDriver { "SDL_AUDIODRIVER", "dummy" };
+
     void SetUp() override
     {
-        // No sound card in tests: SDL's dummy output plays in real time into
-        // nothing.
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
         core.Init(nullptr);
         auto rm = std::make_unique<ResourceModule>();
         resources = rm.get();
@@ -405,7 +407,7 @@ TEST_F(Music, MuteVolumeAndEventsWithoutCode)
 
 TEST(MusicInit, FailsWithoutAudioOrResourcesAndNothingCrashes)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    testsupport::ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
     enginetest::ScratchDir dir;
     enginetest::Recorders recorders;
     {

@@ -17,6 +17,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/WindowMessages.h"
 #include "tools/testhost/TestHost.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +47,15 @@ public:
 
 class HostEngine : public ::testing::Test {
 protected:
+    // Windows off any screen and sound into nothing where the run named
+    // no drivers, for the test's life.
+    testsupport::HeadlessDrivers m_drivers;
+
     static constexpr int kWidth = 200;
     static constexpr int kHeight = 150;
 
     void SetUp() override
     {
-        tools::TestHost::PreferHeadlessDrivers();
         SetTick(100000);
         if (!host.Create("objects", kWidth, kHeight))
             GTEST_SKIP() << "no video driver";

@@ -8,6 +8,7 @@
 #include "platform/MessageLoop.h"
 
 #include "tests/platform/SdlEvents.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <algorithm>
 #include <cstring>
@@ -569,10 +570,10 @@ public:
 
 class DerivedHostTest : public ::testing::Test {
 protected:
+    testsupport::HeadlessDrivers m_drivers;
+
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
         if (!host.Create("derived", 120, 90))
             GTEST_SKIP() << "no video driver";
         auto r = std::make_unique<Root>();

@@ -7,6 +7,7 @@
 #include "net/NetMessage.h"
 #include "platform/MessageLoop.h"
 #include "platform/Window.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ TEST(CGameCommThreadTest, AThreadThatDoesNotAnswerIsLeftToEndAlone)
 
 class CGameCommThreadRelayTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+    testsupport::ScopedEnv m_videoDriver { "SDL_VIDEODRIVER", "offscreen", testsupport::IfUnset::kYes };
 };
 
 std::unique_ptr<net::NetMessage> Notification(uint32_t id, const std::string& body)

@@ -19,6 +19,7 @@
 #include "tools/scripted/ScriptedServer.h"
 #include "tests/frame/core/RequestsFixture.h"
 #include "tests/support/TestTimeouts.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -87,11 +88,7 @@ public:
 
 class FrameWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-    }
+    testsupport::HeadlessDrivers m_drivers;
     void SetUp() override
     {
         m_server = std::make_unique<tools::ScriptedServer>();
@@ -228,8 +225,7 @@ uint32_t WordAt(const std::string& bytes, size_t at)
 
 TEST(FrameWindowRelay, AHandlerThatFailsIsReportedAndTheFrameLockIsReleased)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    testsupport::HeadlessDrivers drivers;
     // Video before any thread, as the program starts it: its start may fork
     // a desktop-bus helper, which a lock held by another thread at the fork
     // (the sanitizers' allocator's) would leave stuck.

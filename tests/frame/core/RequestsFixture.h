@@ -9,6 +9,7 @@
 #include "platform/MessageQueue.h"
 #include "platform/Resolver.h"
 #include "tools/scripted/ScriptedServer.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -74,22 +75,20 @@ protected:
 
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
         platform::SetHostResolver([](const std::string&, in_addr&) { return false; });
         m_root = std::filesystem::temp_directory_path() / (m_dirPrefix + std::to_string(getpid()) + "_"
                      + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_root / "program");
         std::filesystem::create_directories(m_root / "system");
         platform::SetExecutableDir((m_root / "program").string() + "/");
-        setenv("KBZN_SYSTEM_DIR", (m_root / "system").c_str(), 1);
+        m_systemDir.emplace("KBZN_SYSTEM_DIR", (m_root / "system").string());
         ASSERT_TRUE(m_server.Start());
     }
     void TearDown() override
     {
         platform::SetFixedTick(std::nullopt);
         platform::SetExecutableDir("");
-        unsetenv("KBZN_SYSTEM_DIR");
+        m_systemDir.reset();
         platform::SetHostResolver(nullptr);
         std::filesystem::remove_all(m_root);
     }
@@ -111,6 +110,8 @@ protected:
         return "(none)";
     }
 
+    testsupport::HeadlessDrivers m_drivers;
+    std::optional<testsupport::ScopedEnv> m_systemDir;
     platform::MessageQueue m_queue;
     tools::ScriptedServer m_server;
     std::filesystem::path m_root;

@@ -11,6 +11,7 @@
 #include "engine/modules/GdiPaintModule.h"
 #include "engine/objects/COrbitVaneWnd.h"
 #include "engine/objects/RectObject.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -384,7 +385,7 @@ TEST_F(ScreenshotTest, TheEngineWindowsFinishedFrameIsTheClientsScreen)
 {
     DisplayVariable display;
     unsetenv("DISPLAY");
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    testsupport::ScopedEnv video("SDL_VIDEODRIVER", "offscreen", testsupport::IfUnset::kYes);
     engine::COrbitVaneWnd host;
     host.SetMusicModule(nullptr, engine::SoundCalls {});
     if (!host.Create("shot", 40, 30))

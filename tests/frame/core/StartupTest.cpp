@@ -14,6 +14,7 @@
 #include "tests/frame/core/RequestsFixture.h"
 #include "tests/net/ProxyDaemons.h"
 #include "tools/scripted/ScriptedServer.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ protected:
         fs::create_directories(m_root / "system");
         fs::create_directories(m_root / "hall");
         platform::SetExecutableDir((m_root / "program").string() + "/");
-        setenv("KBZN_SYSTEM_DIR", (m_root / "system").c_str(), 1);
+        m_systemDir.emplace("KBZN_SYSTEM_DIR", (m_root / "system").string());
         platform::IniFile((m_root / "system" / "runo.ini").string())
             .WriteString("SYSTEM", "ExePath", (m_root / "hall").string() + "/DozeDova");
         platform::SetMessageBoxAnswer(platform::kIdNo);
@@ -107,7 +108,7 @@ protected:
         platform::TakeMessageBoxLog();
         platform::SetMessageBoxAnswer(std::nullopt);
         platform::SetExecutableDir("");
-        unsetenv("KBZN_SYSTEM_DIR");
+        m_systemDir.reset();
         platform::SetHostResolver(nullptr);
         fs::remove_all(m_root);
     }
@@ -143,6 +144,7 @@ protected:
 
     tools::ScriptedServer m_server;
     fs::path m_root;
+    std::optional<testsupport::ScopedEnv> m_systemDir;
 };
 
 const std::string kConnecting = "正在连接游戏服务器......";

@@ -5,6 +5,7 @@
 
 #include "platform/MessageLoop.h"
 #include "platform/OpenExternal.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestTimeouts.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ struct HallPost {
 
 class UrlCommandTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+    testsupport::ScopedEnv m_videoDriver { "SDL_VIDEODRIVER", "offscreen", testsupport::IfUnset::kYes };
 
     void SetUp() override
     {

@@ -12,6 +12,7 @@
 #include "platform/Resolver.h"
 #include "tests/frame/core/WaitSkin.h"
 #include "tools/scripted/ScriptedServer.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -152,14 +153,14 @@ protected:
             GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
         // The application's own windows stay off the screen: the dialog
         // talks to the X server by itself.
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        m_videoDriver.emplace("SDL_VIDEODRIVER", "offscreen", testsupport::IfUnset::kYes);
         platform::SetHostResolver([](const std::string&, in_addr&) { return false; });
         m_root = fs::temp_directory_path() / ("kbzn_waitx_" + std::to_string(getpid()));
         fs::remove_all(m_root);
         fs::create_directories(m_root / "program");
         fs::create_directories(m_root / "system");
         platform::SetExecutableDir((m_root / "program").string() + "/");
-        setenv("KBZN_SYSTEM_DIR", (m_root / "system").c_str(), 1);
+        m_systemDir.emplace("KBZN_SYSTEM_DIR", (m_root / "system").string());
     }
     void TearDown() override
     {
@@ -167,7 +168,8 @@ protected:
             return;
         XCloseDisplay(m_display);
         platform::SetExecutableDir("");
-        unsetenv("KBZN_SYSTEM_DIR");
+        m_systemDir.reset();
+        m_videoDriver.reset();
         platform::SetHostResolver(nullptr);
         fs::remove_all(m_root);
     }
@@ -190,6 +192,8 @@ protected:
     Display* m_display = nullptr;
     Window m_window = 0;
     fs::path m_root;
+    std::optional<testsupport::ScopedEnv> m_videoDriver;
+    std::optional<testsupport::ScopedEnv> m_systemDir;
 };
 
 TEST_F(WaitDialogX11Test, PaintsWhileTheUserInterfaceThreadWaitsForAReply)

@@ -6,6 +6,7 @@
 
 #include "platform/MessageLoop.h"
 #include "platform/OpenExternal.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestTimeouts.h"
 
 #include <gtest/gtest.h>
@@ -223,7 +224,7 @@ TEST(BrowserDeliveryTest, ARequestNobodyCanTakeIsFreed)
 // replaced by a recorder.
 class BrowserLaunchTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+    testsupport::ScopedEnv m_videoDriver { "SDL_VIDEODRIVER", "offscreen", testsupport::IfUnset::kYes };
 
     void SetUp() override
     {

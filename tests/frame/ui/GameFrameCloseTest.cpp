@@ -20,6 +20,7 @@
 #include "tests/frame/ui/SidePaneHost.h"
 #include "tools/scripted/ScriptedServer.h"
 #include "tools/testhost/TestHost.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -86,9 +87,12 @@ private:
 
 class FrameClose : public ::testing::Test {
 protected:
+    // Windows off any screen and sound into nothing where the run named
+    // no drivers, for the test's life.
+    testsupport::HeadlessDrivers m_drivers;
+
     void SetUp() override
     {
-        tools::TestHost::PreferHeadlessDrivers();
         platform::SetFixedTick(kNow);
         m_server = std::make_unique<tools::ScriptedServer>();
         ASSERT_TRUE(m_server->Start());

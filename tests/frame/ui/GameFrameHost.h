@@ -18,6 +18,7 @@
 #include "platform/WindowMessages.h"
 #include "tools/testhost/TestHost.h"
 #include "tests/frame/core/StubGameState.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -221,13 +222,16 @@ private:
 
 class GameFrameHost : public ::testing::Test {
 protected:
+    // Windows off any screen and sound into nothing where the run named
+    // no drivers, for the test's life.
+    testsupport::HeadlessDrivers m_drivers;
+
     void TearDown() override { platform::SetFixedTick(std::nullopt); }
 
     // The view over a work area of the given width, with the recording
     // children; false (and the test skipped) without a video driver.
     bool Start(int workArea, bool withChildren = true)
     {
-        tools::TestHost::PreferHeadlessDrivers();
         platform::SetFixedTick(tick);
         if (!host.Create("gameframe", kHostWidth, kHostHeight))
             return false;

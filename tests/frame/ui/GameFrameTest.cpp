@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "tools/testhost/TestHost.h"
 #include "tests/frame/ui/GameFrameHost.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -322,7 +323,7 @@ TEST_F(GameFrameHost, TooSmallARectangleLeavesTheLayoutAlone)
 // main window.
 TEST(GameFrameWindow, ChildRectanglesComeFromTheMainWindowsView)
 {
-    tools::TestHost::PreferHeadlessDrivers();
+    testsupport::HeadlessDrivers drivers;
     Log log;
     TestApp app(log);
     engine::Rect rect;

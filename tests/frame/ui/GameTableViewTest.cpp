@@ -12,6 +12,7 @@
 #include "frame/core/GameFrameCalls.h"
 #include "platform/Clock.h"
 #include "tools/testhost/TestHost.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -145,9 +146,12 @@ private:
 
 class TableViewHost : public ::testing::Test {
 protected:
+    // Windows off any screen and sound into nothing where the run named
+    // no drivers, for the test's life.
+    testsupport::HeadlessDrivers m_drivers;
+
     void SetUp() override
     {
-        tools::TestHost::PreferHeadlessDrivers();
         platform::SetFixedTick(m_tick);
         if (!host.Create("tableview", 320, 240))
             GTEST_SKIP() << "no video driver";

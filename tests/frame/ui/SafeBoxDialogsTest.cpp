@@ -19,6 +19,7 @@
 #include "tests/frame/ui/BoxView.h"
 #include "tools/testhost/TestHost.h"
 #include "tests/support/LeBytes.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -528,9 +529,12 @@ public:
 
 class SafeBoxOverMainView : public ::testing::Test {
 protected:
+    // Windows off any screen and sound into nothing where the run named
+    // no drivers, for the test's life.
+    testsupport::HeadlessDrivers m_drivers;
+
     void SetUp() override
     {
-        tools::TestHost::PreferHeadlessDrivers();
         platform::SetFixedTick(m_tick);
         if (!host.Create("safebox-view", 800, 600))
             GTEST_SKIP() << "no video driver";

@@ -16,6 +16,7 @@
 #include "frame/ui/SubSystem.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <climits>
 #include <cstring>
@@ -575,7 +576,7 @@ namespace {
 // silver notice with the notice's size.
 TEST(SidePaneInMainView, TheMainViewsSidePaneWritesTheSilverNotice)
 {
-    tools::TestHost::PreferHeadlessDrivers();
+    testsupport::HeadlessDrivers drivers;
     tools::TestHost host;
     if (!host.Create("sidepane", 640, 480))
         GTEST_SKIP() << "no video driver";

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -55,9 +56,9 @@ protected:
         m_root = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
         // The client finds its lobby on a channel of this test alone.
         fs::create_directories(m_root / "run");
-        setenv("XDG_RUNTIME_DIR", (m_root / "run").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        m_env.emplace_back("XDG_RUNTIME_DIR", (m_root / "run").string());
+        m_env.emplace_back("SDL_VIDEODRIVER", "offscreen");
+        m_env.emplace_back("SDL_AUDIODRIVER", "dummy");
         platform::EnsurePrivateDirectory((m_root / "run" / "kbzn").string());
         m_channel = std::make_unique<platform::DesktopChannel>((m_root / "run" / "kbzn").string());
     }
@@ -139,6 +140,7 @@ protected:
         return !m_lobby->ClientRunning();
     }
 
+    std::deque<testsupport::ScopedEnv> m_env; // never moved: each restores its variable once
     fs::path m_root;
     std::unique_ptr<platform::DesktopChannel> m_channel;
     tools::ScriptedServer m_server;

@@ -6,12 +6,15 @@
 #include "frame/core/HallRecords.h"
 #include "frame/core/WebAddresses.h"
 #include "platform/DesktopChannel.h"
+#include "tests/support/ProcessChannelDir.h"
+#include "tests/support/ScopedEnv.h"
 #include "tools/lobby/StandInLobby.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -31,12 +34,10 @@ protected:
     static void SetUpTestSuite()
     {
         // The application finds the lobby on the user's desktop channel:
-        // one of this test's own.
-        std::string pattern = (fs::temp_directory_path() / "kbzn-sign-XXXXXX").string();
-        s_root = ::mkdtemp(pattern.data()) ? pattern : std::string();
-        setenv("XDG_RUNTIME_DIR", s_root.c_str(), 1);
+        // one of this program's own.
+        s_runtime.emplace("XDG_RUNTIME_DIR", testsupport::ProcessChannelDir());
     }
-    static void TearDownTestSuite() { fs::remove_all(s_root); }
+    static void TearDownTestSuite() { s_runtime.reset(); }
 
     std::string Sign(bool lobbyAnswers)
     {
@@ -56,7 +57,7 @@ protected:
         return sign;
     }
 
-    static inline std::string s_root;
+    static inline std::optional<testsupport::ScopedEnv> s_runtime;
 };
 
 TEST_F(HallSignTest, TheLobbysAnswerReachesTheRequest)

@@ -328,4 +328,55 @@ TEST_F(TableDealTest, TheRulesFileSetsTheRoom)
     std::remove(path.c_str());
 }
 
+// What a result announces as the next deal's base is what the next deal
+// plays at, whichever way the table's base is set: the room's fixed base,
+// the table's own entry in the rules file, another table's entry (which
+// changes nothing here), or no fixed base at all (the lowest level's).
+TEST_F(TableDealTest, TheAnnouncedNextBaseIsTheOneTheNextDealPlays)
+{
+    const int byLevel = GameTable::GetLevelValue(
+        GameTable::GetLevelIndex(RoomRules().startScore, FriendGameTableArgs().levelScale));
+    struct Case {
+        const char* what;
+        const char* ini; // null: no rules file
+        int base;        // the base the first deal plays at
+    };
+    const Case cases[] = {
+        { "no rules file", nullptr, 1 },
+        { "the room's base", "[Room]\nBaseScore=3\n", 3 },
+        { "the table's entry", "[Room]\nBaseScore=3\n[basescore]\n1=9\n", 9 },
+        { "another table's entry", "[Room]\nBaseScore=3\n[basescore]\n2=9\n", 3 },
+        { "by level", "[Room]\nBaseScore=0\n", byLevel },
+    };
+    const std::string path = ::testing::TempDir() + "table-deal-next-base.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(path.c_str());
+        if (c.ini) {
+            FILE* f = std::fopen(path.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            std::fputs(c.ini, f);
+            std::fclose(f);
+        }
+        const RoomRules room = RoomRules::Load(path);
+        Deal deal(room, path);
+        SeatFour(deal, room);
+        ASSERT_EQ(deal.Start(5, false), kStartOk);
+        PlayOut(deal);
+        const FriendResultInfo first = deal.Finish();
+        EXPECT_EQ(first.base.baseScore, c.base);
+        const tools::DealBases next = deal.NextBases();
+        ASSERT_EQ(deal.Start(6, false), kStartOk);
+        EXPECT_EQ(deal.Rules().GetBaseScoreValue(), first.baseAmount) << "announced " << first.baseAmount;
+        EXPECT_EQ(deal.Rules().GetBaseSilverValue(), first.base.baseSilverRecomputed);
+        // The server's own word on the next deal, as it reports it between
+        // deals, is the deal that then came.
+        EXPECT_EQ(next.score, deal.PlayedBases().score);
+        EXPECT_EQ(next.silver, deal.PlayedBases().silver);
+        PlayOut(deal);
+        EXPECT_EQ(deal.Finish().base.baseScore, first.baseAmount);
+    }
+    std::remove(path.c_str());
+}
+
 } // namespace

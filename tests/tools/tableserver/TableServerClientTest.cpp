@@ -5,6 +5,7 @@
 
 #include "platform/DesktopChannel.h"
 #include "platform/HandleSpace.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestTimeouts.h"
 #include "tools/lobby/StandInLobby.h"
 #include "tools/tableserver/TableServer.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -109,9 +111,9 @@ public:
         EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;
         fs::create_directories(root / "run");
-        setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        env.emplace_back("XDG_RUNTIME_DIR", (root / "run").string());
+        env.emplace_back("SDL_VIDEODRIVER", "offscreen");
+        env.emplace_back("SDL_AUDIODRIVER", "dummy");
         platform::EnsurePrivateDirectory((root / "run" / "kbzn").string());
         channel = std::make_unique<platform::DesktopChannel>((root / "run" / "kbzn").string());
     }
@@ -149,6 +151,7 @@ public:
         return notice && !lobby->ClientRunning() && lobby->ClientExitCode() == 0;
     }
 
+    std::deque<testsupport::ScopedEnv> env; // never moved: each restores its variable once
     fs::path root;
     std::unique_ptr<platform::DesktopChannel> channel;
     std::unique_ptr<tools::StandInLobby> lobby;

@@ -5,6 +5,7 @@
 #include "tests/engine/objects/HostFixture.h"
 
 #include "engine/controls/widgets/EventSequencer.h"
+#include "tests/support/ScopedEnv.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -173,7 +174,7 @@ TEST(EventSequencerUndelivered, TheEngineFreesCopiesItNeverDelivers)
 {
     if (!HasLeakChecker())
         GTEST_SKIP() << "needs the leak checker of the sanitizer build";
-    tools::TestHost::PreferHeadlessDrivers();
+    testsupport::HeadlessDrivers drivers;
     {
         // What the system's libraries keep from their first use is there
         // before the check starts; the run's suppressions cover it.
