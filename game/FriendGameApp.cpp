@@ -154,7 +154,8 @@ bool FriendGameApp::LoadPlayersByChair(const uint8_t* data, size_t size)
 {
     const bool loaded = CardGameApp::LoadPlayersByChair(data, size);
     const frame::WireReader body(data, size);
-    if (body.Has(kChairFlags, 4 * kGameChairs))
+    // A refused list changes nothing, its flag words neither.
+    if (loaded && body.Has(kChairFlags, 4 * kGameChairs))
         for (int chair = 0; chair < kGameChairs; ++chair)
             m_data.SetChairFlags(chair, body.Int(kChairFlags + 4 * static_cast<size_t>(chair)));
     return loaded;

@@ -12,6 +12,7 @@
 #include "game/FriendGameData.h"
 #include "game/FriendGameRecords.h"
 #include "game/FriendTableCalls.h"
+#include "net/DailyLog.h"
 
 #include <algorithm>
 #include <array>
@@ -124,9 +125,18 @@ void FriendNotifyHandler::OnRoundResult(const uint8_t* body, size_t length)
     const auto result = Read<RoundResult>(kNotifyRoundResult, body, length);
     if (!result)
         return;
+    // A result settles the round that runs, started here or laid in from a
+    // table state; one with no round running (a repeat of the last, or
+    // before any start) would settle a round twice and end the next one
+    // with the old result.
+    const FriendGameData* data = GameData();
+    if (!App().IsInGame() && !(data && data->IsPlaying())) {
+        net::LogMessage("notification %u: no round running at the table; refused", kNotifyRoundResult);
+        return;
+    }
     App().EndGame();
-    if (FriendGameData* data = GameData())
-        data->EndRound(*result);
+    if (FriendGameData* game = GameData())
+        game->EndRound(*result);
     // The frame's seat records take the result's common part.
     App().ApplyRoundResult(result->common);
     if (FriendTableCalls* view = FriendCalls())

@@ -70,7 +70,8 @@ public:
 
     // 211040 (RoundStart): the round's start record.
     virtual void OnRoundStart(const uint8_t* body, size_t length);
-    // 211080 (RoundResult): the round's result.
+    // 211080 (RoundResult): the round's result, taken only while a round
+    // runs (refused with a log line otherwise).
     virtual void OnRoundResult(const uint8_t* body, size_t length);
     // 211160 (TableStateSent): the whole table state.
     virtual void OnTableState(const uint8_t* body, size_t length);

@@ -21,6 +21,7 @@
 #include "platform/SdlVideo.h"
 
 #include <chrono>
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -610,7 +611,9 @@ void CGameFrameApp::OnMatchReply210530(const std::string& text)
 
 namespace {
 
-std::string Format(const char* format, int a, int b, int c)
+// The difference between two 32-bit amounts is worked out and shown in 64
+// bits: it reaches 2^32 - 1, which no 32-bit field holds.
+std::string Format(const char* format, int a, int b, int64_t c)
 {
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, format, a, b, c);
@@ -618,20 +621,18 @@ std::string Format(const char* format, int a, int b, int c)
 }
 
 // {8 silver carried, 12 the room's limit} of a carry refusal: the limit is
-// an amount of silver, the silver carried may be below 0 (a player in debt),
-// the refusal names the side of the limit it is on (below it when too little
-// is carried), and the difference the question names fits its field.
-// Anything else is logged and asks nothing.
-bool ReadCarryLimit(const uint8_t* data, size_t size, bool tooLittle, int& carried, int& limit, int& difference)
+// an amount of silver, the silver carried may be below 0 (a player in debt,
+// down to the lowest the field holds), and the refusal names the side of the
+// limit it is on (below it when too little is carried). Anything else is
+// logged and asks nothing.
+bool ReadCarryLimit(const uint8_t* data, size_t size, bool tooLittle, int& carried, int& limit, int64_t& difference)
 {
     const frame::WireReader body(data, size);
     carried = body.Int(8);
     limit = body.Int(12);
-    const int64_t wide = tooLittle ? int64_t { limit } - carried : int64_t { carried } - limit;
-    if (body.Has(16) && limit >= 0 && wide > 0 && wide <= std::numeric_limits<int32_t>::max()) {
-        difference = static_cast<int>(wide);
+    difference = tooLittle ? int64_t { limit } - carried : int64_t { carried } - limit;
+    if (body.Has(16) && limit >= 0 && difference > 0)
         return true;
-    }
     net::LogMessage("carry refusal: %d carried against a limit of %d; no question", carried, limit);
     return false;
 }
@@ -642,11 +643,11 @@ void CGameFrameApp::PromptCarryMinSilver(const uint8_t* data, size_t size)
 {
     int carried = 0;
     int limit = 0;
-    int difference = 0;
+    int64_t difference = 0;
     if (!ReadCarryLimit(data, size, true, carried, limit, difference))
         return;
     PromptSafeBoxTransfer("对不起，您的银子不够啦！", "vkf没钱",
-        Format("本房间最少需携带银子%d两\r\n您只携带了%d两\r\n仍少了%d两,是否从保险箱划银？", limit, carried,
+        Format("本房间最少需携带银子%d两\r\n您只携带了%d两\r\n仍少了%" PRId64 "两,是否从保险箱划银？", limit, carried,
             difference),
         limit);
 }
@@ -655,11 +656,11 @@ void CGameFrameApp::PromptCarryMaxSilver(const uint8_t* data, size_t size)
 {
     int carried = 0;
     int limit = 0;
-    int difference = 0;
+    int64_t difference = 0;
     if (!ReadCarryLimit(data, size, false, carried, limit, difference))
         return;
     PromptSafeBoxTransfer("客官，您的银子也太多了，快去存起来吧！", "vkf财神",
-        Format("本房间最多可携带银子%d两\r\n您携带了%d两\r\n仍超了%d两,是否将银子存入保险箱？", limit, carried,
+        Format("本房间最多可携带银子%d两\r\n您携带了%d两\r\n仍超了%" PRId64 "两,是否将银子存入保险箱？", limit, carried,
             difference),
         limit);
 }

@@ -230,6 +230,14 @@ int FrameRecordStore::TableChairs() const
     return std::clamp(GetChairCount(), 0, kSeats);
 }
 
+int FrameRecordStore::SeatedOwnChair() const
+{
+    const int chair = GetChair();
+    if (IsLookOn() || GetUserId() == 0 || !IsTableChair(chair) || GetChairUserId(chair) != GetUserId())
+        return kNoChair;
+    return chair;
+}
+
 bool FrameRecordStore::SetOwnChair(int chair)
 {
     if (chair != kNoChair && !IsTableChair(chair))
@@ -250,6 +258,60 @@ bool OwnChairFits(uint32_t id, int chair, int chairs)
         return true;
     net::LogMessage("notification %u: own chair %d outside the table's %d; refused", id, chair, chairs);
     return false;
+}
+
+// The user ids a seat list seats, by chair: the id list's and the
+// records' for the chairs the list fills (the records become the seats).
+struct ListedUsers {
+    std::array<int32_t, FrameRecordStore::kSeats> ids {};
+    std::array<int32_t, FrameRecordStore::kSeats> records {};
+    size_t listed = 0; // ids read
+    size_t seated = 0; // records taken
+};
+
+// A seat list keeps the seated own user in his seat: his id is on it once,
+// and the one record naming him is the record of that chair. Anything else
+// would hand his seat to another user's record, list him twice or leave
+// him off his table.
+bool SeatListKeepsOwnSeat(const ListedUsers& list, int32_t userId)
+{
+    size_t named = 0;
+    size_t chair = 0;
+    for (size_t i = 0; i < list.listed; ++i) {
+        if (list.ids[i] == userId && named++ == 0)
+            chair = i;
+    }
+    if (named != 1) {
+        net::LogMessage("notification %u: the seated own user %d listed %zu times; refused", kSeatListId, userId, named);
+        return false;
+    }
+    for (size_t i = 0; i < list.seated; ++i) {
+        if ((list.records[i] == userId) != (i == chair)) {
+            net::LogMessage("notification %u: chair %zu's record is user %d, the own user %d listed at chair %zu; refused",
+                kSeatListId, i, list.records[i], userId, chair);
+            return false;
+        }
+    }
+    return true;
+}
+
+// A chair list keeps the seated own user in a seat of the table: it names
+// a chair of the table as his, that chair's record is his, and no other
+// chair's is.
+bool ChairListKeepsOwnSeat(int ownChair, std::span<const int32_t> seats, int32_t userId)
+{
+    if (ownChair < 0 || static_cast<size_t>(ownChair) >= seats.size()) {
+        net::LogMessage("notification %u: own chair %d for the seated own user %d; refused", kChairListId, ownChair, userId);
+        return false;
+    }
+    for (size_t chair = 0; chair < seats.size(); ++chair) {
+        if ((seats[chair] == userId) != (chair == static_cast<size_t>(ownChair))) {
+            net::LogMessage("notification %u: chair %zu seats user %d, the own user %d given chair %d; refused",
+                kChairListId, chair, seats[chair], userId, ownChair);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -273,15 +335,24 @@ bool FrameRecordStore::LoadSeatPlayers(const uint8_t* data, size_t size)
     }
     if (ownChair != GetChair() && !OwnChairFits(kSeatListId, ownChair, chairs))
         return false;
+    std::array<VizeRidavuRecord, kSeats> wires;
+    ListedUsers users;
+    users.listed = listed;
+    users.seated = count;
+    for (size_t i = 0; i < count; ++i) {
+        wires[i].Load(data + seat_list::kRecords + i * VizeRidavuRecord::kSize, VizeRidavuRecord::kSize);
+        users.records[i] = wires[i].UserId();
+    }
+    for (size_t i = 0; i < listed; ++i)
+        users.ids[i] = body.Int(seat_list::kUserIds + 4 * i);
+    if (SeatedOwnChair() != kNoChair && !SeatListKeepsOwnSeat(users, GetUserId()))
+        return false;
     SetOwnChair(ownChair);
     SetTableNo(body.Int(seat_list::kTableNo));
     m_tableInfo.SetPlayerCount(static_cast<int32_t>(count));
     ClearSeatPlayers();
-    for (size_t i = 0; i < count; ++i) {
-        VizeRidavuRecord wire;
-        wire.Load(data + seat_list::kRecords + i * VizeRidavuRecord::kSize, VizeRidavuRecord::kSize);
-        WireToPlayer(m_seats[i], wire);
-    }
+    for (size_t i = 0; i < count; ++i)
+        WireToPlayer(m_seats[i], wires[i]);
     return true;
 }
 
@@ -312,15 +383,22 @@ bool FrameRecordStore::LoadPlayersByChair(const uint8_t* data, size_t size)
     if (!OwnChairFits(kChairListId, ownChair, TableChairs()))
         return false;
     size_t count = body.CountFitting(chair_list::kRecords, VizeRidavuRecord::kSize, body.Int(chair_list::kCount), kSeats);
+    std::array<VizeRidavuRecord, kSeats> wires;
+    std::vector<int32_t> seats(static_cast<size_t>(TableChairs()), 0); // the user each chair of the table gets
+    for (size_t i = 0; i < count; ++i) {
+        wires[i].Load(data + chair_list::kRecords + i * VizeRidavuRecord::kSize, VizeRidavuRecord::kSize);
+        if (IsTableChair(wires[i].Chair()))
+            seats[static_cast<size_t>(wires[i].Chair())] = wires[i].UserId();
+    }
+    if (SeatedOwnChair() != kNoChair && !ChairListKeepsOwnSeat(ownChair, seats, GetUserId()))
+        return false;
     SetOwnChair(ownChair);
     SetTableNo(body.Int(chair_list::kTableNo));
     ClearSeatPlayers();
     int seated = 0;
     for (size_t i = 0; i < count; ++i) {
-        VizeRidavuRecord wire;
-        wire.Load(data + chair_list::kRecords + i * VizeRidavuRecord::kSize, VizeRidavuRecord::kSize);
-        if (IsTableChair(wire.Chair())) {
-            WireToPlayer(m_seats[static_cast<size_t>(wire.Chair())], wire);
+        if (IsTableChair(wires[i].Chair())) {
+            WireToPlayer(m_seats[static_cast<size_t>(wires[i].Chair())], wires[i]);
             ++seated;
         }
     }

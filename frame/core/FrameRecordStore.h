@@ -83,15 +83,18 @@ public:
     virtual void WireToPlayer(PlayerRecord& player, const VizeRidavuRecord& wire) const;
     // 211028 {4 table, 8 count, 12 user ids by chair, 64 records}: the
     // records of the table's chairs are taken. A list that seats the own
-    // user outside the table is refused whole (logged, nothing changes).
+    // user outside the table is refused whole (logged, nothing changes);
+    // so is one that would take a seated player's seat from him: he is
+    // not on it, is on it twice, or his chair's record is another user's.
     virtual bool LoadSeatPlayers(const uint8_t* data, size_t size);
     // Reply 210210's seat list {8 count, 60 records}; the own chair keeps its
     // record, and only the table's chairs are taken.
     virtual bool LoadOtherSeatPlayers(const uint8_t* data, size_t size);
     // 211700 {8 table, 12 own chair, 16 count, 68 records by their chair}.
     // Refused whole (logged) for an own chair that is neither a chair of the
-    // table nor -1 (none); records naming a chair outside the table are left
-    // out.
+    // table nor -1 (none), and, for a seated player, for a list that does
+    // not seat him exactly once, at its own chair; records naming a chair
+    // outside the table are left out.
     virtual bool LoadPlayersByChair(const uint8_t* data, size_t size);
     virtual void ClearScoreHistory();
     virtual void AddRoundScores(std::span<const int32_t, kSeats> values);
@@ -230,6 +233,10 @@ public:
     // is a chair of the table (0 .. GetChairCount() - 1) or -1 (none); any
     // other value is refused (false) and the chair stays.
     bool SetOwnChair(int chair);
+    // The own chair while the player (not a looker-on) sits in it, its
+    // seat record his; -1 otherwise. Only the records that move him (a
+    // random seat, a table change) change it.
+    int SeatedOwnChair() const;
     // Chairs at the table, within the seat records held.
     int TableChairs() const;
     bool IsTableChair(int chair) const { return chair >= 0 && chair < TableChairs(); }

@@ -283,7 +283,7 @@ void GameNotifyHandler::OnPlayerEntered(const uint8_t* body, size_t length)
     frame::VizeRidavuRecord wire;
     wire.Load(body, length);
     const int chair = wire.Chair();
-    if (wire.UserId() <= 0 || !IsChairAtTable(m_app, chair))
+    if (wire.UserId() <= 0 || !IsChairAtTable(m_app, chair) || !KeepsOwnSeat(wire.UserId(), chair))
         return;
     frame::TableInfo& table = m_app.GetTableInfo();
     if (!m_app.IsChairOccupied(chair))
@@ -293,6 +293,20 @@ void GameNotifyHandler::OnPlayerEntered(const uint8_t* body, size_t length)
     m_app.WireToPlayer(seat, wire);
     if (frame::GameFrameCalls* view = m_app.GetMainViewCalls())
         view->OnPlayerEnter(seat);
+}
+
+bool GameNotifyHandler::KeepsOwnSeat(int userId, int chair) const
+{
+    // The own user enters only at his own chair, and as a player: anywhere
+    // else he would be listed twice. Nobody else enters at the chair he
+    // sits in.
+    const bool own = userId == m_app.GetUserId();
+    if (own ? m_app.IsLookOn() || chair != m_app.GetChair() : chair == m_app.SeatedOwnChair()) {
+        net::LogMessage("notification %u: user %d at chair %d, the own user %d at chair %d; refused",
+            static_cast<uint32_t>(kPlayerEntered), userId, chair, m_app.GetUserId(), m_app.GetChair());
+        return false;
+    }
+    return true;
 }
 
 void GameNotifyHandler::OnPlayerLeft(const uint8_t* body, size_t length)

@@ -125,6 +125,9 @@ protected:
 private:
     // Seat changes are taken during a game only in rooms that allow them.
     bool SeatChangesAllowedNow() const;
+    // A player entering at the chair leaves the own player his seat and
+    // lists him once; otherwise logged, false.
+    bool KeepsOwnSeat(int userId, int chair) const;
     // The notice texts that end a table for the player whose user id leads
     // the body.
     void ShowPlayerEndNotice(uint32_t id, const char* format, const uint8_t* body, size_t length);

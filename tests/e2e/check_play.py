@@ -45,15 +45,18 @@ Scenarios:
   (seconds spent -2^31, card positions and list counts 2^31 - 1), money
   and score notices of ±2^31, chat lines longer than 255 bytes with a
   two-byte character across byte 255 or ending in a lone lead byte, seat
-  lists moving the client to chair 4 of the four, a looker-on's departure
-  naming the seated client, a win streak of -2^31 and a player's details
+  lists moving the client to chair 4 of the four, leaving it out or
+  taking its chair while it plays, a looker-on's departure naming the
+  seated client, a win streak of -2^31 and a player's details
   with -4 rounds lost, a server box of 768 KB; rewritten results before
   the true one (changes summing to 4000000, a bomb count 2^31 - 1, 27
   copies of one card a hand, titles with no end, the next round's base
-  -2^31), and after it the room's open hours of ±2^31; at the client's
-  first turn the stand-in lobby sends its init data again. The client logs a refusal of each
-  rewritten record (the open hours: their periods left out), shows the
-  box's beginning cut with "…" within the most a box takes, ignores the
+  -2^31), and after it players entering at the client's chair or naming
+  the client at the chair beside and the room's open hours of ±2^31; at
+  the client's first turn the stand-in lobby sends its init data again.
+  The client logs a refusal of each rewritten record (the open hours:
+  their periods left out), shows the box's beginning cut with "…" within
+  the most a box takes, ignores the
   second init data, stays at the table, and plays the deal on to its end
   with its table held against the server's as in the deal, taking the
   true result only.
@@ -90,7 +93,7 @@ HOSTILE_LOG = {
 }
 LOST_LINK = r"the link to the game server is lost: \S"
 # The rewritten records the client must refuse, with one log line each.
-REFUSED_RECORDS = (211040, 211160, 211080, 211600, 211510, 211030, 211028, 211700, 211020, 404000, 211241)
+REFUSED_RECORDS = (211040, 211160, 211080, 211600, 211510, 211030, 211028, 211700, 211020, 211011, 404000, 211241)
 # The rewritten records it takes and shows (the open hours without their
 # periods).
 SHOWN_RECORDS = (201210, 211200, 211137)

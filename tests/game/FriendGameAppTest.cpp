@@ -1200,6 +1200,29 @@ struct SeatsHeld {
 
 class SeatedTable : public FriendGameSeated {
 protected:
+    void SetUp() override
+    {
+        FriendGameSeated::SetUp();
+        m_state.emplace("XDG_STATE_HOME", (m_dir / "state").string());
+    }
+    void TearDown() override
+    {
+        FriendGameSeated::TearDown();
+        m_state.reset();
+    }
+    // Lines of the client's library log that hold the text, over every
+    // day's file (a run may cross midnight).
+    size_t LoggedLines(const std::string& part) const
+    {
+        size_t n = 0;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(m_dir / "state" / "kbzn", error)) {
+            const std::string log = testsupport::ReadWholeFile(entry.path());
+            for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1))
+                ++n;
+        }
+        return n;
+    }
     SeatsHeld Held() const
     {
         SeatsHeld held { app->GetChair(), {}, app->GetTableInfo().PlayerCount(), 0 };
@@ -1257,6 +1280,9 @@ protected:
         auto* pane = dynamic_cast<frame::SubSystem*>(app->GetSystemPane());
         return pane && pane->GetChatBox() ? frameuitest::PlainText(*pane->GetChatBox()->GetView()) : std::string();
     }
+
+private:
+    std::optional<ScopedEnv> m_state; // the client's log, in the test's directory
 };
 
 // Seat lists (211028, 211700) that would move the own player off the
@@ -1297,6 +1323,91 @@ TEST_F(SeatedTable, AListThatMovesTheOwnPlayerOffTheTableIsRefused)
     EXPECT_EQ(app->GetChair(), 1);
     EXPECT_EQ(Held().seats, (std::vector<int> { 0, own, 0, 0, 0, 0, 0, 0 }));
     EXPECT_EQ(app->GetTableInfo().PlayerCount(), 1);
+    EXPECT_TRUE(WindowOpen());
+}
+
+// The seated player keeps his chair against every seat record that does
+// not move him: a player entering at his chair, himself entering at
+// another, a seat list that leaves him out or puts someone else at his
+// chair, a chair list that names him twice or takes his chair away. Each
+// is refused whole with one line in the log, also while a round runs.
+TEST_F(SeatedTable, ARecordThatTakesTheOwnSeatIsRefused)
+{
+    if (!Seat())
+        GTEST_SKIP() << "no video driver";
+    const int own = options.userId;
+    const int ownChair = options.chair;
+    const int beside = (ownChair + 1) % 4;
+    // 211028 whose id list and records name different users at a chair.
+    auto listWithRecords = [&](const std::vector<int>& ids, const std::vector<int>& records) {
+        std::string body = SeatList(ids);
+        for (size_t i = 0; i < records.size(); ++i)
+            body.replace(64 + i * frame::VizeRidavuRecord::kSize, frame::VizeRidavuRecord::kSize,
+                SeatRecord(records[i], static_cast<int>(i)));
+        return body;
+    };
+    // 211700 carrying flag words for the four chairs.
+    auto flagged = [](std::string body) {
+        for (size_t chair = 0; chair < 4; ++chair)
+            body.replace(20 + 4 * chair, 4, Word(static_cast<int32_t>(0x10 + chair)));
+        return body;
+    };
+    struct Case {
+        const char* what;
+        uint32_t id;
+        std::string body;
+    };
+    const Case cases[] = {
+        { "211011: another user at the own chair", 211011, SeatRecord(10077, ownChair) },
+        { "211011: the own user at another chair", 211011, SeatRecord(own, beside) },
+        { "211011: the own user at an empty chair", 211011, SeatRecord(own, 0) },
+        { "211028: four others, the own user left out", 211028, SeatList({ 10002, 10003, 10004, 10005 }) },
+        { "211028: the own user's id over another's record", 211028,
+            listWithRecords({ 10002, 10003, own, 10005 }, { 10002, 10003, 10077, 10005 }) },
+        { "211028: the own user listed twice", 211028, SeatList({ own, 10003, own, 10005 }) },
+        { "211700: no own chair", 211700, flagged(ChairList(-1, { { 10002, 0 }, { own, ownChair } })) },
+        { "211700: the own chair another user's", 211700,
+            flagged(ChairList(ownChair, { { own, 0 }, { 10077, ownChair } })) },
+        { "211700: the own user at two chairs", 211700, flagged(ChairList(1, { { own, 1 }, { own, 3 } })) },
+        { "211700: the own user left out", 211700, flagged(ChairList(1, { { 10002, 0 }, { 10003, 1 } })) },
+    };
+    auto chairFlags = [&] {
+        std::vector<int> flags;
+        for (int chair = 0; chair < 4; ++chair)
+            flags.push_back(app->GetGameData().GetChairFlags(chair));
+        return flags;
+    };
+    const SeatsHeld before = Held();
+    const std::vector<int> flagsBefore = chairFlags();
+    ASSERT_EQ(before.seats[static_cast<size_t>(ownChair)], own);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string logged = "notification " + std::to_string(c.id) + ":";
+        const size_t lines = LoggedLines(logged);
+        Deliver({ { c.id, c.body } });
+        EXPECT_TRUE(Held() == before) << "own chair " << app->GetChair();
+        EXPECT_EQ(chairFlags(), flagsBefore);
+        EXPECT_EQ(LoggedLines(logged), lines + 1);
+    }
+
+    // While he plays, a chair list without his chair does not deal his hand
+    // face down: the round keeps him at his chair.
+    const testsupport::Body start = friendtest::StartOf();
+    Deliver({ { 211040, std::string(start.Bytes().begin(), start.Bytes().end()) } });
+    ASSERT_TRUE(app->IsInGame());
+    const SeatsHeld playing = Held();
+    Deliver({ { 211700, ChairList(-1, { { 10002, 0 }, { own, ownChair } }) } });
+    EXPECT_TRUE(Held() == playing);
+
+    // Records that keep him at his chair are taken: a player entering
+    // beside him, the own user at his own chair.
+    const std::vector<uint8_t> result = friendtest::ResultBody(1);
+    Deliver({ { 211080, std::string(result.begin(), result.end()) } });
+    ASSERT_FALSE(app->IsInGame());
+    Deliver({ { 211011, SeatRecord(10077, 0) }, { 211011, SeatRecord(own, ownChair) } });
+    EXPECT_EQ(app->GetSeatPlayer(0)->UserId(), 10077);
+    EXPECT_EQ(app->GetSeatPlayer(ownChair)->UserId(), own);
+    EXPECT_EQ(app->GetChair(), ownChair);
     EXPECT_TRUE(WindowOpen());
 }
 
@@ -1443,6 +1554,39 @@ TEST_F(SeatedTable, AnOversizedServerBoxIsShownCutAndTheTablePlaysOn)
         EXPECT_EQ(app->GetScoreHistory().RoundCount(), ++rounds) << "the round after the box was not played";
     }
     EXPECT_TRUE(WindowOpen());
+}
+
+// A round's result is taken once, for the round that runs: one before any
+// round started or repeated for a round already settled is refused with a
+// line in the log, and settles nothing again, neither the scores nor the
+// next round.
+TEST_F(SeatedTable, AResultWithoutARunningRoundIsRefused)
+{
+    if (!Seat())
+        GTEST_SKIP() << "no video driver";
+    const std::vector<uint8_t> resultBytes = friendtest::ResultBody(1);
+    const std::string result(resultBytes.begin(), resultBytes.end());
+    const testsupport::Body startBytes = friendtest::StartOf();
+    const std::string start(startBytes.Bytes().begin(), startBytes.Bytes().end());
+    const std::string logged = "notification 211080:";
+    const size_t lines = LoggedLines(logged);
+
+    Deliver({ { 211080, result } });
+    EXPECT_EQ(app->GetScoreHistory().RoundCount(), 0);
+    EXPECT_EQ(LoggedLines(logged), lines + 1);
+
+    Deliver({ { 211040, start }, { 211080, result }, { 211080, result } });
+    EXPECT_EQ(app->GetScoreHistory().RoundCount(), 1);
+    EXPECT_EQ(LoggedLines(logged), lines + 2);
+    EXPECT_FALSE(app->IsInGame());
+
+    // The next round runs until its own result.
+    Deliver({ { 211040, start } });
+    EXPECT_TRUE(app->IsInGame());
+    Deliver({ { 211080, result } });
+    EXPECT_EQ(app->GetScoreHistory().RoundCount(), 2);
+    EXPECT_FALSE(app->IsInGame());
+    EXPECT_EQ(LoggedLines(logged), lines + 2);
 }
 
 // What the seated client's views show of the numbers the server sends: the

@@ -226,10 +226,14 @@ TEST_F(FriendNotifyHandlerTest, RoundResultStopsTheGameBeforeTheLines)
 
 TEST_F(FriendNotifyHandlerTest, RoundStartBehindTheSeatList)
 {
-    // 211028: table, count 1, the user ids by chair, one 136-byte record.
-    const size_t records = 64 + 136;
-    Body seats = Body(records + 216).Int(4, 0).Int(8, 1).Int(12, 1001).Int(64, 1001).Int(records + 32, 9)
-        .Ints(records + 80, 27, -1);
+    // 211028: table, count 2, the user ids by chair, two 136-byte records;
+    // the own user keeps his chair.
+    const size_t records = 64 + 2 * 136;
+    auto list = [&](size_t tail) {
+        return Body(records + tail).Int(4, 0).Int(8, 2).Int(12, 1001).Int(16, 1002).Int(64, 1001).Int(64 + 136, 1002)
+            .Int(64 + 136 + 16, kOwnChair);
+    };
+    Body seats = list(216).Int(records + 32, 9).Ints(records + 80, 27, -1);
     const Log log = Dispatch(211028, seats);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "view.header round 9 ready 0 result 0");
@@ -238,7 +242,9 @@ TEST_F(FriendNotifyHandlerTest, RoundStartBehindTheSeatList)
     // is dropped.
     for (size_t tail : { 0, 215 }) {
         SCOPED_TRACE(tail);
-        for (const std::string& line : Dispatch(211028, Body(records + tail).Int(8, 1).Int(12, 1001).Int(64, 1001)))
+        const Log taken = Dispatch(211028, list(tail));
+        ASSERT_FALSE(taken.empty()) << "the list itself is taken";
+        for (const std::string& line : taken)
             EXPECT_EQ(line.rfind("view.header", 0), std::string::npos) << line;
     }
 }

@@ -234,9 +234,9 @@ TEST_F(MoneyNotices, ClosedHoursListOnlyTimesOfDay)
 
 // The server refuses the start because the player carries too little or
 // too much silver, {8 carried, 12 the room's limit}: the question names the
-// difference, also for a player in debt; a limit below 0, amounts on the
-// wrong side of the limit or a difference the field cannot hold ask nothing
-// rather than a wrapped difference.
+// difference, also for a player in debt down to the lowest balance the
+// field holds, never a wrapped one; a limit below 0 or amounts on the wrong
+// side of the limit ask nothing.
 TEST_F(MoneyNotices, ACarryRefusalAsksAboutTheDifferenceOrNothing)
 {
     options.roomOptionsA = frame::RoomInfo::kOptionASilver;
@@ -259,7 +259,10 @@ TEST_F(MoneyNotices, ACarryRefusalAsksAboutTheDifferenceOrNothing)
             "box vkf财神|本房间最少需携带银子1000两\r\n您只携带了-500两\r\n仍少了1500两,是否从保险箱划银？" },
         { "too little, in debt against a limit of 0", 210541, INT32_MIN + 1, 0,
             "box vkf财神|本房间最少需携带银子0两\r\n您只携带了-2147483647两\r\n仍少了2147483647两,是否从保险箱划银？" },
-        { "too little, a difference past the range", 210541, INT32_MIN, INT32_MAX, nullptr },
+        { "too little, at the lowest balance", 210541, INT32_MIN, 1000,
+            "box vkf财神|本房间最少需携带银子1000两\r\n您只携带了-2147483648两\r\n仍少了2147484648两,是否从保险箱划银？" },
+        { "too little, the widest difference", 210541, INT32_MIN, INT32_MAX,
+            "box vkf财神|本房间最少需携带银子2147483647两\r\n您只携带了-2147483648两\r\n仍少了4294967295两,是否从保险箱划银？" },
         { "too little, a limit below nothing", 210541, INT32_MIN, -1, nullptr },
         { "too much, a limit below nothing", 210542, INT32_MAX, INT32_MIN, nullptr },
         { "too little, carrying more than the limit", 210541, 5000, 1000, nullptr },
@@ -284,7 +287,8 @@ TEST_F(MoneyNotices, ACarryRefusalAsksAboutTheDifferenceOrNothing)
 }
 
 // A player the lobby sends in debt, in a room that moves no silver from the
-// safe box, presses Start and is told why the server does not start.
+// safe box, presses Start and is told why the server does not start, down
+// to the lowest balance the refusal holds.
 TEST_F(MoneyNotices, APlayerInDebtPressingStartIsToldTheSilverIsShort)
 {
     options.roomOptionsA = frame::RoomInfo::kOptionASilver;
@@ -295,14 +299,18 @@ TEST_F(MoneyNotices, APlayerInDebtPressingStartIsToldTheSilverIsShort)
     ASSERT_EQ(Own().Silver(), -300);
     auto* table = dynamic_cast<cards::CardTableView*>(app->GetTableView());
     ASSERT_NE(table, nullptr);
-    server.SetReply(201165, { .code = 210541, .body = MoneyBody(16, { { 8, -300 }, { 12, 1000 } }) });
-    const size_t asked = server.Requests().size();
-    app->log.clear();
-    engine::ImageButton* start = table->GetButtons().Get(cards::CardTableView::kStartButton);
-    ASSERT_NE(start, nullptr);
-    Click(start);
-    ASSERT_TRUE(RunUntil([&] { return server.Requests().size() > asked && start->IsShown(); }));
-    EXPECT_EQ(Notices(), std::vector<std::string> { "notice vkf没钱|对不起，您的银子不够啦！" });
+    for (const int32_t carried : { -300, INT32_MIN }) {
+        SCOPED_TRACE(carried);
+        server.SetReply(201165, { .code = 210541, .body = MoneyBody(16, { { 8, carried }, { 12, 1000 } }) });
+        const size_t asked = server.Requests().size();
+        app->log.clear();
+        engine::ImageButton* start = table->GetButtons().Get(cards::CardTableView::kStartButton);
+        ASSERT_NE(start, nullptr);
+        ASSERT_TRUE(start->IsShown());
+        Click(start);
+        ASSERT_TRUE(RunUntil([&] { return server.Requests().size() > asked && start->IsShown(); }));
+        EXPECT_EQ(Notices(), std::vector<std::string> { "notice vkf没钱|对不起，您的银子不够啦！" });
+    }
 }
 
 } // namespace

@@ -26,6 +26,7 @@ constexpr uint32_t kTableChatId = 211200;
 constexpr uint32_t kSeatListId = 211028;
 constexpr uint32_t kChairListId = 211700;
 constexpr uint32_t kLookerLeftId = 211020;
+constexpr uint32_t kPlayerEnteredId = 211011;
 constexpr uint32_t kWinStreakId = 404000;
 constexpr uint32_t kPlayerDetailId = 211241;
 constexpr uint32_t kMessageBoxId = 210530;
@@ -248,12 +249,19 @@ std::vector<HostileRecord> HostileChats(int32_t userId, int32_t chair)
     };
 }
 
-std::vector<HostileRecord> HostileSeats(int32_t userId, int32_t tableNo)
+namespace {
+
+// A player record: user id, table and chair.
+std::string SeatedPlayer(int32_t user, int32_t tableNo, int32_t chair)
 {
-    // A player record: user id, table and chair.
-    auto player = [&](int32_t user, int32_t at) {
-        return RecordOfWords({ { 0, user }, { 12, tableNo }, { 16, at } }, kHostilePlayerRecordSize);
-    };
+    return RecordOfWords({ { 0, user }, { 12, tableNo }, { 16, chair } }, kHostilePlayerRecordSize);
+}
+
+} // namespace
+
+std::vector<HostileRecord> HostileSeats(int32_t userId, int32_t chair, int32_t tableNo)
+{
+    auto player = [&](int32_t user, int32_t at) { return SeatedPlayer(user, tableNo, at); };
     constexpr int32_t kOffTable = 4;
     std::string seats = RecordOfWords({ { 4, tableNo }, { 8, kOffTable + 1 } }, 64);
     for (int32_t c = 0; c <= kOffTable; ++c) {
@@ -263,10 +271,27 @@ std::vector<HostileRecord> HostileSeats(int32_t userId, int32_t tableNo)
     for (int32_t c = 0; c <= kOffTable; ++c)
         seats += player(c == kOffTable ? userId : userId + 100 + c, c);
     std::string chairs = RecordOfWords({ { 8, tableNo }, { 12, kOffTable }, { 16, 1 } }, 68) + player(userId, kOffTable);
+    // The table's four chairs, each another user's.
+    std::string others = RecordOfWords({ { 4, tableNo }, { 8, 4 } }, 64);
+    for (int32_t c = 0; c < 4; ++c) {
+        platform::ByteWriter(Out(others)).Int(12 + 4 * static_cast<size_t>(c), userId + 100 + c);
+        others += player(userId + 100 + c, c);
+    }
+    std::string unseated = RecordOfWords({ { 8, tableNo }, { 12, -1 }, { 16, 1 } }, 68) + player(userId, chair);
     return {
         { kSeatListId, "five players, the own user at chair 4", seats },
         { kChairListId, "the own chair 4", chairs },
         { kLookerLeftId, "the seated own user left as a looker-on", RecordOfWords({ { 0, userId } }, 4) },
+        { kSeatListId, "four other players, the own user left out", others },
+        { kChairListId, "the own chair -1 while he plays", unseated },
+    };
+}
+
+std::vector<HostileRecord> HostileArrivals(int32_t userId, int32_t chair, int32_t tableNo)
+{
+    return {
+        { kPlayerEnteredId, "another user at the own chair", SeatedPlayer(userId + 100, tableNo, chair) },
+        { kPlayerEnteredId, "the own user at the chair beside", SeatedPlayer(userId, tableNo, (chair + 1) % 4) },
     };
 }
 

@@ -20,7 +20,7 @@ enum HostileRecordKind : unsigned {
     kHostileResult = 1u << 2, // 211080 before the true one
     kHostileMoney = 1u << 3,  // 211600, 211510, 211030 at a person's turn; 211137 after the result
     kHostileChat = 1u << 4,   // 201210, 211200 at a person's turn
-    kHostileSeats = 1u << 5,  // 211028, 211700, 211020 at a person's turn
+    kHostileSeats = 1u << 5,  // 211028, 211700, 211020 at a person's turn; 211011 after the result
     kHostileNumbers = 1u << 6, // 404000, 211241 at a person's turn
     kHostileBox = 1u << 7,    // 210530 at a person's turn
     kHostileAllRecords = (1u << 8) - 1,
@@ -48,9 +48,14 @@ std::vector<HostileRecord> HostileMoney(int32_t userId, int32_t chair);
 // Chat lines of more than 255 bytes, a two-byte character across byte 255,
 // and a line ending in a lone lead byte, its second byte missing.
 std::vector<HostileRecord> HostileChats(int32_t userId, int32_t chair);
-// Seat lists that move the player off the table's four chairs, and a
-// looker-on's departure naming him, seated.
-std::vector<HostileRecord> HostileSeats(int32_t userId, int32_t tableNo);
+// Seat lists that move the player at the chair off the table's four
+// chairs, leave him out or take his chair while he plays, and a looker-on's
+// departure naming him, seated.
+std::vector<HostileRecord> HostileSeats(int32_t userId, int32_t chair, int32_t tableNo);
+// Players entering (211011) that would take the seat of the player at the
+// chair: another user at his chair, himself at the chair beside; sent when
+// no round runs, where a player may enter.
+std::vector<HostileRecord> HostileArrivals(int32_t userId, int32_t chair, int32_t tableNo);
 // An award and a player's details with counts no view shows: a win streak
 // of -2^31 rounds, a player who lost -4 rounds.
 std::vector<HostileRecord> HostileNumbers(int32_t userId);

@@ -676,6 +676,12 @@ void Table::FinishDeal()
             SendHostile(c, HostileResults(body));
     }
     Broadcast(kRoundResult, body);
+    // Players entering are taken only between rounds: the seat records
+    // that would take a seat come once the round is over.
+    for (int c = 0; c < 4; ++c) {
+        if (m_seats[c].person && RewritesRecords(kHostileSeats))
+            SendHostile(c, HostileArrivals(m_seats[c].userId, c, m_options.tableNumber));
+    }
     for (int c = 0; c < 4; ++c) {
         if (m_seats[c].person && closeHours)
             SendHostile(c, { HostileOpenHours() });
@@ -767,7 +773,7 @@ void Table::MaybeSendHostileRecords(int nextChair)
     if (RewritesRecords(kHostileChat))
         SendHostile(nextChair, HostileChats(userId, nextChair));
     if (RewritesRecords(kHostileSeats))
-        SendHostile(nextChair, HostileSeats(userId, m_options.tableNumber));
+        SendHostile(nextChair, HostileSeats(userId, nextChair, m_options.tableNumber));
     if (RewritesRecords(kHostileNumbers))
         SendHostile(nextChair, HostileNumbers(userId));
     if (RewritesRecords(kHostileBox))

@@ -926,8 +926,9 @@ TEST(TableHostileTest, EachFaultReachesTheClientAfterWhatWasQueued)
 
 // Rewritten records in a whole deal: the client at chair 2 gets the
 // rewritten round starts just before the true one, the rewritten table
-// states, money notices and chat lines at its first turn, the rewritten
-// results just before the true one and the open hours after it.
+// states, money notices, chat lines and seat lists at its first turn, the
+// rewritten results just before the true one, and the players entering at
+// its seat and the open hours after it.
 TEST(TableHostileRecordsTest, RewrittenRecordsComeAtTheirMomentsBeforeTheTrueOnes)
 {
     uint32_t now = 1000000;
@@ -969,11 +970,14 @@ TEST(TableHostileRecordsTest, RewrittenRecordsComeAtTheirMomentsBeforeTheTrueOne
     EXPECT_EQ(count(211030), 1);
     EXPECT_EQ(count(201210), 2);
     EXPECT_EQ(count(211200), 1);
-    for (const uint32_t id : { 211028u, 211700u, 211020u, 404000u, 211241u, 210530u })
+    for (const uint32_t id : { 211028u, 211700u })
+        EXPECT_EQ(count(id), 2) << id;
+    for (const uint32_t id : { 211020u, 404000u, 211241u, 210530u })
         EXPECT_EQ(count(id), 1) << id;
     EXPECT_EQ(count(kRoundResult), 7);
     EXPECT_EQ(count(211137), 1);
-    EXPECT_EQ(sent.size(), 36u);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), std::pair<int, uint32_t>(2, 211011u)), 2);
+    EXPECT_EQ(sent.size(), 40u);
     for (const auto& [chair, id] : sent)
         EXPECT_EQ(chair, 2) << id;
 
@@ -1006,6 +1010,8 @@ TEST(TableHostileRecordsTest, RewrittenRecordsComeAtTheirMomentsBeforeTheTrueOne
     EXPECT_LT(first(kThrown), first(211160));
     EXPECT_LT(last(211200), last(kThrown));
     EXPECT_LT(last(kRoundResult), first(211137));
+    EXPECT_LT(last(kRoundResult), last(211011));
+    EXPECT_LT(last(211011), first(211137));
     const auto seat = client.Notifications(201210);
     ASSERT_EQ(seat.size(), 2u);
     EXPECT_EQ(seat[0]->message.body.size(), 48u + 297u);
