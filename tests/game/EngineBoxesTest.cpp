@@ -17,6 +17,7 @@
 #include "platform/Process.h"
 #include "tools/testhost/TestHost.h"
 
+#include "tests/game/AppDirs.h"
 #include "tests/game/RecordingWait.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestTimeouts.h"
@@ -27,11 +28,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -96,30 +97,10 @@ protected:
     void SetUp() override
     {
         tools::TestHost::PreferHeadlessDrivers();
-        m_dir = fs::temp_directory_path()
-            / ("kbzn_engineboxes_" + std::to_string(getpid()) + "_"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        for (const char* sub : { "bin", "empty-bin", "system", "hall" })
-            fs::create_directories(m_dir / sub);
-        platform::IniFile((m_dir / "system" / "runo.ini").string())
-            .WriteString("SYSTEM", "ExePath", (m_dir / "hall").string() + "/DozeDova");
-        m_env.emplace_back("PATH", (m_dir / "empty-bin").string());
-        m_env.emplace_back("XDG_DATA_HOME", (m_dir / "data").string());
-        m_env.emplace_back("KBZN_SYSTEM_DIR", (m_dir / "system").string());
-        platform::SetExecutablePath((m_dir / "bin" / "KbZn").string());
-        platform::SetExecutableDir((m_dir / "bin").string() + "/");
-        platform::SetMessageBoxAnswer(platform::kIdOk);
+        m_dirs.emplace("kbzn_engineboxes", platform::kIdOk);
+        m_dir = m_dirs->Root();
     }
-    void TearDown() override
-    {
-        platform::TakeMessageBoxLog();
-        platform::SetMessageBoxAnswer(std::nullopt);
-        platform::SetExecutableDir("");
-        platform::SetExecutablePath("");
-        m_env.clear();
-        fs::remove_all(m_dir);
-    }
+    void TearDown() override { m_dirs.reset(); }
 
     // Started on a replay, as the program is by the replay file's type.
     bool Start(BoxesApp& app)
@@ -164,7 +145,7 @@ protected:
     fs::path m_dir;
 
 private:
-    std::deque<testsupport::ScopedEnv> m_env; // never moved: each restores its variable once
+    std::optional<testsupport::AppDirs> m_dirs;
 };
 
 // The main window's frames run the module that faults and one after it: the

@@ -40,6 +40,7 @@
 #include "tools/lobby/StandInLobby.h"
 #include "tools/testhost/TestHost.h"
 
+#include "tests/game/AppDirs.h"
 #include "tests/game/FriendBodies.h"
 #include "game/FriendTableView.h"
 #include "engine/controls/widgets/ImageButton.h"
@@ -58,7 +59,6 @@
 #include <algorithm>
 #include <chrono>
 #include <array>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -140,32 +140,10 @@ protected:
     void SetUp() override
     {
         tools::TestHost::PreferHeadlessDrivers();
-        // A parameterised test's name holds a '/': the directory is one,
-        // so that the tear-down removes all of it.
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        m_dir = fs::temp_directory_path() / ("kbzn_friendapp_" + std::to_string(getpid()) + "_" + name);
-        fs::remove_all(m_dir);
-        for (const char* sub : { "bin", "empty-bin", "system", "hall" })
-            fs::create_directories(m_dir / sub);
-        platform::IniFile((m_dir / "system" / "runo.ini").string())
-            .WriteString("SYSTEM", "ExePath", (m_dir / "hall").string() + "/DozeDova");
-        m_env.emplace_back("PATH", (m_dir / "empty-bin").string());
-        m_env.emplace_back("XDG_DATA_HOME", (m_dir / "data").string());
-        m_env.emplace_back("KBZN_SYSTEM_DIR", (m_dir / "system").string());
-        platform::SetExecutablePath((m_dir / "bin" / "KbZn").string());
-        platform::SetExecutableDir((m_dir / "bin").string() + "/");
-        platform::SetMessageBoxAnswer(platform::kIdNo);
+        m_dirs.emplace("kbzn_friendapp", platform::kIdNo);
+        m_dir = m_dirs->Root();
     }
-    void TearDown() override
-    {
-        platform::TakeMessageBoxLog();
-        platform::SetMessageBoxAnswer(std::nullopt);
-        platform::SetExecutableDir("");
-        platform::SetExecutablePath("");
-        m_env.clear();
-        fs::remove_all(m_dir);
-    }
+    void TearDown() override { m_dirs.reset(); }
     std::string IniPath() const { return (m_dir / "bin" / "KbZn.ini").string(); }
     std::string Replay()
     {
@@ -182,7 +160,7 @@ protected:
     fs::path m_dir;
 
 private:
-    std::deque<ScopedEnv> m_env; // never moved: each restores its variable once
+    std::optional<testsupport::AppDirs> m_dirs;
 };
 
 TEST_F(FriendGameAppTest, ReplayStartsWithoutLobbyOrServerAndBuildsTheTableAtOnce)
