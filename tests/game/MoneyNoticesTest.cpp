@@ -56,6 +56,23 @@ protected:
         return out;
     }
 
+    // Presses Start against a server that refuses it with code, the silver
+    // carried and the room's limit, and waits until the refusal has come
+    // back and Start shows again; the log holds what it brought.
+    void PressStartRefused(uint32_t code, int32_t carried, int32_t limit)
+    {
+        auto* table = dynamic_cast<cards::CardTableView*>(app->GetTableView());
+        ASSERT_NE(table, nullptr);
+        server.SetReply(201165, { .code = code, .body = MoneyBody(16, { { 8, carried }, { 12, limit } }) });
+        const size_t asked = server.Requests().size();
+        app->log.clear();
+        engine::ImageButton* start = table->GetButtons().Get(cards::CardTableView::kStartButton);
+        ASSERT_NE(start, nullptr);
+        ASSERT_TRUE(start->IsShown());
+        Click(start);
+        ASSERT_TRUE(RunUntil([&] { return server.Requests().size() > asked && start->IsShown(); }));
+    }
+
 private:
     uint32_t m_marker = 0;
 };
@@ -243,8 +260,6 @@ TEST_F(MoneyNotices, ACarryRefusalAsksAboutTheDifferenceOrNothing)
     options.roomOptionsB = 0x40 | 0x80 | frame::RoomInfo::kOptionBSafeBoxTransfer;
     if (!Launch())
         GTEST_SKIP() << "no video driver";
-    auto* table = dynamic_cast<cards::CardTableView*>(app->GetTableView());
-    ASSERT_NE(table, nullptr);
     struct Case {
         const char* what;
         uint32_t code; // 210541: too little, 210542: too much
@@ -270,14 +285,7 @@ TEST_F(MoneyNotices, ACarryRefusalAsksAboutTheDifferenceOrNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        server.SetReply(201165, { .code = c.code, .body = MoneyBody(16, { { 8, c.carried }, { 12, c.limit } }) });
-        const size_t asked = server.Requests().size();
-        app->log.clear();
-        engine::ImageButton* start = table->GetButtons().Get(cards::CardTableView::kStartButton);
-        ASSERT_NE(start, nullptr);
-        ASSERT_TRUE(start->IsShown());
-        Click(start);
-        ASSERT_TRUE(RunUntil([&] { return server.Requests().size() > asked && start->IsShown(); }));
+        ASSERT_NO_FATAL_FAILURE(PressStartRefused(c.code, c.carried, c.limit));
         std::vector<std::string> boxes;
         for (const std::string& line : app->log)
             if (line.rfind("box ", 0) == 0)
@@ -297,18 +305,9 @@ TEST_F(MoneyNotices, APlayerInDebtPressingStartIsToldTheSilverIsShort)
     if (!Launch())
         GTEST_SKIP() << "no video driver";
     ASSERT_EQ(Own().Silver(), -300);
-    auto* table = dynamic_cast<cards::CardTableView*>(app->GetTableView());
-    ASSERT_NE(table, nullptr);
     for (const int32_t carried : { -300, INT32_MIN }) {
         SCOPED_TRACE(carried);
-        server.SetReply(201165, { .code = 210541, .body = MoneyBody(16, { { 8, carried }, { 12, 1000 } }) });
-        const size_t asked = server.Requests().size();
-        app->log.clear();
-        engine::ImageButton* start = table->GetButtons().Get(cards::CardTableView::kStartButton);
-        ASSERT_NE(start, nullptr);
-        ASSERT_TRUE(start->IsShown());
-        Click(start);
-        ASSERT_TRUE(RunUntil([&] { return server.Requests().size() > asked && start->IsShown(); }));
+        ASSERT_NO_FATAL_FAILURE(PressStartRefused(210541, carried, 1000));
         EXPECT_EQ(Notices(), std::vector<std::string> { "notice vkf没钱|对不起，您的银子不够啦！" });
     }
 }
