@@ -611,8 +611,8 @@ void CGameFrameApp::OnMatchReply210530(const std::string& text)
 
 namespace {
 
-// The difference between two 32-bit amounts is worked out and shown in 64
-// bits: it reaches 2^32 - 1, which no 32-bit field holds.
+// The difference between two 32-bit amounts is worked out in 64 bits: it
+// reaches 2^32 - 1, which no 32-bit field holds.
 std::string Format(const char* format, int a, int b, int64_t c)
 {
     char buffer[512];
@@ -649,7 +649,7 @@ void CGameFrameApp::PromptCarryMinSilver(const uint8_t* data, size_t size)
     PromptSafeBoxTransfer("对不起，您的银子不够啦！", "vkf没钱",
         Format("本房间最少需携带银子%d两\r\n您只携带了%d两\r\n仍少了%" PRId64 "两,是否从保险箱划银？", limit, carried,
             difference),
-        limit);
+        limit, difference);
 }
 
 void CGameFrameApp::PromptCarryMaxSilver(const uint8_t* data, size_t size)
@@ -662,13 +662,16 @@ void CGameFrameApp::PromptCarryMaxSilver(const uint8_t* data, size_t size)
     PromptSafeBoxTransfer("客官，您的银子也太多了，快去存起来吧！", "vkf财神",
         Format("本房间最多可携带银子%d两\r\n您携带了%d两\r\n仍超了%" PRId64 "两,是否将银子存入保险箱？", limit, carried,
             difference),
-        limit);
+        limit, difference);
 }
 
 void CGameFrameApp::PromptSafeBoxTransfer(const std::string& refusal, const std::string& refusalHead,
-    const std::string& question, int limit)
+    const std::string& question, int limit, int64_t difference)
 {
-    if (!IsSafeBoxTransferAllowed()) {
+    // OK would move the difference in one transfer, whose amount is a
+    // 32-bit field: a larger one cannot be moved, and a question whose OK
+    // ends in nothing is worse than saying why the game does not start.
+    if (!IsSafeBoxTransferAllowed() || difference > std::numeric_limits<int32_t>::max()) {
         ShowNoticeBox(refusal, 10, 0x30, refusalHead);
         return;
     }

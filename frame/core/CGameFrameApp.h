@@ -324,7 +324,7 @@ private:
     T* PaneChild(const frame::ObjectHandle<T>& handle) const;
     engine::EngineObject* PaneChildObject(const frame::ObjectHandle<engine::EngineObject>& handle) const;
     void PromptSafeBoxTransfer(const std::string& refusal, const std::string& refusalHead,
-        const std::string& question, int limit);
+        const std::string& question, int limit, int64_t difference);
 
     std::unique_ptr<frame::FramePaths> m_paths;
     std::string m_skinIniPath;

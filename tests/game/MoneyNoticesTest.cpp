@@ -251,37 +251,47 @@ TEST_F(MoneyNotices, ClosedHoursListOnlyTimesOfDay)
 
 // The server refuses the start because the player carries too little or
 // too much silver, {8 carried, 12 the room's limit}: the question names the
-// difference, also for a player in debt down to the lowest balance the
-// field holds, never a wrapped one; a limit below 0 or amounts on the wrong
-// side of the limit ask nothing.
+// difference, also for a player in debt, never a wrapped one. A difference
+// past what a transfer's amount holds cannot be moved, so the player is told
+// the silver is short rather than asked a question OK cannot carry out; a
+// limit below 0 or amounts on the wrong side of the limit ask nothing.
 TEST_F(MoneyNotices, ACarryRefusalAsksAboutTheDifferenceOrNothing)
 {
     options.roomOptionsA = frame::RoomInfo::kOptionASilver;
     options.roomOptionsB = 0x40 | 0x80 | frame::RoomInfo::kOptionBSafeBoxTransfer;
     if (!Launch())
         GTEST_SKIP() << "no video driver";
+    const std::string shortNotice = "notice vkf没钱|对不起，您的银子不够啦！";
     struct Case {
         const char* what;
         uint32_t code; // 210541: too little, 210542: too much
         int32_t carried, limit;
         const char* box; // none: no question
+        bool notice; // the player is told the silver is short
     } cases[] = {
         { "too little", 210541, 300, 1000,
-            "box vkf财神|本房间最少需携带银子1000两\r\n您只携带了300两\r\n仍少了700两,是否从保险箱划银？" },
+            "box vkf财神|本房间最少需携带银子1000两\r\n您只携带了300两\r\n仍少了700两,是否从保险箱划银？", false },
         { "too much at the top of the range", 210542, INT32_MAX, 0,
-            "box vkf财神|本房间最多可携带银子0两\r\n您携带了2147483647两\r\n仍超了2147483647两,是否将银子存入保险箱？" },
+            "box vkf财神|本房间最多可携带银子0两\r\n您携带了2147483647两\r\n仍超了2147483647两,是否将银子存入保险箱？",
+            false },
         { "too little, in debt", 210541, -500, 1000,
-            "box vkf财神|本房间最少需携带银子1000两\r\n您只携带了-500两\r\n仍少了1500两,是否从保险箱划银？" },
-        { "too little, in debt against a limit of 0", 210541, INT32_MIN + 1, 0,
-            "box vkf财神|本房间最少需携带银子0两\r\n您只携带了-2147483647两\r\n仍少了2147483647两,是否从保险箱划银？" },
-        { "too little, at the lowest balance", 210541, INT32_MIN, 1000,
-            "box vkf财神|本房间最少需携带银子1000两\r\n您只携带了-2147483648两\r\n仍少了2147484648两,是否从保险箱划银？" },
-        { "too little, the widest difference", 210541, INT32_MIN, INT32_MAX,
-            "box vkf财神|本房间最少需携带银子2147483647两\r\n您只携带了-2147483648两\r\n仍少了4294967295两,是否从保险箱划银？" },
-        { "too little, a limit below nothing", 210541, INT32_MIN, -1, nullptr },
-        { "too much, a limit below nothing", 210542, INT32_MAX, INT32_MIN, nullptr },
-        { "too little, carrying more than the limit", 210541, 5000, 1000, nullptr },
-        { "too much, carrying less than the limit", 210542, -5, 1000, nullptr },
+            "box vkf财神|本房间最少需携带银子1000两\r\n您只携带了-500两\r\n仍少了1500两,是否从保险箱划银？", false },
+        { "too little, the largest difference a transfer holds", 210541, INT32_MIN + 1, 0,
+            "box vkf财神|本房间最少需携带银子0两\r\n您只携带了-2147483647两\r\n仍少了2147483647两,是否从保险箱划银？",
+            false },
+        { "too little, the largest difference up to the largest limit", 210541, 0, INT32_MAX,
+            "box vkf财神|本房间最少需携带银子2147483647两\r\n您只携带了0两\r\n仍少了2147483647两,是否从保险箱划银？",
+            false },
+        { "too little, one past what a transfer holds", 210541, INT32_MIN, 0, nullptr, true },
+        { "too little, one past against the largest limit", 210541, -1, INT32_MAX, nullptr, true },
+        { "too little, at the lowest balance", 210541, INT32_MIN, 1000, nullptr, true },
+        { "too little, both amounts at the top of the range", 210541, -INT32_MAX, INT32_MAX, nullptr, true },
+        { "too little, the widest difference", 210541, INT32_MIN, INT32_MAX, nullptr, true },
+        { "too little, a limit below nothing", 210541, INT32_MIN, -1, nullptr, false },
+        { "too much, a limit below nothing", 210542, INT32_MAX, INT32_MIN, nullptr, false },
+        { "too little, carrying more than the limit", 210541, 5000, 1000, nullptr, false },
+        { "too little, carrying the whole limit", 210541, INT32_MAX, INT32_MAX, nullptr, false },
+        { "too much, carrying less than the limit", 210542, -5, 1000, nullptr, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -291,6 +301,7 @@ TEST_F(MoneyNotices, ACarryRefusalAsksAboutTheDifferenceOrNothing)
             if (line.rfind("box ", 0) == 0)
                 boxes.push_back(line);
         EXPECT_EQ(boxes, c.box ? std::vector<std::string> { c.box } : std::vector<std::string> {});
+        EXPECT_EQ(Notices(), c.notice ? std::vector<std::string> { shortNotice } : std::vector<std::string> {});
     }
 }
 
