@@ -418,4 +418,28 @@ TEST_F(MessageBoxX11Test, TheCharacterAfterALoneLeadByteIsDrawn)
     EXPECT_GT(ink("\x81" "7"), ink("\x81")) << "the digit after the lone lead byte is not drawn";
 }
 
+// Where the box's wrapped lines pass its bound, the last line shown ends in
+// a "…" that reads as itself, even when that line ends in a lone lead
+// byte (which the mark's first byte would otherwise end).
+TEST_F(MessageBoxX11Test, TheWrappedCutEndsInAReadableMark)
+{
+    // A first line wider than the box wraps (into fewer than sixteen
+    // lines at any font size), so the box has more than sixteen lines and
+    // its sixteenth is one of the fifteen after the first: "y" and a lone
+    // lead byte.
+    std::string text(300, 'a');
+    for (int n = 0; n < 15; ++n)
+        text += "\ny\x81";
+    std::optional<int> answer;
+    platform::OpenMessageBox(&m_owner, text, "KbZn", platform::kMbOk, [&](int a) { answer = a; });
+    std::vector<Window> boxes;
+    ASSERT_TRUE(PumpUntil([&] { return !(boxes = Boxes()).empty(); })) << "no box on the screen";
+    const std::string said = Property(boxes.front(), "_KBZN_TEXT");
+    const std::string ending = "\ny" + platform::Gbk::ToUtf8("…");
+    ASSERT_GE(said.size(), ending.size());
+    EXPECT_EQ(said.substr(said.size() - ending.size()), ending);
+    SendKey(boxes.front(), XK_Return);
+    ASSERT_TRUE(PumpUntil([&] { return answer.has_value() && Boxes().empty(); }));
+}
+
 } // namespace
