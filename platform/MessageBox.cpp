@@ -208,6 +208,9 @@ void LogBox(const char* what, std::string_view caption, std::string_view text, s
         std::fprintf(stderr, "message box %s [%s]: %s\n", what, c.c_str(), t.c_str());
 }
 
+// Stacks the owner's open boxes above it again, the oldest lowest.
+void RaiseBoxesOf(WindowHandle owner);
+
 // One box on the screen: its window on a display connection of its own,
 // watched by the thread's loop.
 class BoxWindow final : public LoopSource {
@@ -304,6 +307,8 @@ public:
     }
 
     void Close() { m_window.Destroy(); }
+    // Above every window, its owner's too (the window is shown already).
+    void Raise() { m_window.Show(); }
 
 private:
     bool OwnerGone() const { return m_ownerHandle != 0 && !IsWindow(m_ownerHandle); }
@@ -385,6 +390,9 @@ private:
             return Effect::kAnswered;
         case X11Input::Kind::kKey:
             return Key(event.keysym);
+        case X11Input::Kind::kOwnerRestacked:
+            RaiseBoxesOf(m_ownerHandle);
+            return Effect::kNone;
         }
         return Effect::kNone;
     }
@@ -519,6 +527,13 @@ bool OwnerHasBox(WindowHandle owner)
 {
     return std::any_of(t_boxes.begin(), t_boxes.end(),
         [owner](const auto& box) { return !box->Answered() && box->Owner() == owner; });
+}
+
+void RaiseBoxesOf(WindowHandle owner)
+{
+    for (const auto& box : t_boxes)
+        if (!box->Answered() && box->Owner() == owner)
+            box->Raise();
 }
 
 // Takes the answered box out of the list, closes its window, and gives its

@@ -66,6 +66,7 @@ struct X11Window::Impl {
     int height = 0;
     bool shown = false;
     bool takesInput = false;
+    ::Window owner = 0; // watched for being mapped or restacked
     Atom deleteWindow = None;
     XImage* image = nullptr; // data malloc'ed, freed by XDestroyImage
 
@@ -230,6 +231,12 @@ bool X11Window::Create(
         return false;
     impl->gc = XCreateGC(display, impl->window, 0, nullptr);
     impl->SetHints(className, title, options);
+    if (options.takesInput && options.transientFor) {
+        // This connection's own interest in the owner's structure; the
+        // owner's client keeps its own.
+        impl->owner = static_cast<::Window>(options.transientFor);
+        XSelectInput(display, impl->owner, StructureNotifyMask);
+    }
     XFlush(display);
     m_impl = std::move(impl);
     return true;
@@ -336,9 +343,18 @@ bool X11Window::ProcessEvents(std::vector<X11Input>* input)
                 exposed = true;
             break;
         case MapNotify:
+            if (x.owner && event.xmap.window == x.owner) {
+                report({ X11Input::Kind::kOwnerRestacked, 0, 0, 0, 0 });
+                break;
+            }
             // A box that answers keys takes the keyboard once it can.
-            if (x.takesInput)
+            if (x.takesInput && event.xmap.window == x.window)
                 XSetInputFocus(display, x.window, RevertToParent, CurrentTime);
+            break;
+        case ConfigureNotify:
+            // Raised, lowered, moved or sized: the caller restacks only.
+            if (x.owner && event.xconfigure.window == x.owner)
+                report({ X11Input::Kind::kOwnerRestacked, 0, 0, 0, 0 });
             break;
         case ButtonPress:
         case ButtonRelease:
