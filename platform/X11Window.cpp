@@ -7,8 +7,10 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace platform {
 
@@ -53,6 +55,42 @@ struct Channel {
     }
 };
 
+// Once any connection of the process to the X server is lost, Xlib's
+// handler ends the process (exit), and the destructors that exit runs must
+// not speak to the server again: a second lost connection would call exit
+// once more from inside the first. Set before Xlib's handler runs, never
+// cleared.
+std::atomic<bool> g_displayLost { false };
+XIOErrorHandler g_nextIoErrorHandler = nullptr;
+// What windows destroyed after the loss held of Xlib's (the connection
+// and the graphics context, which only the server's requests would free):
+// kept reachable for the few moments the process has left.
+struct LostWindow {
+    Display* display;
+    GC gc;
+};
+std::vector<LostWindow>* g_lostWindows = nullptr;
+std::mutex g_lostWindowsLock;
+
+int OnDisplayLost(Display* display)
+{
+    g_displayLost = true;
+    // Xlib's own (or whoever's came before): it says so and ends the
+    // process, as it does when no window of this layer is open.
+    return g_nextIoErrorHandler(display);
+}
+
+// Put back with every window made, in case another library took Xlib's
+// process-wide handler since (it is then the one called after).
+void WatchForDisplayLoss()
+{
+    static std::mutex lock;
+    std::lock_guard guard(lock);
+    const XIOErrorHandler before = XSetIOErrorHandler(OnDisplayLost);
+    if (before != OnDisplayLost)
+        g_nextIoErrorHandler = before;
+}
+
 } // namespace
 
 struct X11Window::Impl {
@@ -74,6 +112,13 @@ struct X11Window::Impl {
     {
         if (image)
             XDestroyImage(image);
+        if (display && g_displayLost) {
+            std::lock_guard lock(g_lostWindowsLock);
+            if (!g_lostWindows)
+                g_lostWindows = new std::vector<LostWindow>;
+            g_lostWindows->push_back({ display, gc });
+            return;
+        }
         if (gc)
             XFreeGC(display, gc);
         if (window)
@@ -207,6 +252,7 @@ bool X11Window::Create(
     Destroy();
     if (width <= 0 || height <= 0)
         return false;
+    WatchForDisplayLoss();
     auto impl = std::make_unique<Impl>();
     impl->display = XOpenDisplay(nullptr);
     if (!impl->display)
