@@ -8,6 +8,10 @@
 //
 // One thread only: the thread that created it (the connection is its own,
 // so it never meets the user-interface thread's connection).
+//
+// When any connection of the process to the X server is lost, Xlib's
+// handler ends the process as it would without these windows; the windows
+// destroyed on the way out no longer speak to the server.
 
 #include <cstdint>
 #include <memory>
