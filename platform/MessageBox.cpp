@@ -67,6 +67,29 @@ size_t CharLength(std::string_view text, size_t at)
     return Gbk::CharLength(text.substr(at));
 }
 
+// The kept beginning of a cut text (whole characters) with the mark after
+// it. A lone lead byte stands for a character of its own only while the
+// byte after it cannot end one; the mark's first byte can, so a lone lead
+// byte that would end the kept text is left out with the rest. (The byte
+// before a lone lead byte is never one: a lone lead byte is followed by no
+// lead byte.)
+std::string WithCutMark(std::string_view kept)
+{
+    size_t last = 0;
+    for (size_t at = 0; at < kept.size(); at += CharLength(kept, at))
+        last = at;
+    if (!kept.empty() && kept.size() - last == 1 && Gbk::IsLeadByte(static_cast<uint8_t>(kept[last])))
+        kept.remove_suffix(1);
+    return std::string(kept).append(kCutMark);
+}
+
+// The text before the line breaks that end it.
+std::string_view WithoutTrailingBreaks(std::string_view text)
+{
+    const size_t last = text.find_last_not_of("\r\n");
+    return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
+}
+
 // The text within bytes and lines: as it is when it fits, else its first
 // whole characters within both and the mark. Only line ends left out are
 // no cut. Copies no more than the bounds, whatever the text's length.
@@ -78,15 +101,23 @@ std::string Bounded(std::string_view text, size_t bytes, size_t lines)
     size_t fits = 0;
     size_t breaks = 0;
     for (size_t at = 0; at < text.size();) {
+        // Asked only where the text is cut, so that a long text is looked
+        // at once past its bounds, as far as its line breaks go there.
+        const auto onlyBreaksLeft = [&] { return text.find_first_not_of("\r\n", at) == std::string_view::npos; };
         if (text[at] == '\n' && ++breaks == lines) {
+            if (onlyBreaksLeft())
+                return std::string(WithoutTrailingBreaks(text.substr(0, at)));
             const size_t end = at > 0 && text[at - 1] == '\r' ? at - 1 : at;
-            if (text.find_first_not_of("\r\n", at) == std::string_view::npos)
-                return std::string(text.substr(0, end));
-            return std::string(text.substr(0, std::min(end, fits))).append(kCutMark);
+            return WithCutMark(text.substr(0, std::min(end, fits)));
         }
         const size_t next = at + CharLength(text, at);
-        if (next > bytes)
-            return std::string(text.substr(0, fits)).append(kCutMark);
+        if (next > bytes) {
+            // Line breaks past the bound are no cut: the box shows none at
+            // its text's end.
+            if (onlyBreaksLeft())
+                return std::string(WithoutTrailingBreaks(text.substr(0, at)));
+            return WithCutMark(text.substr(0, fits));
+        }
         if (next <= room)
             fits = next;
         at = next;
@@ -176,6 +207,9 @@ void LogBox(const char* what, std::string_view caption, std::string_view text, s
     else
         std::fprintf(stderr, "message box %s [%s]: %s\n", what, c.c_str(), t.c_str());
 }
+
+// Stacks the owner's open boxes above it again, the oldest lowest.
+void RaiseBoxesOf(WindowHandle owner);
 
 // One box on the screen: its window on a display connection of its own,
 // watched by the thread's loop.
@@ -273,6 +307,8 @@ public:
     }
 
     void Close() { m_window.Destroy(); }
+    // Above every window, its owner's too (the window is shown already).
+    void Raise() { m_window.Show(); }
 
 private:
     bool OwnerGone() const { return m_ownerHandle != 0 && !IsWindow(m_ownerHandle); }
@@ -294,8 +330,7 @@ private:
                     break;
                 end += length;
             }
-            m_text.resize(end);
-            m_text.append(kCutMark);
+            m_text = WithCutMark(std::string_view(m_text).substr(0, end));
             last.end = m_text.size();
         }
         m_lines.clear();
@@ -355,6 +390,9 @@ private:
             return Effect::kAnswered;
         case X11Input::Kind::kKey:
             return Key(event.keysym);
+        case X11Input::Kind::kOwnerRestacked:
+            RaiseBoxesOf(m_ownerHandle);
+            return Effect::kNone;
         }
         return Effect::kNone;
     }
@@ -489,6 +527,13 @@ bool OwnerHasBox(WindowHandle owner)
 {
     return std::any_of(t_boxes.begin(), t_boxes.end(),
         [owner](const auto& box) { return !box->Answered() && box->Owner() == owner; });
+}
+
+void RaiseBoxesOf(WindowHandle owner)
+{
+    for (const auto& box : t_boxes)
+        if (!box->Answered() && box->Owner() == owner)
+            box->Raise();
 }
 
 // Takes the answered box out of the list, closes its window, and gives its

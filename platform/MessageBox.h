@@ -50,7 +50,10 @@ constexpr int kIdNo = 7;
 // The most a box takes of its text, "…" included: text past either bound
 // is cut after a whole character and ends in "…" (lines the box wraps count
 // as well), so that a box of any text fits a screen of 640 x 480 with its
-// buttons on it, and costs no more than a box of a short text.
+// buttons on it, and costs no more than a box of a short text. A lone lead
+// byte never stands before the "…" (it would take the mark's first byte
+// for its own), and where only line breaks are past a bound they are left
+// out with no "…".
 constexpr size_t kMessageBoxTextBytes = 1024;
 constexpr size_t kMessageBoxTextLines = 16;
 // The text as a box takes it: within both bounds as it is, else its

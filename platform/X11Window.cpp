@@ -7,8 +7,10 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace platform {
 
@@ -53,6 +55,42 @@ struct Channel {
     }
 };
 
+// Once any connection of the process to the X server is lost, Xlib's
+// handler ends the process (exit), and the destructors that exit runs must
+// not speak to the server again: a second lost connection would call exit
+// once more from inside the first. Set before Xlib's handler runs, never
+// cleared.
+std::atomic<bool> g_displayLost { false };
+XIOErrorHandler g_nextIoErrorHandler = nullptr;
+// What windows destroyed after the loss held of Xlib's (the connection
+// and the graphics context, which only the server's requests would free):
+// kept reachable for the few moments the process has left.
+struct LostWindow {
+    Display* display;
+    GC gc;
+};
+std::vector<LostWindow>* g_lostWindows = nullptr;
+std::mutex g_lostWindowsLock;
+
+int OnDisplayLost(Display* display)
+{
+    g_displayLost = true;
+    // Xlib's own (or whoever's came before): it says so and ends the
+    // process, as it does when no window of this layer is open.
+    return g_nextIoErrorHandler(display);
+}
+
+// Put back with every window made, in case another library took Xlib's
+// process-wide handler since (it is then the one called after).
+void WatchForDisplayLoss()
+{
+    static std::mutex lock;
+    std::lock_guard guard(lock);
+    const XIOErrorHandler before = XSetIOErrorHandler(OnDisplayLost);
+    if (before != OnDisplayLost)
+        g_nextIoErrorHandler = before;
+}
+
 } // namespace
 
 struct X11Window::Impl {
@@ -66,6 +104,7 @@ struct X11Window::Impl {
     int height = 0;
     bool shown = false;
     bool takesInput = false;
+    ::Window owner = 0; // watched for being mapped or restacked
     Atom deleteWindow = None;
     XImage* image = nullptr; // data malloc'ed, freed by XDestroyImage
 
@@ -73,6 +112,13 @@ struct X11Window::Impl {
     {
         if (image)
             XDestroyImage(image);
+        if (display && g_displayLost) {
+            std::lock_guard lock(g_lostWindowsLock);
+            if (!g_lostWindows)
+                g_lostWindows = new std::vector<LostWindow>;
+            g_lostWindows->push_back({ display, gc });
+            return;
+        }
         if (gc)
             XFreeGC(display, gc);
         if (window)
@@ -206,6 +252,7 @@ bool X11Window::Create(
     Destroy();
     if (width <= 0 || height <= 0)
         return false;
+    WatchForDisplayLoss();
     auto impl = std::make_unique<Impl>();
     impl->display = XOpenDisplay(nullptr);
     if (!impl->display)
@@ -230,6 +277,12 @@ bool X11Window::Create(
         return false;
     impl->gc = XCreateGC(display, impl->window, 0, nullptr);
     impl->SetHints(className, title, options);
+    if (options.takesInput && options.transientFor) {
+        // This connection's own interest in the owner's structure; the
+        // owner's client keeps its own.
+        impl->owner = static_cast<::Window>(options.transientFor);
+        XSelectInput(display, impl->owner, StructureNotifyMask);
+    }
     XFlush(display);
     m_impl = std::move(impl);
     return true;
@@ -336,9 +389,18 @@ bool X11Window::ProcessEvents(std::vector<X11Input>* input)
                 exposed = true;
             break;
         case MapNotify:
+            if (x.owner && event.xmap.window == x.owner) {
+                report({ X11Input::Kind::kOwnerRestacked, 0, 0, 0, 0 });
+                break;
+            }
             // A box that answers keys takes the keyboard once it can.
-            if (x.takesInput)
+            if (x.takesInput && event.xmap.window == x.window)
                 XSetInputFocus(display, x.window, RevertToParent, CurrentTime);
+            break;
+        case ConfigureNotify:
+            // Raised, lowered, moved or sized: the caller restacks only.
+            if (x.owner && event.xconfigure.window == x.owner)
+                report({ X11Input::Kind::kOwnerRestacked, 0, 0, 0, 0 });
             break;
         case ButtonPress:
         case ButtonRelease:

@@ -8,6 +8,10 @@
 //
 // One thread only: the thread that created it (the connection is its own,
 // so it never meets the user-interface thread's connection).
+//
+// When any connection of the process to the X server is lost, Xlib's
+// handler ends the process as it would without these windows; the windows
+// destroyed on the way out no longer speak to the server.
 
 #include <cstdint>
 #include <memory>
@@ -18,7 +22,9 @@ namespace platform {
 
 // What a window that takes input reports (see ProcessEvents).
 struct X11Input {
-    enum class Kind { kButtonDown, kButtonUp, kMotion, kKey, kClose };
+    // kOwnerRestacked: the window it belongs to was mapped or restacked
+    // (see Options::transientFor).
+    enum class Kind { kButtonDown, kButtonUp, kMotion, kKey, kClose, kOwnerRestacked };
     Kind kind = Kind::kMotion;
     int x = 0; // window coordinates, for the pointer's events
     int y = 0;
@@ -33,6 +39,9 @@ public:
         // request from the window manager is reported as kClose.
         bool takesInput = false;
         // The X window this one belongs to (WM_TRANSIENT_FOR), 0 for none.
+        // A window that takes input also watches it: without a window
+        // manager nothing keeps it above its owner, so it reports when the
+        // owner is mapped or restacked, and the caller raises it again.
         unsigned long transientFor = 0;
     };
 

@@ -8,6 +8,7 @@
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
+#include "platform/SdlVideo.h"
 #include "platform/Window.h"
 
 #include "tests/platform/SdlEvents.h"
@@ -416,6 +417,74 @@ TEST_F(MessageBoxX11Test, TheCharacterAfterALoneLeadByteIsDrawn)
     if (ink("7") <= 0)
         GTEST_SKIP() << "no font to draw with";
     EXPECT_GT(ink("\x81" "7"), ink("\x81")) << "the digit after the lone lead byte is not drawn";
+}
+
+// Where the box's wrapped lines pass its bound, the last line shown ends in
+// a "…" that reads as itself, even when that line ends in a lone lead
+// byte (which the mark's first byte would otherwise end).
+TEST_F(MessageBoxX11Test, TheWrappedCutEndsInAReadableMark)
+{
+    // A first line wider than the box wraps (into fewer than sixteen
+    // lines at any font size), so the box has more than sixteen lines and
+    // its sixteenth is one of the fifteen after the first: "y" and a lone
+    // lead byte.
+    std::string text(300, 'a');
+    for (int n = 0; n < 15; ++n)
+        text += "\ny\x81";
+    std::optional<int> answer;
+    platform::OpenMessageBox(&m_owner, text, "KbZn", platform::kMbOk, [&](int a) { answer = a; });
+    std::vector<Window> boxes;
+    ASSERT_TRUE(PumpUntil([&] { return !(boxes = Boxes()).empty(); })) << "no box on the screen";
+    const std::string said = Property(boxes.front(), "_KBZN_TEXT");
+    const std::string ending = "\ny" + platform::Gbk::ToUtf8("…");
+    ASSERT_GE(said.size(), ending.size());
+    EXPECT_EQ(said.substr(said.size() - ending.size()), ending);
+    SendKey(boxes.front(), XK_Return);
+    ASSERT_TRUE(PumpUntil([&] { return answer.has_value() && Boxes().empty(); }));
+}
+
+// Without a window manager nothing but the box keeps it above its owner: a
+// box opened before its owner is shown stands above the owner once it is
+// shown, and again once the owner is raised.
+TEST_F(MessageBoxX11Test, ABoxStaysAboveItsOwnerWhenTheOwnerIsShownOrRaised)
+{
+    platform::Window owner;
+    ASSERT_TRUE(owner.Create("late owner", 300, 200));
+    const Window ownerId = platform::SdlVideo::X11WindowOf(owner.SdlWindow());
+    ASSERT_NE(ownerId, 0u);
+    // Where each window stands among the screen's, bottom first (-1 when
+    // not among them).
+    auto place = [&](Window window) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        int at = -1;
+        if (XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i)
+                if (children[i] == window)
+                    at = static_cast<int>(i);
+            XFree(children);
+        }
+        return at;
+    };
+    std::optional<int> answer;
+    platform::OpenMessageBox(&owner, "字体无法创建", "错误", platform::kMbOk, [&](int a) { answer = a; });
+    std::vector<Window> boxes;
+    ASSERT_TRUE(PumpUntil([&] { return !(boxes = Boxes()).empty(); })) << "no box on the screen";
+    const Window box = boxes.front();
+
+    owner.Show(platform::ShowCommand::kShow);
+    ASSERT_TRUE(PumpUntil([&] { return Attributes(ownerId).map_state == IsViewable; }));
+    EXPECT_TRUE(PumpUntil([&] { return place(box) > place(ownerId); }))
+        << "the shown owner stands over its box: box " << place(box) << ", owner " << place(ownerId);
+
+    owner.BringToFront();
+    EXPECT_TRUE(PumpUntil([&] { return place(box) > place(ownerId); }))
+        << "the raised owner stands over its box: box " << place(box) << ", owner " << place(ownerId);
+
+    SendKey(box, XK_Return);
+    ASSERT_TRUE(PumpUntil([&] { return answer.has_value(); }));
+    owner.Destroy();
 }
 
 } // namespace
