@@ -67,6 +67,13 @@ size_t CharLength(std::string_view text, size_t at)
     return Gbk::CharLength(text.substr(at));
 }
 
+// The text before the line breaks that end it.
+std::string_view WithoutTrailingBreaks(std::string_view text)
+{
+    const size_t last = text.find_last_not_of("\r\n");
+    return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
+}
+
 // The kept beginning of a cut text (whole characters) with the mark after
 // it. A lone lead byte stands for a character of its own only while the
 // byte after it cannot end one; the mark's first byte can, so a lone lead
@@ -75,19 +82,18 @@ size_t CharLength(std::string_view text, size_t at)
 // lead byte.)
 std::string WithCutMark(std::string_view kept)
 {
-    size_t last = 0;
-    for (size_t at = 0; at < kept.size(); at += CharLength(kept, at))
-        last = at;
-    if (!kept.empty() && kept.size() - last == 1 && Gbk::IsLeadByte(static_cast<uint8_t>(kept[last])))
+    // Nor does the mark start a line of its own or follow a lone "\r",
+    // which the box would draw as a glyph: line breaks before it go too,
+    // and what either leaves at the end is looked at again.
+    for (;;) {
+        kept = WithoutTrailingBreaks(kept);
+        size_t last = 0;
+        for (size_t at = 0; at < kept.size(); at += CharLength(kept, at))
+            last = at;
+        if (kept.empty() || kept.size() - last != 1 || !Gbk::IsLeadByte(static_cast<uint8_t>(kept[last])))
+            return std::string(kept).append(kCutMark);
         kept.remove_suffix(1);
-    return std::string(kept).append(kCutMark);
-}
-
-// The text before the line breaks that end it.
-std::string_view WithoutTrailingBreaks(std::string_view text)
-{
-    const size_t last = text.find_last_not_of("\r\n");
-    return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
+    }
 }
 
 // The text within bytes and lines: as it is when it fits, else its first

@@ -58,10 +58,19 @@ void ExpectKeptBeginning(std::string_view text, std::string_view kept, size_t by
     ASSERT_GE(keptEnds.size(), 1u);
     EXPECT_EQ(keptEnds.size() >= 2 ? keptEnds[keptEnds.size() - 2] : 0, body.size())
         << "the mark's first byte joined the character before it";
-    // Nothing more would have fitted: a longer beginning passes a bound
-    // (a two-byte character, and a lone lead byte left out before the mark).
-    const bool atLines = static_cast<size_t>(std::count(body.begin(), body.end(), '\n')) == lines - 1;
-    EXPECT_TRUE(atLines || body.size() + kBoxCutMark.size() + 3 > bytes)
+    EXPECT_TRUE(body.empty() || (body.back() != '\n' && body.back() != '\r'))
+        << "the mark starts a line of its own or follows a lone \\r";
+    // Nothing more would have fitted: a longer beginning passes a bound (a
+    // two-byte character), once the line breaks and lone lead bytes that
+    // may not stand before the mark are counted in.
+    size_t reach = body.size();
+    while (reach < text.size()
+        && (text[reach] == '\r' || text[reach] == '\n'
+            || (Gbk::CharLength(text.substr(reach)) == 1 && Gbk::IsLeadByte(static_cast<uint8_t>(text[reach])))))
+        ++reach;
+    const std::string_view reached = text.substr(0, reach);
+    const bool atLines = static_cast<size_t>(std::count(reached.begin(), reached.end(), '\n')) >= lines - 1;
+    EXPECT_TRUE(atLines || reach + kBoxCutMark.size() + 3 > bytes)
         << "cut at " << body.size() << " bytes, well within the bound";
 }
 
@@ -111,6 +120,10 @@ TEST(MessageBoxText, CutsOnlyWhereTextIsLeftOut)
         { "a lone lead byte before the byte cut", a1021 + "\x81" "7" "bc", a1021 + "…" },
         { "a lone lead byte and a line break at the byte bound", a1021 + "\x81\r\nmore", a1021 + "…" },
         { "a pair before the byte cut", a1020 + "啊" "bcd", a1020 + "啊…" },
+        { "\\r\\n at the byte cut", a1021 + "\r\nbcd", a1021 + "…" },
+        { "lone lead bytes and line breaks before the byte cut", std::string(1018, 'a') + "\x81\n\x81\nbcd",
+            std::string(1018, 'a') + "…" },
+        { "an empty line before the line bound", sixteen.substr(2) + "\n\nz", sixteen.substr(0, 27) + "…" },
         { "a lone lead byte before the line bound", sixteen + "y\x81\nz", sixteen + "y…" },
         { "a lone lead byte and \\r before the line bound", sixteen + "y\x81\r\nz", sixteen + "y…" },
         { "line breaks past the line bound", sixteen + "y\x81\n\r\n\n", sixteen + "y\x81" },
