@@ -212,6 +212,7 @@ void FriendNotifyHandler::OnPlayerLeft(const uint8_t* body, size_t length)
     if (!left)
         return;
     const int chair = left->chair;
+    App().KeepLeftOwnChair(chair);
     frame::PlayerRecord& seat = *App().GetSeatPlayer(chair);
     if (App().IsChairOccupied(chair)) {
         if (frame::GameFrameCalls* view = App().GetMainViewCalls())

@@ -11,7 +11,9 @@
 #   --headless        no window: under a virtual X server (Xvfb), play one
 #                     deal with automatic moves, save pictures of the deal,
 #                     a trick and the result (and the replay file, if the
-#                     client writes one), print where they are and end
+#                     client writes one), print where they are and end;
+#                     with the lobby's --lookon 1 the client looks on at
+#                     four robots
 #   --out DIR         where the headless run puts its pictures and logs
 #                     (default build/run/play/<UTC time>); the client's own
 #                     logs, which it writes under $XDG_STATE_HOME/kbzn (a
@@ -261,11 +263,21 @@ user=$(printf '%s\n' "${lobby_args[@]}" | grep -A1 -x -- '--user' | tail -n 1 ||
 deadline=$((SECONDS + timeout))
 left() { local n=$((deadline - SECONDS)); [ $n -gt 0 ] && echo $n || echo 1; }
 
-wait_for_line "$server_log" "^chair [0-3]: user $user sits down" "$(left)" "$lobby_pid" \
-  || fail "the client did not sit down at the table"
-seat=$(grep -m1 -E "^chair [0-3]: user $user sits down" "$server_log")
-chair=${seat:6:1}
-echo "play.sh: the client is seated ($seat)"
+lookon=$(printf '%s\n' "${lobby_args[@]}" | grep -A1 -x -- '--lookon' | tail -n 1 || true)
+if [ "$lookon" = 1 ]; then
+  # A looker-on watches a chair; the deal goes on at the robots' pace.
+  wait_for_line "$server_log" "^looker: user $user watches chair [0-3]" "$(left)" "$lobby_pid" \
+    || fail "the client did not look on at the table"
+  seat=$(grep -m1 -E "^looker: user $user watches chair [0-3]" "$server_log")
+  chair=${seat: -1}
+  echo "play.sh: the client looks on ($seat)"
+else
+  wait_for_line "$server_log" "^chair [0-3]: user $user sits down" "$(left)" "$lobby_pid" \
+    || fail "the client did not sit down at the table"
+  seat=$(grep -m1 -E "^chair [0-3]: user $user sits down" "$server_log")
+  chair=${seat:6:1}
+  echo "play.sh: the client is seated ($seat)"
+fi
 wait_for_line "$server_log" '^deal 1 starts' "$(left)" "$lobby_pid" || fail "no deal started"
 sleep 1.5 # the cards being dealt
 shot 1-deal

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -233,9 +234,15 @@ int FrameRecordStore::TableChairs() const
 int FrameRecordStore::SeatedOwnChair() const
 {
     const int chair = GetChair();
-    if (IsLookOn() || GetUserId() == 0 || !IsTableChair(chair) || GetChairUserId(chair) != GetUserId())
+    if (IsLookOn() || GetUserId() == 0 || !IsTableChair(chair))
         return kNoChair;
-    return chair;
+    return GetChairUserId(chair) == GetUserId() || chair == m_leftOwnChair ? chair : kNoChair;
+}
+
+void FrameRecordStore::KeepLeftOwnChair(int chair)
+{
+    if (chair != kNoChair && chair == SeatedOwnChair())
+        m_leftOwnChair = chair;
 }
 
 bool FrameRecordStore::SetOwnChair(int chair)
@@ -243,6 +250,7 @@ bool FrameRecordStore::SetOwnChair(int chair)
     if (chair != kNoChair && !IsTableChair(chair))
         return false;
     m_hallArgs.chair = chair;
+    m_leftOwnChair = kNoChair;
     return true;
 }
 
@@ -314,6 +322,17 @@ bool ChairListKeepsOwnSeat(int ownChair, std::span<const int32_t> seats, int32_t
     return true;
 }
 
+// A looker-on is on no seat list: a list naming him at a chair would seat
+// him while he watches, listed twice and in another player's place.
+bool LeavesLookerOut(uint32_t id, std::span<const int32_t> users, int32_t userId)
+{
+    const auto named = std::find(users.begin(), users.end(), userId);
+    if (named == users.end())
+        return true;
+    net::LogMessage("notification %u: the looker-on %d named at chair %td; refused", id, userId, named - users.begin());
+    return false;
+}
+
 } // namespace
 
 bool FrameRecordStore::LoadSeatPlayers(const uint8_t* data, size_t size)
@@ -346,6 +365,10 @@ bool FrameRecordStore::LoadSeatPlayers(const uint8_t* data, size_t size)
     for (size_t i = 0; i < listed; ++i)
         users.ids[i] = body.Int(seat_list::kUserIds + 4 * i);
     if (SeatedOwnChair() != kNoChair && !SeatListKeepsOwnSeat(users, GetUserId()))
+        return false;
+    if (IsLookOn() && GetUserId() != 0
+        && !(LeavesLookerOut(kSeatListId, std::span(users.ids).first(listed), GetUserId())
+            && LeavesLookerOut(kSeatListId, std::span(users.records).first(count), GetUserId())))
         return false;
     SetOwnChair(ownChair);
     SetTableNo(body.Int(seat_list::kTableNo));
@@ -391,6 +414,8 @@ bool FrameRecordStore::LoadPlayersByChair(const uint8_t* data, size_t size)
             seats[static_cast<size_t>(wires[i].Chair())] = wires[i].UserId();
     }
     if (SeatedOwnChair() != kNoChair && !ChairListKeepsOwnSeat(ownChair, seats, GetUserId()))
+        return false;
+    if (IsLookOn() && GetUserId() != 0 && !LeavesLookerOut(kChairListId, seats, GetUserId()))
         return false;
     SetOwnChair(ownChair);
     SetTableNo(body.Int(chair_list::kTableNo));

@@ -84,8 +84,9 @@ public:
     // 211028 {4 table, 8 count, 12 user ids by chair, 64 records}: the
     // records of the table's chairs are taken. A list that seats the own
     // user outside the table is refused whole (logged, nothing changes);
-    // so is one that would take a seated player's seat from him: he is
-    // not on it, is on it twice, or his chair's record is another user's.
+    // so is one that would take a seated player's seat from him (he is
+    // not on it, is on it twice, or his chair's record is another user's)
+    // and one that names a looker-on at a chair.
     virtual bool LoadSeatPlayers(const uint8_t* data, size_t size);
     // Reply 210210's seat list {8 count, 60 records}; the own chair keeps its
     // record, and only the table's chairs are taken.
@@ -93,8 +94,9 @@ public:
     // 211700 {8 table, 12 own chair, 16 count, 68 records by their chair}.
     // Refused whole (logged) for an own chair that is neither a chair of the
     // table nor -1 (none), and, for a seated player, for a list that does
-    // not seat him exactly once, at its own chair; records naming a chair
-    // outside the table are left out.
+    // not seat him exactly once, at its own chair, and for a looker-on, for
+    // a list that seats him; records naming a chair outside the table are
+    // left out.
     virtual bool LoadPlayersByChair(const uint8_t* data, size_t size);
     virtual void ClearScoreHistory();
     virtual void AddRoundScores(std::span<const int32_t, kSeats> values);
@@ -233,10 +235,15 @@ public:
     // is a chair of the table (0 .. GetChairCount() - 1) or -1 (none); any
     // other value is refused (false) and the chair stays.
     bool SetOwnChair(int chair);
-    // The own chair while the player (not a looker-on) sits in it, its
-    // seat record his; -1 otherwise. Only the records that move him (a
-    // random seat, a table change) change it.
+    // The chair the player (not a looker-on) plays from: the own chair
+    // while its seat record is his, or after a player leaving cleared that
+    // record (he plays on from it); -1 otherwise. Only the records that
+    // move him (a random seat, a table change) change it.
     int SeatedOwnChair() const;
+    // A player leaves the chair, before its record is cleared (the views
+    // read it first): the chair the client plays from stays so without
+    // his record, and no record seats another user in it.
+    void KeepLeftOwnChair(int chair);
     // Chairs at the table, within the seat records held.
     int TableChairs() const;
     bool IsTableChair(int chair) const { return chair >= 0 && chair < TableChairs(); }
@@ -258,6 +265,9 @@ private:
     MatchInfo m_matchInfo;
     RoundResult m_roundResult;
     std::array<PlayerRecord, kSeats> m_seats {};
+    // The own chair whose record a player leaving cleared while the client
+    // played from it; -1 once a record sets the own chair again.
+    int m_leftOwnChair = -1;
     std::array<PlayerRecord, kLookOnSlots> m_lookOns {};
     MatchRoomInfo m_matchRoomInfo;
     int m_matchId = 0;

@@ -321,6 +321,7 @@ void GameNotifyHandler::OnPlayerLeft(const uint8_t* body, size_t length)
     if (!IsChairAtTable(m_app, chair) || found == nullptr || found->TableNo() != reader.Int(kTableNo)
         || found->Chair() != chair || !IsSeatRecord(m_app, found))
         return;
+    m_app.KeepLeftOwnChair(chair);
     if (chair == m_app.GetChair()) {
         if (m_app.IsLookOn())
             m_app.ShowNoticeBox(frame::FormatLine("%s 已经离开，旁观结束。", m_app.GetChairDisplayName(chair).c_str()), 10,

@@ -52,14 +52,22 @@ Scenarios:
   the true one (changes summing to 4000000, a bomb count 2^31 - 1, 27
   copies of one card a hand, titles with no end, the next round's base
   -2^31), and after it players entering at the client's chair or naming
-  the client at the chair beside and the room's open hours of ±2^31; at
+  the client at the chair beside, the client leaving its chair (a record
+  it takes: its seat's record goes, it plays on) and another player
+  entering at that chair, and the room's open hours of ±2^31; at
   the client's first turn the stand-in lobby sends its init data again.
   The client logs a refusal of each rewritten record (the open hours:
-  their periods left out), shows the box's beginning cut with "…" within
+  their periods left out), takes its own leaving without a refusal,
+  shows the box's beginning cut with "…" within
   the most a box takes, ignores the
   second init data, stays at the table, and plays the deal on to its end
   with its table held against the server's as in the deal, taking the
   true result only.
+- hostile-looker: the client looks on at chair 2 of four robots; as the
+  deal starts the table server sends it seat lists that would seat it at
+  the chair beside (a seat list naming it there, a chair list with its
+  record there). The client logs a refusal of each, stays a looker-on and
+  watches the deal to its end.
 
 Every wait is for a line in a log, under a generous cap: the script's own
 (--timeout), and this one's on top of it.
@@ -97,6 +105,11 @@ REFUSED_RECORDS = (211040, 211160, 211080, 211600, 211510, 211030, 211028, 21170
 # The rewritten records it takes and shows (the open hours without their
 # periods).
 SHOWN_RECORDS = (201210, 211200, 211137)
+# The seat lists naming the client looking on at a chair, each refused.
+LOOKER_REFUSED = (211028, 211700)
+# The records sent among the rewritten ones that it takes as they are (its
+# own leaving, before another player enters at its chair).
+TAKEN_RECORDS = (211010,)
 # A server box longer than any screen shows: the client shows its beginning,
 # cut with "…" within the most a box takes (GBK bytes).
 BOUNDED_RECORDS = (210530,)
@@ -363,7 +376,7 @@ def check_hostile_records(server, lobby, client_log, trace):
         if chair != str(CLIENT_CHAIR):
             problems.append("a rewritten record went to chair %s, not the client's" % chair)
         sent.setdefault(int(record_id), []).append(what)
-    missing = sorted(set(REFUSED_RECORDS + SHOWN_RECORDS + BOUNDED_RECORDS) - set(sent))
+    missing = sorted(set(REFUSED_RECORDS + SHOWN_RECORDS + BOUNDED_RECORDS + TAKEN_RECORDS) - set(sent))
     if missing:
         problems.append("the server sent no rewritten %s" % " ".join(str(i) for i in missing))
     for record_id in REFUSED_RECORDS:
@@ -371,6 +384,10 @@ def check_hostile_records(server, lobby, client_log, trace):
         if refused < len(sent.get(record_id, [])):
             problems.append("the client refused %d of the %d rewritten %d records (%s)"
                             % (refused, len(sent[record_id]), record_id, "; ".join(sent[record_id])))
+    for record_id in TAKEN_RECORDS:
+        if re.search(r"notification %d: [^\n]*; (?:ignored|refused)\b" % record_id, client_log):
+            problems.append("the client refused the %d it should take (%s)"
+                            % (record_id, "; ".join(sent.get(record_id, []))))
     problems += check_bounded_box(lobby)
     if not re.search(r"notification 211137: period 0 \(-2147483648 to 2147483647\) is no time of day", client_log):
         problems.append("the client's log does not say it left the open hours' periods out")
@@ -384,6 +401,37 @@ def check_hostile_records(server, lobby, client_log, trace):
     if len(settled) != 1:
         problems.append("the client took %d results, not the one true result" % len(settled))
     print("check_play: %d rewritten records sent" % sum(len(v) for v in sent.values()))
+    return problems
+
+
+def check_looker(server, lobby, client_log):
+    """The client looked on at its chair through a whole deal, refused each
+    seat list naming it with a log line, and never sat down or left."""
+    problems = []
+    if not re.search(r"^sent 1 \(init\) .*handled, result 1", lobby, re.M):
+        problems.append("the client did not take the lobby's table data")
+    if not re.search(r"^looker: user %d watches chair %d$" % (USER, CLIENT_CHAIR), server, re.M):
+        problems.append("the client did not look on at chair %d" % CLIENT_CHAIR)
+    if re.search(r"^chair [0-3]: user %d sits down$" % USER, server, re.M):
+        problems.append("the client sat down")
+    for line in ("deal 1 starts", "deal 1 over"):
+        if not re.search(r"^%s$" % line, server, re.M):
+            problems.append("the server's log lacks '%s'" % line)
+    sent = {}
+    for record_id, what, chair in HOSTILE_RECORD.findall(server):
+        if chair != str(CLIENT_CHAIR):
+            problems.append("a seat list went to chair %s, not the one the client watches" % chair)
+        sent.setdefault(int(record_id), []).append(what)
+    for record_id in LOOKER_REFUSED:
+        if record_id not in sent:
+            problems.append("the server sent the looker-on no %d" % record_id)
+            continue
+        refused = len(re.findall(r"notification %d: [^\n]*; (?:ignored|refused)\b" % record_id, client_log))
+        if refused < len(sent[record_id]):
+            problems.append("the client refused %d of the %d %d records (%s)"
+                            % (refused, len(sent[record_id]), record_id, "; ".join(sent[record_id])))
+    if re.search(r"^client ended|^copydata \d+ \(closed", lobby, re.M):
+        problems.append("the client left the table")
     return problems
 
 
@@ -434,12 +482,16 @@ def run_play(args, out, scenario, client, state_home):
                     "--server-arg", "--grace", "--server-arg", "4000"]
     elif scenario == "hostile-records":
         command += ["--lobby-init-mid-deal", "--server-arg", "--hostile-records", "--server-arg", "all"]
+    elif scenario == "hostile-looker":
+        command += ["--server-arg", "--hostile-records", "--server-arg", "seats"]
     elif scenario.startswith("hostile-"):
         command += ["--until-client-ends", "--server-arg", "--hostile", "--server-arg", scenario[len("hostile-"):],
                     "--server-arg", "--grace", "--server-arg", "3000"]
     elif scenario == "deal":
         command += ["--say", SAID]
     command += ["--", "--user", str(USER), "--chair", str(CLIENT_CHAIR)]
+    if scenario == "hostile-looker":
+        command += ["--lookon", "1"]
     # The sanitizer build's programs are stopped by signals at the end:
     # their leak report at exit says nothing then.
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0:abort_on_error=1", KBZN_TABLE_TRACE=trace,
@@ -464,7 +516,8 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--timeout", type=int, default=150)
     parser.add_argument("--scenario", default="deal",
-                        choices=["deal", "partner", "hostile-records"] + ["hostile-" + k for k in HOSTILE_KINDS])
+                        choices=["deal", "partner", "hostile-records", "hostile-looker"]
+                        + ["hostile-" + k for k in HOSTILE_KINDS])
     args = parser.parse_args()
     args.timeout = scaled_timeout(args.timeout)
 
@@ -500,7 +553,8 @@ def main():
     lobby = read(os.path.join(out, "lobby.log"))
     xwd2png = load_xwd2png()
     problems = [] if code == 0 else ["play.sh ended with %s" % code]
-    problems += check_seated(server, lobby)
+    if args.scenario != "hostile-looker":
+        problems += check_seated(server, lobby)
     problems += check_log_place(out, client, started)
     if sanitizer_report(lobby):
         problems.append("a sanitizer report from the client (lobby.log)")
@@ -515,6 +569,8 @@ def main():
             problems += check_hostile_records(server, lobby, client_log, trace)
         else:
             problems += check_own_chat(trace)
+    elif args.scenario == "hostile-looker":
+        problems += check_looker(server, lobby, client_log)
     elif args.scenario == "partner":
         if not re.search(r"^deal 1 over$", server, re.M):
             problems.append("the deal did not end")

@@ -1231,6 +1231,15 @@ protected:
             body += SeatRecord(users[i], static_cast<int>(i));
         return body;
     }
+    // 211028 whose id list and records name different users at a chair.
+    std::string SeatListWithRecords(const std::vector<int>& ids, const std::vector<int>& records) const
+    {
+        std::string body = SeatList(ids);
+        for (size_t i = 0; i < records.size(); ++i)
+            body.replace(64 + i * frame::VizeRidavuRecord::kSize, frame::VizeRidavuRecord::kSize,
+                SeatRecord(records[i], static_cast<int>(i)));
+        return body;
+    }
     // 211700: the own chair and the records, each at its own chair.
     std::string ChairList(int ownChair, const std::vector<std::pair<int, int>>& usersAtChairs) const
     {
@@ -1316,14 +1325,6 @@ TEST_F(SeatedTable, ARecordThatTakesTheOwnSeatIsRefused)
     const int own = options.userId;
     const int ownChair = options.chair;
     const int beside = (ownChair + 1) % 4;
-    // 211028 whose id list and records name different users at a chair.
-    auto listWithRecords = [&](const std::vector<int>& ids, const std::vector<int>& records) {
-        std::string body = SeatList(ids);
-        for (size_t i = 0; i < records.size(); ++i)
-            body.replace(64 + i * frame::VizeRidavuRecord::kSize, frame::VizeRidavuRecord::kSize,
-                SeatRecord(records[i], static_cast<int>(i)));
-        return body;
-    };
     // 211700 carrying flag words for the four chairs.
     auto flagged = [](std::string body) {
         for (size_t chair = 0; chair < 4; ++chair)
@@ -1341,7 +1342,7 @@ TEST_F(SeatedTable, ARecordThatTakesTheOwnSeatIsRefused)
         { "211011: the own user at an empty chair", 211011, SeatRecord(own, 0) },
         { "211028: four others, the own user left out", 211028, SeatList({ 10002, 10003, 10004, 10005 }) },
         { "211028: the own user's id over another's record", 211028,
-            listWithRecords({ 10002, 10003, own, 10005 }, { 10002, 10003, 10077, 10005 }) },
+            SeatListWithRecords({ 10002, 10003, own, 10005 }, { 10002, 10003, 10077, 10005 }) },
         { "211028: the own user listed twice", 211028, SeatList({ own, 10003, own, 10005 }) },
         { "211700: no own chair", 211700, flagged(ChairList(-1, { { 10002, 0 }, { own, ownChair } })) },
         { "211700: the own chair another user's", 211700,
@@ -1386,6 +1387,120 @@ TEST_F(SeatedTable, ARecordThatTakesTheOwnSeatIsRefused)
     EXPECT_EQ(app->GetSeatPlayer(0)->UserId(), 10077);
     EXPECT_EQ(app->GetSeatPlayer(ownChair)->UserId(), own);
     EXPECT_EQ(app->GetChair(), ownChair);
+    EXPECT_TRUE(WindowOpen());
+}
+
+// A player leaving the own chair (211010), the agreed word set or not,
+// takes the own record off the table, and the client plays on from that
+// chair: nobody else is seated there, neither by a player entering nor by
+// a seat list, each refused with one line in the log. The own user
+// entering at it sits again.
+TEST_F(SeatedTable, TheOwnChairLeftByALeaveNoticeSeatsNobodyElse)
+{
+    if (!Seat())
+        GTEST_SKIP() << "no video driver";
+    const int own = options.userId;
+    const int ownChair = options.chair;
+    const int beside = (ownChair + 1) % 4;
+    struct Case {
+        const char* what;
+        uint32_t id;
+        std::string body;
+    };
+    const Case cases[] = {
+        { "211011: another user at the own chair", 211011, SeatRecord(10077, ownChair) },
+        { "211028: four others, the own user left out", 211028, SeatList({ 10002, 10003, 10004, 10005 }) },
+        { "211028: another user's record at the own chair", 211028,
+            SeatListWithRecords({ 10002, 10003, own, 10005 }, { 10002, 10003, 10077, 10005 }) },
+        { "211700: the own chair another user's", 211700, ChairList(ownChair, { { 10077, ownChair } }) },
+        { "211700: no own chair", 211700, ChairList(-1, { { 10077, ownChair } }) },
+    };
+    for (const int agreed : { 0, 1 }) {
+        SCOPED_TRACE(agreed);
+        std::string left(36, '\0');
+        left.replace(0, 4, Word(own));
+        left.replace(4, 4, Word(ownChair));
+        left.replace(28, 4, Word(options.tableNo));
+        left.replace(32, 4, Word(agreed));
+        Deliver({ { 211010, left } });
+        const SeatsHeld vacated = Held();
+        ASSERT_EQ(vacated.seats[static_cast<size_t>(ownChair)], 0) << "the leave notice clears the own seat";
+        ASSERT_EQ(vacated.ownChair, ownChair);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::string logged = "notification " + std::to_string(c.id) + ":";
+            const size_t lines = LoggedLines(logged);
+            Deliver({ { c.id, c.body } });
+            EXPECT_TRUE(Held() == vacated) << "chair " << ownChair << " seats "
+                                           << app->GetSeatPlayer(ownChair)->UserId();
+            EXPECT_EQ(LoggedLines(logged), lines + 1);
+        }
+        // A player beside him is taken; the own user entering at his chair
+        // sits in it again.
+        Deliver({ { 211011, SeatRecord(10077 + agreed, beside) }, { 211011, SeatRecord(own, ownChair) } });
+        EXPECT_EQ(app->GetSeatPlayer(beside)->UserId(), 10077 + agreed);
+        EXPECT_EQ(app->GetSeatPlayer(ownChair)->UserId(), own);
+        EXPECT_EQ(app->GetChair(), ownChair);
+    }
+    EXPECT_TRUE(WindowOpen());
+}
+
+// A looker-on stays one whatever a seat list says: a 211028 naming him at
+// a chair (in its id list or as a chair's record) or a 211700 with his
+// record at a chair is refused whole with one line in the log. Lists that
+// leave him out are taken, and he watches on.
+TEST_F(SeatedTable, ALookerOnIsSeatedByNoList)
+{
+    std::string state(table::FriendTableState::kWireSize, '\0');
+    game::FriendGameData().GetTableState().Write(std::span(reinterpret_cast<uint8_t*>(state.data()), state.size()));
+    server.SetReply(200110, { .code = 210210, .body = state });
+    options.lookOn = 1;
+    if (!Seat())
+        GTEST_SKIP() << "no video driver";
+    Deliver({});
+    const int own = options.userId;
+    const int watched = options.chair;
+    const int player = own + 1; // the lobby's player at the watched chair
+    const int elsewhere = (watched + 1) % 4;
+    std::vector<int> ids { 10002, 10003, 10004, 10005 };
+    ids[static_cast<size_t>(watched)] = player;
+    std::vector<int> ownListed = ids;
+    ownListed[static_cast<size_t>(elsewhere)] = own;
+    struct Case {
+        const char* what;
+        uint32_t id;
+        std::string body;
+    };
+    const Case cases[] = {
+        { "211028: the own user listed at a chair", 211028, SeatList(ownListed) },
+        { "211028: the own user's record under another's id", 211028, SeatListWithRecords(ids, ownListed) },
+        { "211700: the own user's record at another chair", 211700,
+            ChairList(watched, { { own, elsewhere }, { player, watched } }) },
+        { "211700: the own user's record at the watched chair", 211700, ChairList(watched, { { own, watched } }) },
+    };
+    const SeatsHeld before = Held();
+    ASSERT_TRUE(app->IsLookOn());
+    ASSERT_EQ(before.lookers, 1);
+    ASSERT_EQ(before.ownChair, watched);
+    ASSERT_EQ(before.seats[static_cast<size_t>(watched)], player);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string logged = "notification " + std::to_string(c.id) + ":";
+        const size_t lines = LoggedLines(logged);
+        Deliver({ { c.id, c.body } });
+        EXPECT_TRUE(Held() == before) << "own chair " << app->GetChair() << ", own user seated "
+                                      << app->IsSeatedUser(own);
+        EXPECT_EQ(LoggedLines(logged), lines + 1);
+    }
+    Deliver({ { 211028, SeatList(ids) } });
+    EXPECT_EQ(Held().seats, (std::vector<int> { ids[0], ids[1], ids[2], ids[3], 0, 0, 0, 0 }));
+    EXPECT_EQ(app->GetChair(), watched);
+    Deliver({ { 211700, ChairList(elsewhere, { { player, elsewhere } }) } });
+    EXPECT_EQ(app->GetChair(), elsewhere);
+    EXPECT_EQ(app->GetSeatPlayer(elsewhere)->UserId(), player);
+    EXPECT_FALSE(app->IsSeatedUser(own));
+    EXPECT_TRUE(app->IsLookOnUser(own));
+    EXPECT_EQ(Held().lookers, 1);
     EXPECT_TRUE(WindowOpen());
 }
 

@@ -27,6 +27,7 @@ constexpr uint32_t kSeatListId = 211028;
 constexpr uint32_t kChairListId = 211700;
 constexpr uint32_t kLookerLeftId = 211020;
 constexpr uint32_t kPlayerEnteredId = 211011;
+constexpr uint32_t kPlayerLeftId = 211010;
 constexpr uint32_t kWinStreakId = 404000;
 constexpr uint32_t kPlayerDetailId = 211241;
 constexpr uint32_t kMessageBoxId = 210530;
@@ -289,9 +290,32 @@ std::vector<HostileRecord> HostileSeats(int32_t userId, int32_t chair, int32_t t
 
 std::vector<HostileRecord> HostileArrivals(int32_t userId, int32_t chair, int32_t tableNo)
 {
+    // The own user leaving his chair {0 user, 4 chair, 28 table, 32 agreed
+    // 0}, a record the client takes: his seat's record goes, he plays on.
+    const std::string left = RecordOfWords({ { 0, userId }, { 4, chair }, { 28, tableNo } }, 36);
     return {
         { kPlayerEnteredId, "another user at the own chair", SeatedPlayer(userId + 100, tableNo, chair) },
         { kPlayerEnteredId, "the own user at the chair beside", SeatedPlayer(userId, tableNo, (chair + 1) % 4) },
+        { kPlayerLeftId, "the own user left his chair (taken)", left },
+        { kPlayerEnteredId, "another user at the own chair its record left", SeatedPlayer(userId + 101, tableNo, chair) },
+    };
+}
+
+std::vector<HostileRecord> HostileLookerSeats(int32_t userId, int32_t chair, int32_t tableNo)
+{
+    const int32_t beside = (chair + 1) % 4;
+    // The table's four chairs, the looker-on listed at the chair beside.
+    std::string listed = RecordOfWords({ { 4, tableNo }, { 8, 4 } }, 64);
+    for (int32_t c = 0; c < 4; ++c) {
+        const int32_t user = c == beside ? userId : userId + 100 + c;
+        platform::ByteWriter(Out(listed)).Int(12 + 4 * static_cast<size_t>(c), user);
+        listed += SeatedPlayer(user, tableNo, c);
+    }
+    const std::string named = RecordOfWords({ { 8, tableNo }, { 12, chair }, { 16, 1 } }, 68)
+        + SeatedPlayer(userId, tableNo, beside);
+    return {
+        { kSeatListId, "the looker-on listed at the chair beside", listed },
+        { kChairListId, "the looker-on's record at the chair beside", named },
     };
 }
 

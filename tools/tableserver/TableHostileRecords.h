@@ -20,7 +20,8 @@ enum HostileRecordKind : unsigned {
     kHostileResult = 1u << 2, // 211080 before the true one
     kHostileMoney = 1u << 3,  // 211600, 211510, 211030 at a person's turn; 211137 after the result
     kHostileChat = 1u << 4,   // 201210, 211200 at a person's turn
-    kHostileSeats = 1u << 5,  // 211028, 211700, 211020 at a person's turn; 211011 after the result
+    kHostileSeats = 1u << 5,  // 211028, 211700, 211020 at a person's turn; 211011, 211010 after the result;
+                              // 211028, 211700 to a looker-on as a round starts
     kHostileNumbers = 1u << 6, // 404000, 211241 at a person's turn
     kHostileBox = 1u << 7,    // 210530 at a person's turn
     kHostileAllRecords = (1u << 8) - 1,
@@ -53,9 +54,15 @@ std::vector<HostileRecord> HostileChats(int32_t userId, int32_t chair);
 // departure naming him, seated.
 std::vector<HostileRecord> HostileSeats(int32_t userId, int32_t chair, int32_t tableNo);
 // Players entering (211011) that would take the seat of the player at the
-// chair: another user at his chair, himself at the chair beside; sent when
-// no round runs, where a player may enter.
+// chair: another user at his chair, himself at the chair beside; then the
+// player leaving his chair (211010, taken: his record goes, he plays on)
+// and another user entering at it. Sent when no round runs, where a player
+// may enter.
 std::vector<HostileRecord> HostileArrivals(int32_t userId, int32_t chair, int32_t tableNo);
+// Seat lists that would seat a looker-on watching the chair: a seat list
+// (211028) listing him at the chair beside, a chair list (211700) with his
+// record there. Sent to lookers-on as a round starts.
+std::vector<HostileRecord> HostileLookerSeats(int32_t userId, int32_t chair, int32_t tableNo);
 // An award and a player's details with counts no view shows: a win streak
 // of -2^31 rounds, a player who lost -4 rounds.
 std::vector<HostileRecord> HostileNumbers(int32_t userId);

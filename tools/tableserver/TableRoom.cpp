@@ -91,6 +91,14 @@ bool Table::SeatedPerson(const TableSession& s) const
     return s.entered && !s.looker && s.chair >= 0 && s.chair < 4 && m_seats[s.chair].person == &s;
 }
 
+std::vector<std::pair<int, int>> Table::Lookers() const
+{
+    std::vector<std::pair<int, int>> out;
+    for (const TableSession* looker : m_lookers)
+        out.emplace_back(looker->userId, looker->chair);
+    return out;
+}
+
 std::vector<TableSession*> Table::Audience() const
 {
     std::vector<TableSession*> out;
@@ -578,8 +586,11 @@ void Table::TryStartDeal()
             SendHostile(c, HostileStarts(start));
         m_seats[c].person->Notify(kRoundStart, std::move(start));
     }
-    for (TableSession* looker : m_lookers)
+    for (TableSession* looker : m_lookers) {
         looker->Notify(kRoundStart, StartRecord(looker->chair, true));
+        if (RewritesRecords(kHostileSeats))
+            SendHostile(*looker, HostileLookerSeats(looker->userId, looker->chair, m_options.tableNumber));
+    }
     if (m_dealsStarted == 1) {
         for (const Seat& seat : m_seats) {
             if (!seat.person)
@@ -752,6 +763,15 @@ void Table::SendHostile(int chair, const std::vector<HostileRecord>& records)
         person->Notify(record.id, record.body);
         if (m_hostileRecordWatcher)
             m_hostileRecordWatcher(chair, record);
+    }
+}
+
+void Table::SendHostile(TableSession& looker, const std::vector<HostileRecord>& records)
+{
+    for (const HostileRecord& record : records) {
+        looker.Notify(record.id, record.body);
+        if (m_hostileRecordWatcher)
+            m_hostileRecordWatcher(looker.chair, record);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tools {
@@ -114,6 +115,8 @@ public:
     Deal& GetDeal() { return m_deal; }
     const Deal& GetDeal() const { return m_deal; }
     bool IsRobot(int chair) const;
+    // The lookers-on: user id and the chair each watches.
+    std::vector<std::pair<int, int>> Lookers() const;
     // Moves made in the running (or the last) deal.
     int MovesInDeal() const { return m_movesInDeal; }
 
@@ -174,6 +177,8 @@ private:
     void MaybeSendHostileRecords(int nextChair);
     bool RewritesRecords(unsigned kinds) const;
     void SendHostile(int chair, const std::vector<HostileRecord>& records);
+    // To a looker-on; the watcher hears the chair he watches.
+    void SendHostile(TableSession& looker, const std::vector<HostileRecord>& records);
 
     std::string PlayerRecord(int chair) const;
     std::string StartedRecord(int chair) const;

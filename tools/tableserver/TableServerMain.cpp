@@ -18,6 +18,7 @@
 // What happens at the table is printed a line at a time, for people and
 // scripts that watch a run:
 //   chair C: user U sits down | chair C: robot U | chair C: empty
+//   looker: user U watches chair C
 //   deal N starts | turn: chair C | deal N over
 //   deal N base: score S, silver M        (the bases deal N is played at)
 //   next base: score S, silver M          (between deals: the bases the next
@@ -40,6 +41,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,6 +71,12 @@ public:
                 Say("chair " + std::to_string(c) + ": " + seat);
             m_seats[c] = seat;
         }
+        const auto lookers = table.Lookers();
+        for (const auto& [user, chair] : lookers) {
+            if (std::find(m_lookers.begin(), m_lookers.end(), std::pair(user, chair)) == m_lookers.end())
+                Say("looker: user " + std::to_string(user) + " watches chair " + std::to_string(chair));
+        }
+        m_lookers = lookers;
         if (table.DealsFinished() != m_finished) {
             m_finished = table.DealsFinished();
             Say("deal " + std::to_string(m_finished) + " over");
@@ -123,6 +131,7 @@ private:
     }
 
     std::array<std::string, 4> m_seats { "empty", "empty", "empty", "empty" };
+    std::vector<std::pair<int, int>> m_lookers; // user id, chair watched
     int m_finished = 0;
     int m_started = 0;
     int m_turn = -1;

@@ -928,7 +928,7 @@ TEST(TableHostileTest, EachFaultReachesTheClientAfterWhatWasQueued)
 // rewritten round starts just before the true one, the rewritten table
 // states, money notices, chat lines and seat lists at its first turn, the
 // rewritten results just before the true one, and the players entering at
-// its seat and the open hours after it.
+// its seat (one after it left its seat) and the open hours after it.
 TEST(TableHostileRecordsTest, RewrittenRecordsComeAtTheirMomentsBeforeTheTrueOnes)
 {
     uint32_t now = 1000000;
@@ -976,8 +976,18 @@ TEST(TableHostileRecordsTest, RewrittenRecordsComeAtTheirMomentsBeforeTheTrueOne
         EXPECT_EQ(count(id), 1) << id;
     EXPECT_EQ(count(kRoundResult), 7);
     EXPECT_EQ(count(211137), 1);
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), std::pair<int, uint32_t>(2, 211011u)), 2);
-    EXPECT_EQ(sent.size(), 40u);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), std::pair<int, uint32_t>(2, 211011u)), 3);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), std::pair<int, uint32_t>(2, 211010u)), 1);
+    // The own user leaves his chair after the players entering that would
+    // take it, and before one more enters at it.
+    const auto leaving = std::find(sent.begin(), sent.end(), std::pair<int, uint32_t>(2, 211010u));
+    ASSERT_NE(leaving, sent.end());
+    ASSERT_GE(leaving - sent.begin(), 2);
+    ASSERT_LT(leaving + 1, sent.end());
+    EXPECT_EQ((leaving - 2)->second, 211011u);
+    EXPECT_EQ((leaving - 1)->second, 211011u);
+    EXPECT_EQ((leaving + 1)->second, 211011u);
+    EXPECT_EQ(sent.size(), 42u);
     for (const auto& [chair, id] : sent)
         EXPECT_EQ(chair, 2) << id;
 
@@ -1010,7 +1020,8 @@ TEST(TableHostileRecordsTest, RewrittenRecordsComeAtTheirMomentsBeforeTheTrueOne
     EXPECT_LT(first(kThrown), first(211160));
     EXPECT_LT(last(211200), last(kThrown));
     EXPECT_LT(last(kRoundResult), first(211137));
-    EXPECT_LT(last(kRoundResult), last(211011));
+    EXPECT_LT(last(kRoundResult), first(211010));
+    EXPECT_LT(first(211010), last(211011));
     EXPECT_LT(last(211011), first(211137));
     const auto seat = client.Notifications(201210);
     ASSERT_EQ(seat.size(), 2u);
@@ -1018,4 +1029,47 @@ TEST(TableHostileRecordsTest, RewrittenRecordsComeAtTheirMomentsBeforeTheTrueOne
     EXPECT_EQ(static_cast<uint8_t>(seat[0]->message.body[48 + 255]), 0xD6);
     EXPECT_EQ(static_cast<uint8_t>(seat[1]->message.body.back()), 0xD6);
     EXPECT_LT(last(211241), last(kThrown));
+}
+
+// A looker-on at chair 2 hears, as the round starts, seat lists that would
+// seat him at the chair beside: a seat list naming him there and a chair
+// list with his record there, the chair he watches kept.
+TEST(TableHostileRecordsTest, ALookerOnHearsSeatListsSeatingHimAsTheRoundStarts)
+{
+    tools::TableServerOptions options = HostileTableOptions();
+    options.table.deals = 1;
+    options.table.hostileRecords = tools::kHostileSeats;
+    tools::TableServer server(options);
+    ASSERT_TRUE(server.Listen());
+    std::vector<std::pair<int, uint32_t>> sent;
+    server.GetTable().SetHostileRecordWatcher(
+        [&](int chair, const tools::HostileRecord& record) { sent.emplace_back(chair, record.id); });
+    Client looker;
+    ASSERT_TRUE(looker.Connect(server.Port()));
+    looker.Send(kEnter, EnterRecord(20001, 2, true), true);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::TimeoutMs(5000));
+    while (looker.Notifications(211700).empty() && std::chrono::steady_clock::now() < end) {
+        server.RunOnce(10);
+        looker.Drain();
+    }
+    ASSERT_FALSE(looker.Notifications(211700).empty()) << "no chair list reached the looker-on";
+    EXPECT_EQ(sent, (std::vector<std::pair<int, uint32_t>> { { 2, 211028u }, { 2, 211700u } }));
+
+    std::vector<uint32_t> ids;
+    for (const LinkMessage& m : looker.inbox) {
+        if (m.type == tools::kFrameMessage)
+            ids.push_back(m.message.Id());
+    }
+    const auto at = [&](uint32_t id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
+    EXPECT_LT(at(kRoundStart), at(211028));
+    EXPECT_LT(at(211028), at(211700));
+    const std::string& listed = looker.Notifications(211028).front()->message.body;
+    ASSERT_EQ(listed.size(), 64u + 4 * 136u);
+    EXPECT_EQ(WordAt(listed, 12 + 4 * 3), 20001);
+    EXPECT_EQ(WordAt(listed, 64 + 3 * 136), 20001);
+    const std::string& named = looker.Notifications(211700).front()->message.body;
+    ASSERT_EQ(named.size(), 68u + 136u);
+    EXPECT_EQ(WordAt(named, 12), 2);
+    EXPECT_EQ(WordAt(named, 68), 20001);
+    EXPECT_EQ(WordAt(named, 68 + 16), 3);
 }
