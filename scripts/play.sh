@@ -323,7 +323,7 @@ wait_for_line "$server_log" '^deal 1 over' "$(left)" "$lobby_pid" || fail "the d
 if [ -n "${KBZN_TABLE_TRACE:-}" ]; then
   # A client that traces its table (the recording client) says when it
   # has taken the result.
-  wait_for_line "$KBZN_TABLE_TRACE" '^settled 1:' 30 "$lobby_pid" || echo "play.sh: the client traced no result" >&2
+  wait_for_line "$KBZN_TABLE_TRACE" '^settled 1:' "$(left)" "$lobby_pid" || echo "play.sh: the client traced no result" >&2
 fi
 sleep 2 # the result board
 shot 3-result
@@ -344,7 +344,7 @@ if [ -n "$say" ]; then
   xdotool key Return
   echo "play.sh: typed \"$say\" into the client's chat"
   if [ -n "${KBZN_TABLE_TRACE:-}" ]; then
-    wait_for_line "$KBZN_TABLE_TRACE" '^chat: ' 30 "$lobby_pid" || echo "play.sh: the client traced no chat line" >&2
+    wait_for_line "$KBZN_TABLE_TRACE" '^chat: ' "$(left)" "$lobby_pid" || echo "play.sh: the client traced no chat line" >&2
   fi
 fi
 

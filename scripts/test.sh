@@ -28,6 +28,10 @@ stage layers-deps python3 scripts/check-layers.py --deps "$build"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-system.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# No scale for the tests' waits here: their own limits are sized for this
+# build on a machine crowded several times over (a caller's
+# KBZN_TEST_TIMEOUT_SCALE still stands), so a run of ctest by hand behaves
+# as this stage does.
 stage asan-tests ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE e2e
 
 # The whole system end to end, away from any display of the user's: the play

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "table/PlayRecord.h"
 #include "tests/frame/core/RequestsFixture.h"
+#include "tests/support/TestTimeouts.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ protected:
     void ExpectNothingSent()
     {
         ASSERT_EQ(Connection().SendViewCardsRequest(), 1);
-        ASSERT_TRUE(m_server.WaitForRequests(1, 5000));
+        ASSERT_TRUE(m_server.WaitForRequests(1, testsupport::TimeoutMs(30000)));
         const auto requests = m_server.Requests();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].Id(), cards::kRequestViewCards);
@@ -367,7 +368,7 @@ TEST_F(CardRequestsTest, SentRequestsWithoutWaitingSucceed)
     EXPECT_EQ(Connection().SendTableMessage(19840324, nullptr, 0, false), cards::kReplyOk);
     EXPECT_EQ(Connection().SendViewCardsRequest(), 1);
     EXPECT_EQ(Connection().SetViewCardsPermission(kLooker, 0), 1);
-    EXPECT_TRUE(m_server.WaitForRequests(3, 5000));
+    EXPECT_TRUE(m_server.WaitForRequests(3, testsupport::TimeoutMs(30000)));
 }
 
 TEST(CardRequestTimeouts, FiveSecondsAboveTheFramesIds)

@@ -48,8 +48,8 @@ def free_port():
 
 
 class Check(CheckRun):
-    def wait_for(self, what, done, limit=30):
-        end = time.monotonic() + limit
+    def wait_for(self, what, done, limit=60):
+        end = time.monotonic() + scaled_timeout(limit)
         while time.monotonic() < end:
             if done():
                 return True

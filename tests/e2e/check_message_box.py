@@ -52,7 +52,7 @@ def logged(text):
 
 class Check(CheckRun):
     def wait_for(self, what, done, limit=None):
-        end = time.monotonic() + (limit or self.timeout)
+        end = time.monotonic() + (scaled_timeout(limit) if limit else self.timeout)
         while time.monotonic() < end:
             value = done()
             if value:
@@ -119,7 +119,7 @@ class Check(CheckRun):
                 server_args += ["--message-box", text]
             processes.append(subprocess.Popen(server_args, stdout=open(server_log, "w"), stderr=subprocess.STDOUT))
             listening = re.compile(r"listening on [0-9.]+:(\d+)")
-            if not self.wait_for("the table server did not listen", lambda: listening.search(read(server_log)), 20):
+            if not self.wait_for("the table server did not listen", lambda: listening.search(read(server_log)), 60):
                 return
             port = listening.search(read(server_log)).group(1)
 
@@ -158,7 +158,7 @@ class Check(CheckRun):
             while len(shown) < 1 + WAITING:
                 # The next box is up before the one answered goes. (A box
                 # gone may leave its window's number to a later one.)
-                later = self.wait_for("box %d did not come" % (len(shown) + 1), lambda: self.boxes(), 20)
+                later = self.wait_for("box %d did not come" % (len(shown) + 1), lambda: self.boxes(), 60)
                 if not later:
                     break
                 box = later[0]
@@ -195,7 +195,7 @@ class Check(CheckRun):
         with open(log, "w") as out:
             client = subprocess.Popen([self.client], env=self.env, cwd=self.tmp, stdout=out, stderr=subprocess.STDOUT)
             try:
-                found = self.wait_for("no box asked whether to start the lobby", lambda: self.boxes(), 30)
+                found = self.wait_for("no box asked whether to start the lobby", lambda: self.boxes(), 60)
                 if found:
                     box = found[0]
                     self.screen("start-box.png")
@@ -266,7 +266,7 @@ class Check(CheckRun):
         bx, by, bw, bh = where
         subprocess.run(["xdotool", "mousemove", str(bx + bw // 2 + right_of_centre), str(by + bh - BUTTON_ABOVE_BOTTOM),
                         "click", "1"], env=self.env, check=False)
-        self.wait_for("the box did not close when its button was pressed", lambda: box not in self.boxes(), 20)
+        self.wait_for("the box did not close when its button was pressed", lambda: box not in self.boxes(), 60)
 
 
 def main():

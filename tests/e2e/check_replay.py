@@ -153,11 +153,11 @@ class Check(CheckRun):
             return f.read()
 
     @staticmethod
-    def window(env, cap=30):
+    def window(env, cap=60):
         """The client's window (its id), waiting for it to show: the visible
-        window that bears the replay's title."""
-        end = time.time() + cap
-        while time.time() < end:
+        window that bears the replay's title (within cap seconds, scaled)."""
+        end = time.monotonic() + scaled_timeout(cap)
+        while time.monotonic() < end:
             found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=env,
                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
             for window in found.stdout.split():

@@ -114,7 +114,7 @@ protected:
     // Runs the program's loop until done() or the limit; false at the limit.
     static bool PumpUntil(const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::TimeoutMs(10000));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::TimeoutMs(60000));
         while (!done()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;

@@ -810,7 +810,7 @@ protected:
     // for the network and the lobby runs out.
     bool PumpUntil(const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::TimeoutMs(15000));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::TimeoutMs(60000));
         while (!done()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;

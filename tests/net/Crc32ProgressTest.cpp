@@ -50,7 +50,7 @@ protected:
     // Handles the windows' messages until the worker's end arrives.
     bool PumpUntilDone()
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::TimeoutMs(10000));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::TimeoutMs(30000));
         while (!done) {
             if (std::chrono::steady_clock::now() > end)
                 return false;

@@ -6,6 +6,8 @@
 
 #include "platform/Socket.h"
 
+#include "tests/support/TestTimeouts.h"
+
 #include <arpa/inet.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -33,9 +35,13 @@ inline uint16_t FreePort()
     return platform::LocalPort(s.Fd());
 }
 
-inline bool WaitForPort(uint16_t port, std::chrono::milliseconds limit = std::chrono::seconds(10))
+// Until something listens on the port; false at the limit (scaled). A
+// daemon or python3 started beside other builds can take many seconds to
+// listen, and the limit only decides how long one that never does takes
+// to fail.
+inline bool WaitForPort(uint16_t port, std::chrono::milliseconds limit = std::chrono::seconds(60))
 {
-    auto end = std::chrono::steady_clock::now() + limit;
+    auto end = std::chrono::steady_clock::now() + testsupport::Timeout(limit);
     while (std::chrono::steady_clock::now() < end) {
         platform::Socket s = platform::Socket::CreateTcp();
         sockaddr_in a {};

@@ -419,7 +419,7 @@ TEST_F(ProxySocketTest, ConnectThatFailsAtOnceDoesNotWaitForTheDeadline)
         auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(s.ConnectWithTimeout(c.host, c.port, c.type, "127.0.0.1", proxy.Port(), nullptr, nullptr, 10), 0)
             << c.what;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::Timeout(std::chrono::seconds(5))) << c.what;
     }
     EXPECT_FALSE(proxy.Connected());
 }

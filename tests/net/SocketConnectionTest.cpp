@@ -362,7 +362,7 @@ TEST(ConnectionAcceptSide, KeepsTheFrameThatCameWithTheHello)
 
     // The hello and the first frame in one write.
     std::string bytes = nettest::U32(21) + kHello + nettest::PeerFrames(1, 1, MakeMessage(42, "first"));
-    ASSERT_TRUE(platform::SendAllBlocking(client.Fd(), bytes.data(), bytes.size(), TimeoutMs(1000)));
+    ASSERT_TRUE(platform::SendAllBlocking(client.Fd(), bytes.data(), bytes.size(), TimeoutMs(30000)));
 
     net::SocketConnection server(nettest::kKey, 128, net::kCipherAes, 0, false, net::kMaxChunk);
     ASSERT_EQ(server.Attach(accepted.Release(), queue.ThreadId(), true, nullptr, 0, TimeoutMs(30000), "", 0, 5), 1);

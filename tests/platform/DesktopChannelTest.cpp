@@ -577,7 +577,7 @@ protected:
     // Runs the window's loop until done is set (or the time-out).
     void PumpUntil(const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + testsupport::Timeout(std::chrono::milliseconds(5000));
+        const auto deadline = std::chrono::steady_clock::now() + testsupport::Timeout(std::chrono::milliseconds(30000));
         while (!done() && std::chrono::steady_clock::now() < deadline)
             MessageLoop::PumpOnce(10);
     }

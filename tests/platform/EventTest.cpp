@@ -2,6 +2,8 @@
 #include "platform/MessageQueue.h"
 #include "platform/MessageThread.h"
 
+#include "tests/support/TestTimeouts.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -111,7 +113,7 @@ TEST(Event, WaitForEventOrMessageReturnsWhicheverComes)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         platform::PostThreadMessage(self, platform::kUserMessage, 5, 0);
     });
-    WaitResult r = platform::WaitForEventsOrMessage(events, 2000);
+    WaitResult r = platform::WaitForEventsOrMessage(events, testsupport::TimeoutMs(30000));
     poster.join();
     EXPECT_EQ(r.kind, WaitResult::kMessage);
     // The message stays queued until taken, and the wait sees it again.
@@ -124,7 +126,7 @@ TEST(Event, WaitForEventOrMessageReturnsWhicheverComes)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         stop.Set();
     });
-    r = platform::WaitForEventsOrMessage(events, 2000);
+    r = platform::WaitForEventsOrMessage(events, testsupport::TimeoutMs(30000));
     setter.join();
     EXPECT_EQ(r.kind, WaitResult::kEvent);
     EXPECT_EQ(r.index, 0u);

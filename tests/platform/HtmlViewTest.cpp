@@ -407,7 +407,7 @@ public:
     std::string Request()
     {
         pollfd p { m_listen.Fd(), POLLIN, 0 };
-        if (poll(&p, 1, testsupport::TimeoutMs(10000)) != 1)
+        if (poll(&p, 1, testsupport::TimeoutMs(30000)) != 1)
             return std::string();
         m_held.push_back(platform::AcceptTcp(m_listen.Fd()));
         std::string text;

@@ -12,6 +12,7 @@
 #include "platform/Window.h"
 
 #include "tests/platform/SdlEvents.h"
+#include "tests/support/TestTimeouts.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ protected:
     // Runs the loop until done() or the limit; false at the limit.
     bool PumpUntil(const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + testsupport::Timeout(std::chrono::seconds(60));
         while (!done()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
@@ -302,7 +303,7 @@ TEST_F(MessageBoxX11Test, BlockingBoxRunsTheOwnersLoopUntilQuit)
         inBox = false;
     }));
     int code = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + testsupport::Timeout(std::chrono::seconds(60));
     bool running = true;
     while (running && std::chrono::steady_clock::now() < end)
         running = MessageLoop::PumpOnce(10, &code);

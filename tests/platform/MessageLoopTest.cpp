@@ -13,6 +13,7 @@
 #include "platform/SdlVideo.h"
 #include "platform/Window.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TestTimeouts.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ public:
     explicit Watchdog(std::string what)
         : m_thread([this, what = std::move(what)] {
             std::unique_lock lock(m_lock);
-            if (!m_done.wait_for(lock, std::chrono::seconds(30), [this] { return m_disarmed; })) {
+            if (!m_done.wait_for(lock, testsupport::Timeout(std::chrono::seconds(60)), [this] { return m_disarmed; })) {
                 std::fprintf(stderr, "%s: the loop slept through it\n", what.c_str());
                 std::abort();
             }

@@ -1,5 +1,7 @@
 #include "platform/Process.h"
 
+#include "tests/support/TestTimeouts.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,7 +36,7 @@ std::string Slurp(const fs::path& path)
 template <typename Done>
 bool WaitFor(Done done)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + testsupport::Timeout(std::chrono::seconds(60));
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

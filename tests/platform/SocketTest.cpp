@@ -3,6 +3,8 @@
 #include "platform/Socket.h"
 #include "platform/SocketNotifier.h"
 
+#include "tests/support/TestTimeouts.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -130,7 +132,7 @@ public:
     void OnMessage(const platform::Message& m) override { Add("message " + std::to_string(m.wParam)); }
 
     // Waits until the notice has been seen count times.
-    bool WaitFor(const std::string& notice, int count = 1, int timeoutMs = 3000)
+    bool WaitFor(const std::string& notice, int count = 1, int timeoutMs = testsupport::TimeoutMs(30000))
     {
         std::unique_lock guard(m_lock);
         return m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return CountLocked(notice) >= count; });

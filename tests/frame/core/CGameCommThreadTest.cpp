@@ -8,6 +8,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/Window.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TestTimeouts.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ struct Record {
     template <class Pred> bool Await(Pred pred)
     {
         std::unique_lock guard(lock);
-        return changed.wait_for(guard, std::chrono::seconds(30), pred);
+        return changed.wait_for(guard, testsupport::Timeout(std::chrono::seconds(60)), pred);
     }
 };
 

@@ -11,6 +11,7 @@
 #include "engine/core/ObjectModule.h"
 #include "engine/objects/RectObject.h"
 #include "tests/frame/core/RequestsFixture.h"
+#include "tests/support/TestTimeouts.h"
 
 #include <gtest/gtest.h>
 
@@ -222,7 +223,7 @@ protected:
     void ExpectNothingSent()
     {
         ASSERT_EQ(Connection().Request201180(1), 1);
-        ASSERT_TRUE(m_server.WaitForRequests(1, 5000));
+        ASSERT_TRUE(m_server.WaitForRequests(1, testsupport::TimeoutMs(30000)));
         const auto requests = m_server.Requests();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].Id(), 201180u);
@@ -404,7 +405,7 @@ TEST_F(FrameRequestsTest, EveryRecordAsTheServerReceivesIt)
         // waits gets a code it does not accept.
         EXPECT_EQ(c.send(Connection()), c.waits ? 0 : 1);
         ++count;
-        ASSERT_TRUE(m_server.WaitForRequests(count, 5000));
+        ASSERT_TRUE(m_server.WaitForRequests(count, testsupport::TimeoutMs(30000)));
         const tools::ReceivedRequest request = m_server.Requests().back();
         EXPECT_EQ(request.Id(), c.id);
         EXPECT_EQ(request.expectsReply, c.waits);

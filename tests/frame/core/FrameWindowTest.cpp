@@ -247,7 +247,7 @@ TEST(FrameWindowRelay, AHandlerThatFailsIsReportedAndTheFrameLockIsReleased)
 
     ASSERT_TRUE(server.Push(211025, Words({ 3 })));
     ASSERT_TRUE(server.Push(FailingHandler::kFailingId, Words({ 7, 8 })));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::TimeoutMs(10000));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::TimeoutMs(30000));
     while (server.Requests().empty() && std::chrono::steady_clock::now() < deadline)
         platform::MessageLoop::PumpOnce(10);
     ASSERT_EQ(server.Requests().size(), 1u);
@@ -274,7 +274,7 @@ TEST(FrameWindowRelay, AHandlerThatFailsIsReportedAndTheFrameLockIsReleased)
         core->Unlock();
         taken->set_value();
     }).detach();
-    EXPECT_EQ(done.wait_for(std::chrono::milliseconds(testsupport::TimeoutMs(5000))), std::future_status::ready);
+    EXPECT_EQ(done.wait_for(std::chrono::milliseconds(testsupport::TimeoutMs(30000))), std::future_status::ready);
 }
 
 } // namespace

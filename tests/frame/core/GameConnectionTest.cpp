@@ -10,6 +10,7 @@
 #include "platform/Resolver.h"
 #include "tests/frame/core/RequestsFixture.h"
 #include "tests/net/ProxyDaemons.h"
+#include "tests/support/TestTimeouts.h"
 #include "tools/scripted/ScriptedServer.h"
 
 #include <gtest/gtest.h>
@@ -199,7 +200,7 @@ TEST_F(GameConnectionTest, RoundTripsCountOnlyWaitedRequests)
     ASSERT_EQ(m_connection.Request(text, 300010, nullptr, 0, reply, true), 1);
     EXPECT_EQ(m_connection.GetRoundTrips().count, 2u);
     EXPECT_GE(m_connection.GetRoundTrips().totalMs, m_connection.GetRoundTrips().maxMs);
-    ASSERT_TRUE(m_server.WaitForRequests(3, 5000));
+    ASSERT_TRUE(m_server.WaitForRequests(3, testsupport::TimeoutMs(30000)));
     EXPECT_FALSE(m_server.Requests()[0].expectsReply);
     m_connection.ResetRoundTrips();
     EXPECT_EQ(m_connection.GetRoundTrips().count, 0u);
@@ -277,7 +278,7 @@ TEST_F(GameConnectionTest, ConnectsThroughSocks5AndHttpConnect)
         bool proxyFailed = true;
         ASSERT_EQ(Connect(m_connection, proxyFailed), 1);
         EXPECT_FALSE(proxyFailed);
-        ASSERT_TRUE(m_server.WaitForConnection(++connections, 5000));
+        ASSERT_TRUE(m_server.WaitForConnection(++connections, testsupport::TimeoutMs(30000)));
         ASSERT_TRUE(m_server.WaitForHello(5000));
         std::string text;
         int major = 0, minor = 0;

@@ -6,6 +6,8 @@
 
 #include "tools/wire/WireCodec.h"
 
+#include "tests/support/TestTimeouts.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -425,7 +427,7 @@ TEST(HallSignRequestsTest, AWaiterWakesOnAnAnswerFromAnotherThreadAndALateAnswer
     HallSignRequests requests;
     const uint32_t token = requests.Open(10001);
     std::thread lobby([&] { requests.Answer(SignAnswer(token, 10001, "from the lobby")); });
-    EXPECT_EQ(requests.Wait(token, 60000), "from the lobby");
+    EXPECT_EQ(requests.Wait(token, testsupport::TimeoutMs(60000)), "from the lobby");
     lobby.join();
 
     const uint32_t late = requests.Open(10001);

@@ -10,6 +10,7 @@
 #include "platform/Resolver.h"
 #include "tools/scripted/ScriptedServer.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TestTimeouts.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,7 @@ protected:
     // has received count requests.
     std::string LastBody(uint32_t id, size_t count)
     {
-        EXPECT_TRUE(m_server.WaitForRequests(count, 5000));
+        EXPECT_TRUE(m_server.WaitForRequests(count, testsupport::TimeoutMs(30000)));
         const auto requests = m_server.Requests();
         for (auto it = requests.rbegin(); it != requests.rend(); ++it)
             if (it->Id() == id)

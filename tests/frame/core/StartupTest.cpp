@@ -15,6 +15,7 @@
 #include "tests/net/ProxyDaemons.h"
 #include "tools/scripted/ScriptedServer.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TestTimeouts.h"
 
 #include <gtest/gtest.h>
 
@@ -220,7 +221,7 @@ TEST_F(StartupTest, ThroughTheProxiesTheLobbyNames)
     SetProxy(1, net::kProxyHttp, tinyPort, proxytest::kProxyUser, proxytest::kProxyPassword);
     EXPECT_EQ(Start(LobbyArgument(m_server.Port()), StartFailure::kNone),
         (std::vector<std::string> { kConnecting, "-", "-" }));
-    EXPECT_TRUE(m_server.WaitForConnection(2, 5000));
+    EXPECT_TRUE(m_server.WaitForConnection(2, testsupport::TimeoutMs(30000)));
 
     SetProxy(1, net::kProxySocks5, proxytest::FreePort());
     EXPECT_EQ(Start(LobbyArgument(m_server.Port()), StartFailure::kProxy),

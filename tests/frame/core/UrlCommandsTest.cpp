@@ -38,7 +38,7 @@ public:
 
     void Pump(size_t arrivals)
     {
-        const int turns = testsupport::TimeoutMs(10000) / 10;
+        const int turns = testsupport::TimeoutMs(30000) / 10;
         for (int i = 0; i < turns && arrived.size() < arrivals; ++i)
             platform::MessageLoop::PumpOnce(10);
     }
@@ -97,7 +97,7 @@ protected:
     }
     void PumpUntilBrowserReturns(int count)
     {
-        const int turns = testsupport::TimeoutMs(10000) / 10;
+        const int turns = testsupport::TimeoutMs(30000) / 10;
         for (int i = 0; i < turns && m_browserReturns < count; ++i)
             platform::MessageLoop::PumpOnce(10);
     }

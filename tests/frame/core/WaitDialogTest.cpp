@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "tests/frame/core/WaitSkin.h"
+#include "tests/support/TestTimeouts.h"
 
 #include <gtest/gtest.h>
 
@@ -349,7 +350,7 @@ struct Seen {
     template <class Pred> bool Await(Pred pred)
     {
         std::unique_lock guard(lock);
-        return changed.wait_for(guard, std::chrono::seconds(30), pred);
+        return changed.wait_for(guard, testsupport::Timeout(std::chrono::seconds(60)), pred);
     }
 };
 

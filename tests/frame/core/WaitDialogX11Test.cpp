@@ -13,6 +13,7 @@
 #include "tests/frame/core/WaitSkin.h"
 #include "tools/scripted/ScriptedServer.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TestTimeouts.h"
 
 #include <gtest/gtest.h>
 
@@ -174,10 +175,10 @@ protected:
         fs::remove_all(m_root);
     }
 
-    // Pictures until one satisfies done; false after 20 s.
+    // Pictures until one satisfies done; false at the limit.
     template <class Done> bool Photograph(Picture& out, Done done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + testsupport::Timeout(std::chrono::seconds(60));
         while (std::chrono::steady_clock::now() < end) {
             const Window window = FindDialog(m_display);
             if (window && Capture(m_display, window, out) && done(out)) {
@@ -224,7 +225,7 @@ TEST_F(WaitDialogX11Test, PaintsWhileTheUserInterfaceThreadWaitsForAReply)
     Picture first, second;
     bool firstTaken = false, secondTaken = false;
     std::thread photographer([&] {
-        if (!server.WaitForRequests(1, 20000))
+        if (!server.WaitForRequests(1, testsupport::TimeoutMs(60000)))
             return;
         // The first picture once the dialog shows its picture and its bar.
         firstTaken = Photograph(first, [&](const Picture& p) {
@@ -286,7 +287,7 @@ TEST_F(WaitDialogX11Test, PaintsWhileTheUserInterfaceThreadWaitsForAReply)
 
     // Hidden on request: the window goes from the screen.
     app.ShowWaitText("", false);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + testsupport::Timeout(std::chrono::seconds(60));
     while (FindDialog(m_display) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(FindDialog(m_display), 0u);

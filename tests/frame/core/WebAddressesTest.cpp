@@ -251,7 +251,7 @@ protected:
 
     void PumpUntilReturned(size_t count)
     {
-        const int turns = testsupport::TimeoutMs(10000) / 10;
+        const int turns = testsupport::TimeoutMs(30000) / 10;
         for (int i = 0; i < turns && m_returned.size() < count; ++i)
             platform::MessageLoop::PumpOnce(10);
     }

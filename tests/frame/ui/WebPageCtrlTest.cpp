@@ -79,7 +79,7 @@ protected:
     // under way: the control takes its pages over on its own.
     void RunUntilSettled()
     {
-        const auto end = std::chrono::steady_clock::now() + testsupport::Timeout(std::chrono::seconds(20));
+        const auto end = std::chrono::steady_clock::now() + testsupport::Timeout(std::chrono::seconds(60));
         do {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             Frame(WebPageCtrl::kPumpIntervalMs);

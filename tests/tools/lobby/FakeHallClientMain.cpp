@@ -14,6 +14,8 @@
 #include "platform/HandleSpace.h"
 #include "platform/IniFile.h"
 
+#include "tests/support/TestTimeouts.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -63,7 +65,7 @@ int main(int argc, char** argv)
         return 5;
 
     auto arrived = initData.get_future();
-    if (arrived.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+    if (arrived.wait_for(testsupport::Timeout(std::chrono::seconds(60))) != std::future_status::ready)
         return 6;
     const std::vector<uint8_t> payload = arrived.get();
     frame::HallInitGame init;
