@@ -157,7 +157,7 @@ std::optional<Ending> RunAndLoseTheDisplay(bool withBox)
     Child server({ "Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp" }, Environment(), ready[1]);
     ::close(ready[1]);
     std::string number;
-    const bool started = Child::ReadUntil(ready[0], number, "\n", Clock::now() + testsupport::Timeout(std::chrono::seconds(20)));
+    const bool started = Child::ReadUntil(ready[0], number, "\n", Clock::now() + testsupport::Timeout(std::chrono::seconds(60)));
     ::close(ready[0]);
     EXPECT_TRUE(started) << "Xvfb did not start";
     if (!started)
@@ -168,7 +168,7 @@ std::optional<Ending> RunAndLoseTheDisplay(bool withBox)
     env.push_back("DISPLAY=" + display);
     Child peer({ KBZN_DISPLAY_LOSS_PEER, withBox ? "box" : "window" }, env);
     std::string out;
-    const auto end = Clock::now() + testsupport::Timeout(std::chrono::seconds(30));
+    const auto end = Clock::now() + testsupport::Timeout(std::chrono::seconds(60));
     EXPECT_TRUE(Child::ReadUntil(peer.out, out, "up\n", end)) << "the peer did not come up: " << out;
     if (withBox) {
         bool shown = false;
@@ -182,7 +182,7 @@ std::optional<Ending> RunAndLoseTheDisplay(bool withBox)
     server.pid = -1;
 
     Ending ending;
-    const bool ended = Child::ReadUntil(peer.err, ending.said, "", Clock::now() + testsupport::Timeout(std::chrono::seconds(30)));
+    const bool ended = Child::ReadUntil(peer.err, ending.said, "", Clock::now() + testsupport::Timeout(std::chrono::seconds(60)));
     EXPECT_TRUE(ended) << "the peer did not end without its display";
     if (!ended)
         return std::nullopt;

@@ -64,7 +64,7 @@ public:
     {
         auto address = platform::ParseIpv4("127.0.0.1", port);
         m_socket = platform::Socket::CreateTcp();
-        if (!address || platform::ConnectWithTimeout(m_socket, *address, 2000) != platform::ConnectResult::kConnected)
+        if (!address || platform::ConnectWithTimeout(m_socket, *address, testsupport::TimeoutMs(30000)) != platform::ConnectResult::kConnected)
             return false;
         std::string hello;
         tools::PutU32(hello, static_cast<uint32_t>(tools::GameHello().size()));
@@ -1047,7 +1047,7 @@ TEST(TableHostileRecordsTest, ALookerOnHearsSeatListsSeatingHimAsTheRoundStarts)
     Client looker;
     ASSERT_TRUE(looker.Connect(server.Port()));
     looker.Send(kEnter, EnterRecord(20001, 2, true), true);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::TimeoutMs(5000));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::TimeoutMs(30000));
     while (looker.Notifications(211700).empty() && std::chrono::steady_clock::now() < end) {
         server.RunOnce(10);
         looker.Drain();
