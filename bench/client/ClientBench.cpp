@@ -31,12 +31,13 @@
 //                            first frame, start-up before it left out) and
 //                            its minor page faults, the dearest frame until
 //                            the deal starts, the wake where the player sits
-//                            down (the first after the entry that decodes
-//                            pictures, those first shown there, however
-//                            late: its frame with the messages and timers
-//                            handled before it, its page faults and how
-//                            long after the deal it began; left out, with
-//                            a line saying so, from a run without it), the
+//                            down (of the wakes that decode the pictures
+//                            first shown there, however late, the one that
+//                            decodes the most: its frame with the messages
+//                            and timers handled before it, its page faults
+//                            and how long after the deal it began, and how
+//                            many wakes decoded them; left out, with a line
+//                            saying so, from a run without them), the
 //                            dearest wake within a second either side of
 //                            each of the first two results (which arrive
 //                            with the next deal; the second before holds
@@ -763,6 +764,10 @@ void BM_EntryAndResult(benchmark::State& state)
             const std::optional<int64_t> dealt = table.WaitForServer("deal 1 starts", 60s, 1ms);
             if (!dealt)
                 throw std::runtime_error("no deal started");
+            // The first turn comes after the deal's show (a second).
+            const std::optional<int64_t> firstTurn = table.WaitForServer("turn: ", 60s, 1ms);
+            if (!firstTurn)
+                throw std::runtime_error("no first turn");
             const std::optional<int64_t> over = table.WaitForServer("deal 1 over", 300s, 1ms);
             if (!over || !table.WaitForServer("deal 2 starts", 10s, 1ms))
                 throw std::runtime_error("the first deal did not end in the second");
@@ -783,10 +788,10 @@ void BM_EntryAndResult(benchmark::State& state)
                     entryFrame = std::max(entryFrame, frame.cpuMs);
             }
             // The sit-down's records (the seat reply, the players, the
-            // round's start) come together as the server deals; the wake
-            // that draws them decodes the pictures first shown there,
+            // round's start) come together as the server deals; the wakes
+            // that draw them decode the pictures first shown there,
             // however long the entry's frame kept them waiting.
-            const std::optional<size_t> sitDown = SitDownWake(frames);
+            const std::optional<clientbench::SitDown> sitDown = SitDownWake(frames, *firstTurn);
             const Wakes result = WakesBetween(frames, *over - kWakeMs, *over + kWakeMs);
             const Wakes secondResult = WakesBetween(frames, *secondOver - kWakeMs, *secondOver + kWakeMs);
             // Every wake after the entry's first frame, to a second into the
@@ -831,14 +836,15 @@ void BM_EntryAndResult(benchmark::State& state)
             // A run without that wake has no figure for it: the counters
             // are left out (the aggregates take the runs that have them).
             if (sitDown) {
-                const FrameTime& wake = frames[*sitDown];
+                const FrameTime& wake = frames[sitDown->wake];
                 state.counters["sitdown_wake_ms"] = wake.cpuMs + wake.beforeMs;
                 state.counters["sitdown_wake_faults"] = static_cast<double>(wake.faults);
                 state.counters["sitdown_wake_after_deal_ms"] = static_cast<double>(wake.at - *dealt);
+                state.counters["sitdown_wakes"] = sitDown->wakes;
             } else {
                 std::fprintf(stderr,
                     "BM_EntryAndResult/%d/%d: no wake after the entry decoded a picture%s; no sit-down figures\n",
-                    width, height, frames.front().pictures < 0 ? " (this client does not count them)" : "");
+                    width, height, frames.front().decoded < 0 ? " (this client does not count them)" : "");
             }
             state.counters["result_wake_ms"] = result.ms;
             state.counters["result_wake_frame_ms"] = result.frameMs;

@@ -24,7 +24,7 @@ struct FrameTime {
     long long windowPixels = 0; // 0 from older clients
     double entryMs = 0;         // the first frame's: from the window's making; 0 from older clients
     long long faults = -1;      // the window thread's minor faults in the wake; -1 from older clients
-    long long pictures = -1;    // pictures the window's cache filed in the wake; -1 from older clients
+    long long decoded = -1;     // pictures decoded in the wake at their first use (none asked ahead); -1 from older clients
 };
 
 // The lines of a frame-times file; a line that does not start with three
@@ -45,7 +45,7 @@ inline std::vector<FrameTime> ParseFrameTimes(const std::string& text)
         if (!(fields >> frame.at >> cpuUs >> wallUs))
             continue;
         // Each read that fails leaves its field as it was and the rest unread.
-        fields >> beforeUs >> frame.shownPixels >> frame.windowPixels >> entryUs >> frame.faults >> frame.pictures;
+        fields >> beforeUs >> frame.shownPixels >> frame.windowPixels >> entryUs >> frame.faults >> frame.decoded;
         frame.cpuMs = static_cast<double>(cpuUs) / 1000.0;
         frame.wallMs = static_cast<double>(wallUs) / 1000.0;
         frame.beforeMs = static_cast<double>(beforeUs) / 1000.0;
@@ -55,21 +55,43 @@ inline std::vector<FrameTime> ParseFrameTimes(const std::string& text)
     return frames;
 }
 
-// The wake where the player sits down: the first after the entry's frame
-// (the first line) that filed pictures in the window's cache. The pictures
-// first shown at the table (the players' portraits as they enter, the
-// round's information box) are decoded in the wake that first draws them,
-// whenever that comes: a wake or two after the entry at rest, but later
-// when the entry's frame is still running as the server deals and the
-// seat's records wait behind it. Its index in frames; none when no wake
-// after the entry filed a picture, or the client does not count them.
-inline std::optional<size_t> SitDownWake(const std::vector<FrameTime>& frames)
+// The wake where the player sits down. The pictures first shown at the
+// table (the player's own portrait and ready sign, the others' portraits,
+// the round's information box) are decoded at their first use, in the wakes
+// that first draw them, whenever those come: the wake after the entry at
+// rest, the two after it when the entry's frame is still running as the
+// server deals and the seat's records wait behind it (the player's own seat
+// in one, the others in the next), and later still when that frame runs
+// long. The sit-down's wakes are the first after the entry's frame (the
+// first line) that decoded pictures, and those that decoded pictures after
+// it and began before the server gave the first turn (at firstTurn,
+// monotonic ms; that turn's own pictures are new too). Pictures decoded
+// ahead on the worker (the card faces) are only taken in a wake, so a wake
+// that shows them first does not count.
+struct SitDown {
+    size_t wake = 0; // the index in frames of the one that decoded the most
+    int wakes = 0;   // how many wakes decoded the sit-down's pictures
+};
+
+// None when no wake after the entry decoded a picture, or the client does
+// not count them.
+inline std::optional<SitDown> SitDownWake(const std::vector<FrameTime>& frames, long long firstTurn)
 {
+    std::optional<SitDown> found;
     for (size_t i = 1; i < frames.size(); ++i) {
-        if (frames[i].pictures > 0)
-            return i;
+        if (frames[i].decoded <= 0)
+            continue;
+        if (!found) {
+            found = SitDown { i, 1 };
+            continue;
+        }
+        if (frames[i].at >= firstTurn)
+            break;
+        ++found->wakes;
+        if (frames[i].decoded > frames[found->wake].decoded)
+            found->wake = i;
     }
-    return std::nullopt;
+    return found;
 }
 
 } // namespace clientbench
