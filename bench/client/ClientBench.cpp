@@ -764,10 +764,6 @@ void BM_EntryAndResult(benchmark::State& state)
             const std::optional<int64_t> dealt = table.WaitForServer("deal 1 starts", 60s, 1ms);
             if (!dealt)
                 throw std::runtime_error("no deal started");
-            // The first turn comes after the deal's show (a second).
-            const std::optional<int64_t> firstTurn = table.WaitForServer("turn: ", 60s, 1ms);
-            if (!firstTurn)
-                throw std::runtime_error("no first turn");
             const std::optional<int64_t> over = table.WaitForServer("deal 1 over", 300s, 1ms);
             if (!over || !table.WaitForServer("deal 2 starts", 10s, 1ms))
                 throw std::runtime_error("the first deal did not end in the second");
@@ -791,7 +787,7 @@ void BM_EntryAndResult(benchmark::State& state)
             // round's start) come together as the server deals; the wakes
             // that draw them decode the pictures first shown there,
             // however long the entry's frame kept them waiting.
-            const std::optional<clientbench::SitDown> sitDown = SitDownWake(frames, *firstTurn);
+            const std::optional<clientbench::SitDown> sitDown = SitDownWake(frames);
             const Wakes result = WakesBetween(frames, *over - kWakeMs, *over + kWakeMs);
             const Wakes secondResult = WakesBetween(frames, *secondOver - kWakeMs, *secondOver + kWakeMs);
             // Every wake after the entry's first frame, to a second into the

@@ -59,34 +59,35 @@ inline std::vector<FrameTime> ParseFrameTimes(const std::string& text)
 // table (the player's own portrait and ready sign, the others' portraits,
 // the round's information box) are decoded at their first use, in the wakes
 // that first draw them, whenever those come: the wake after the entry at
-// rest, the two after it when the entry's frame is still running as the
-// server deals and the seat's records wait behind it (the player's own seat
-// in one, the others in the next), and later still when that frame runs
-// long. The sit-down's wakes are the first after the entry's frame (the
-// first line) that decoded pictures, and those that decoded pictures after
-// it and began before the server gave the first turn (at firstTurn,
-// monotonic ms; that turn's own pictures are new too). Pictures decoded
-// ahead on the worker (the card faces) are only taken in a wake, so a wake
-// that shows them first does not count.
+// rest; when the entry's frame is still running as the server deals and the
+// seat's records wait behind it, the two after it, one a line after the
+// other (the player's own seat, then the others), or the entry's frame
+// itself for the player's own seat. The sit-down's wakes are the first after
+// the entry's frame (the first line) that decoded pictures and those that
+// decoded pictures on the lines right after it; the next picture decoded
+// (the first turn's, after the deal's show) comes after wakes that decoded
+// none. Pictures decoded ahead on the worker (the card faces) are only
+// taken in a wake, so a wake that shows them first does not count.
 struct SitDown {
     size_t wake = 0; // the index in frames of the one that decoded the most
-    int wakes = 0;   // how many wakes decoded the sit-down's pictures
+    int wakes = 0;   // how many wakes after the entry decoded the sit-down's pictures
 };
 
 // None when no wake after the entry decoded a picture, or the client does
 // not count them.
-inline std::optional<SitDown> SitDownWake(const std::vector<FrameTime>& frames, long long firstTurn)
+inline std::optional<SitDown> SitDownWake(const std::vector<FrameTime>& frames)
 {
     std::optional<SitDown> found;
     for (size_t i = 1; i < frames.size(); ++i) {
-        if (frames[i].decoded <= 0)
+        if (frames[i].decoded <= 0) {
+            if (found)
+                break;
             continue;
+        }
         if (!found) {
             found = SitDown { i, 1 };
             continue;
         }
-        if (frames[i].at >= firstTurn)
-            break;
         ++found->wakes;
         if (frames[i].decoded > frames[found->wake].decoded)
             found->wake = i;

@@ -12,8 +12,8 @@ using clientbench::SitDownWake;
 
 // Frame-times files as the client writes them: "<at ms> <cpu us> <wall us>
 // <before us> <shown pixels> <window pixels> <entry us> <faults> <decoded>".
-// The server deals at 10000 ms and gives the first turn at 11000 ms in each.
-constexpr long long kFirstTurn = 11000;
+// The server deals at 10000 ms in each; the first turn's pictures come after
+// the deal's show, a second later.
 
 struct SitDownCase {
     const char* name;
@@ -52,16 +52,27 @@ const SitDownCase kSitDownCases[] = {
         "9980 380000 400000 300000 2073600 2073600 410000 4177 0\n"
         "10385 400 500 200 8000 2073600 0 3 0\n"
         "10400 7000 8000 4000 300000 2073600 0 135 10\n"
+        "10420 300 400 100 15396 2073600 0 0 0\n"
         "11020 900 1000 300 50000 2073600 0 263 2\n",
         10400, 135, 1 },
-    { "EntryRunsPastTheFirstTurn",
+    { "OwnSeatDecodedInTheEntrysFrame",
+        // The seat reply was handled before the entry's first frame, which
+        // decoded the player's own portrait; the others follow in the next.
+        "9800 3000 4000 500000 67604 786432 240000 4178 2\n"
+        "9821 8700 20000 12000 201370 786432 0 136 10\n"
+        "9900 300 400 100 15396 786432 0 0 0\n"
+        "11600 1800 2000 200 73808 786432 0 0 1\n",
+        9821, 136, 1 },
+    { "EntryRunsPastTheDealsShow",
         // The sit-down and the first turn wait behind the entry together
-        // and are drawn in one wake; a later turn's decode is not the
-        // sit-down's.
+        // and are drawn in two wakes one after the other; a later decode
+        // is not the sit-down's.
         "9990 1150000 1200000 300000 2073600 2073600 1180000 4177 0\n"
         "11195 9000 10000 5000 400000 2073600 0 390 12\n"
+        "11210 2000 2500 400 240000 2073600 0 263 2\n"
+        "11250 300 400 100 15396 2073600 0 0 0\n"
         "11300 1000 1200 400 60000 2073600 0 40 1\n",
-        11195, 390, 1 },
+        11195, 390, 2 },
     { "WakeWithMostFaultsIsNotTheDecodeWake",
         // A wake that backs memory of its own (a buffer grown for the
         // deal's cards) but decodes no picture, before the one that does.
@@ -89,7 +100,7 @@ TEST(BenchSitDownWake, PicksTheWakeThatDecodesTheSitDownsPictures)
     for (const SitDownCase& c : kSitDownCases) {
         SCOPED_TRACE(c.name);
         const auto frames = ParseFrameTimes(c.lines);
-        const auto sitDown = SitDownWake(frames, kFirstTurn);
+        const auto sitDown = SitDownWake(frames);
         EXPECT_EQ(sitDown.has_value(), c.wakeAt.has_value());
         if (!sitDown || !c.wakeAt)
             continue;
