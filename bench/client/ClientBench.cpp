@@ -31,10 +31,13 @@
 //                            first frame, start-up before it left out) and
 //                            its minor page faults, the dearest frame until
 //                            the deal starts, the wake where the player sits
-//                            down (the one of the first second of the deal
-//                            that decodes the pictures first shown there:
-//                            its frame with the messages and timers handled
-//                            before it, and its page faults), the
+//                            down (of the wakes that decode the pictures
+//                            first shown there, however late, the one that
+//                            decodes the most: its frame with the messages
+//                            and timers handled before it, its page faults
+//                            and how long after the deal it began, and how
+//                            many wakes decoded them; left out, with a line
+//                            saying so, from a run without them), the
 //                            dearest wake within a second either side of
 //                            each of the first two results (which arrive
 //                            with the next deal; the second before holds
@@ -72,6 +75,8 @@
 // its first start's lobby tree and data directory there. The programs come
 // from the build tree this program belongs to, or from the one named by
 // KBZN_BENCH_BUILD (to measure another build with the same yardstick).
+#include "bench/client/FrameTimes.h"
+
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -104,6 +109,9 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using clientbench::FrameTime;
+using clientbench::ParseFrameTimes;
+using clientbench::SitDownWake;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -415,42 +423,9 @@ double Percentile(std::vector<double> values, double p)
     return values[at];
 }
 
-// One line of the client's frame times: when the frame started
-// (monotonic ms), its CPU and wall time with the paint that showed it, and
-// the thread's CPU since the frame shown before it (messages, timers).
-struct FrameTime {
-    long long at = 0;
-    double cpuMs = 0;
-    double wallMs = 0;
-    double beforeMs = 0;
-    long long shownPixels = 0;  // handed to the window by the paint
-    long long windowPixels = 0; // 0 from older clients
-    double entryMs = 0;         // the first frame's: from the window's making; 0 from older clients
-    long long faults = -1;      // the window thread's minor faults in the wake; -1 from older clients
-};
-
 std::vector<FrameTime> ReadFrameTimes(const std::string& path)
 {
-    std::vector<FrameTime> frames;
-    std::istringstream lines(ReadAll(path));
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        long long cpuUs = 0;
-        long long wallUs = 0;
-        long long beforeUs = 0;
-        long long entryUs = 0;
-        FrameTime frame;
-        if (!(fields >> frame.at >> cpuUs >> wallUs))
-            continue;
-        fields >> beforeUs >> frame.shownPixels >> frame.windowPixels >> entryUs >> frame.faults; // absent from older clients
-        frame.cpuMs = static_cast<double>(cpuUs) / 1000.0;
-        frame.wallMs = static_cast<double>(wallUs) / 1000.0;
-        frame.beforeMs = static_cast<double>(beforeUs) / 1000.0;
-        frame.entryMs = static_cast<double>(entryUs) / 1000.0;
-        frames.push_back(frame);
-    }
-    return frames;
+    return ParseFrameTimes(ReadAll(path));
 }
 
 void Fail(benchmark::State& state, const std::exception& error)
@@ -773,22 +748,6 @@ Wakes WakesBetween(const std::vector<FrameTime>& frames, long long from, long lo
     return wakes;
 }
 
-// The wake where the player sits down: of the wakes after the entry's
-// first frame until `to`, the one that backed the most new memory. The
-// pictures first shown at the table (the players' portraits as they enter,
-// the round's information box) are decoded in the wake that first draws
-// them, which is not always the first after the entry: the seat reply and
-// the players' records may take a wake of their own before it.
-FrameTime SitDownWake(const std::vector<FrameTime>& frames, long long to)
-{
-    FrameTime wake;
-    for (size_t i = 1; i < frames.size() && frames[i].at <= to; ++i) {
-        if (i == 1 || frames[i].faults > wake.faults)
-            wake = frames[i];
-    }
-    return wake;
-}
-
 void BM_EntryAndResult(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0));
@@ -825,12 +784,10 @@ void BM_EntryAndResult(benchmark::State& state)
                     entryFrame = std::max(entryFrame, frame.cpuMs);
             }
             // The sit-down's records (the seat reply, the players, the
-            // round's start) come together as the server deals, and the
-            // wakes that draw them follow within a few frames; the first
-            // turn, whose own pictures are new too, waits for the deal's
-            // show (a second), well after the window.
-            constexpr long long kSitDownMs = 250;
-            const FrameTime sitDown = SitDownWake(frames, *dealt + kSitDownMs);
+            // round's start) come together as the server deals; the wakes
+            // that draw them decode the pictures first shown there,
+            // however long the entry's frame kept them waiting.
+            const std::optional<clientbench::SitDown> sitDown = SitDownWake(frames);
             const Wakes result = WakesBetween(frames, *over - kWakeMs, *over + kWakeMs);
             const Wakes secondResult = WakesBetween(frames, *secondOver - kWakeMs, *secondOver + kWakeMs);
             // Every wake after the entry's first frame, to a second into the
@@ -872,8 +829,19 @@ void BM_EntryAndResult(benchmark::State& state)
             state.counters["entry_cpu_ms"] = frames.front().entryMs;
             state.counters["entry_faults"] = static_cast<double>(frames.front().faults);
             state.counters["entry_frame_ms"] = entryFrame;
-            state.counters["sitdown_wake_ms"] = sitDown.cpuMs + sitDown.beforeMs;
-            state.counters["sitdown_wake_faults"] = static_cast<double>(sitDown.faults);
+            // A run without that wake has no figure for it: the counters
+            // are left out (the aggregates take the runs that have them).
+            if (sitDown) {
+                const FrameTime& wake = frames[sitDown->wake];
+                state.counters["sitdown_wake_ms"] = wake.cpuMs + wake.beforeMs;
+                state.counters["sitdown_wake_faults"] = static_cast<double>(wake.faults);
+                state.counters["sitdown_wake_after_deal_ms"] = static_cast<double>(wake.at - *dealt);
+                state.counters["sitdown_wakes"] = sitDown->wakes;
+            } else {
+                std::fprintf(stderr,
+                    "BM_EntryAndResult/%d/%d: no wake after the entry decoded a picture%s; no sit-down figures\n",
+                    width, height, frames.front().decoded < 0 ? " (this client does not count them)" : "");
+            }
             state.counters["result_wake_ms"] = result.ms;
             state.counters["result_wake_frame_ms"] = result.frameMs;
             state.counters["result_faults"] = static_cast<double>(result.faults);

@@ -136,6 +136,7 @@ bool COrbitVaneWnd::Init(std::unique_ptr<RectObject> root, std::unique_ptr<Resou
     auto* objectModule = dynamic_cast<ObjectModule*>(m_core.FindModule(MODULE_OBJECT));
     if (paintModule && objectModule) {
         paintModule->Resize(m_clientWidth, m_clientHeight);
+        m_shownDecoded = paintModule->Pictures().DecodedUnaskedCount();
         objectModule->SetViewCentre(m_clientWidth / 2, m_clientHeight / 2);
         objectModule->SetViewSize(m_clientWidth, m_clientHeight);
         if (root) {
@@ -246,12 +247,15 @@ void COrbitVaneWnd::OnPaint()
     m_createdCpuNs = 0;
     const int64_t faults = ThreadMinorFaults();
     const int64_t wakeFaults = faults - std::exchange(m_shownFaults, faults);
-    const int n = std::snprintf(line, sizeof line, "%lld %lld %lld %lld %lld %lld %lld %lld\n",
+    auto* paint = dynamic_cast<PaintModule*>(m_core.FindModule(MODULE_PAINT));
+    const size_t decoded = paint ? paint->Pictures().DecodedUnaskedCount() : m_shownDecoded;
+    const size_t wakeDecoded = decoded - std::exchange(m_shownDecoded, decoded);
+    const int n = std::snprintf(line, sizeof line, "%lld %lld %lld %lld %lld %lld %lld %lld %zu\n",
         static_cast<long long>(m_frameStartNs / 1000000),
         static_cast<long long>((m_frameCpuNs + m_shownCpuNs - cpu) / 1000),
         static_cast<long long>((m_frameWallNs + NowNs(CLOCK_MONOTONIC) - wall) / 1000),
         static_cast<long long>(m_frameBeforeNs / 1000), shown, window, static_cast<long long>(entryNs / 1000),
-        static_cast<long long>(wakeFaults));
+        static_cast<long long>(wakeFaults), wakeDecoded);
     if (n > 0 && ::write(m_frameTimes, line, static_cast<size_t>(n)) < 0) {
         ::close(m_frameTimes); // the benchmark went: stop recording
         m_frameTimes = -1;

@@ -136,7 +136,7 @@ private:
     uint32_t m_frameInterval = 0; // 0: no frame timer
     // Test switch: with KBZN_FRAME_TIMES naming a file, each frame that
     // drew appends "<monotonic ms> <cpu us> <wall us> <before us> <shown
-    // pixels> <window pixels> <entry us> <faults>" (the frame and the paint that showed it;
+    // pixels> <window pixels> <entry us> <faults> <decoded>" (the frame and the paint that showed it;
     // "before": this thread's CPU since the last frame shown, the messages,
     // timers and frames that drew nothing, which the frame shows the work
     // of; for the first frame, since the thread started; the pixels the
@@ -145,8 +145,12 @@ private:
     // frame, this thread's CPU from the window's creation to the end of that
     // frame, the table built and shown, else 0; the faults: this thread's
     // minor page faults since the last frame shown, the first touches of
-    // new memory in the wake, for the first frame since the window's creation)
-    // for the benchmarks. -1: off.
+    // new memory in the wake, for the first frame since the window's creation;
+    // decoded: the pictures the paint module's cache decoded at their first
+    // use since the last frame shown, those nobody had asked to be decoded
+    // ahead, for the first frame since the modules were loaded) for the
+    // benchmarks.
+    // -1: off.
     int m_frameTimes = -1;
     int64_t m_frameCpuNs = 0;
     int64_t m_frameWallNs = 0;
@@ -155,6 +159,7 @@ private:
     int64_t m_shownCpuNs = 0; // thread CPU when the last frame was shown, 0 before
     int64_t m_createdCpuNs = 0; // thread CPU as Create began, 0 once the first frame was recorded
     int64_t m_shownFaults = 0; // the thread's minor faults when the last frame was shown
+    size_t m_shownDecoded = 0; // the picture cache's decodes at first use when the last frame was shown
     std::vector<Rect> m_paintAreas; // of the kWmPaint being handled; none: the whole frame
     int m_clientWidth = 0;
     int m_clientHeight = 0;

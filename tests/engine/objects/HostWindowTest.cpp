@@ -8,11 +8,16 @@
 #include "platform/MessageLoop.h"
 
 #include "tests/platform/SdlEvents.h"
+#include "tests/support/FileText.h"
 #include "tests/support/ScopedEnv.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 using namespace engine;
@@ -671,6 +676,101 @@ TEST_F(DerivedHostTest, CloseMayBeRefusedOtherwiseTheWindowGoesWithItsCleanUpFir
     EXPECT_EQ(host.log.back(), "destroy, engine loaded");
     EXPECT_EQ(host.GetCore().FindModule(MODULE_PAINT), nullptr);
     EXPECT_EQ(host.GetRootObject(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The frame-times test switch (KBZN_FRAME_TIMES) the benchmarks read: the
+// last field of each line counts the pictures decoded at their first use
+// since the frame shown before, those nobody asked to be decoded ahead; a
+// picture decoded ahead on the worker is only taken when first shown.
+class FrameTimesSwitch : public HostEngine {
+protected:
+    FrameTimesSwitch() { std::remove(m_path.c_str()); }
+    ~FrameTimesSwitch() override { std::remove(m_path.c_str()); }
+
+    // The decoded field of each line written so far.
+    std::vector<long long> Decoded() const
+    {
+        std::vector<long long> decoded;
+        std::istringstream lines(testsupport::ReadWholeFile(m_path));
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            long long field = 0;
+            int count = 0;
+            while (fields >> field)
+                ++count;
+            decoded.push_back(count == 9 ? field : -1);
+        }
+        return decoded;
+    }
+    // Runs the window's frame timer, the clock moved on by its interval at
+    // each turn, until more than `lines` lines are written; their count.
+    size_t ShowUntilMoreThan(size_t lines)
+    {
+        for (int turn = 0; turn < 2000; ++turn) {
+            SetTick(Tick() + host.GetFrameTimerInterval());
+            platform::MessageLoop::PumpOnce(0);
+            const size_t written = Decoded().size();
+            if (written > lines)
+                return written;
+        }
+        ADD_FAILURE() << "no frame line after line " << lines;
+        return lines;
+    }
+    long long DecodedFrom(size_t line) const
+    {
+        const std::vector<long long> decoded = Decoded();
+        long long sum = 0;
+        for (size_t i = line; i < decoded.size(); ++i) {
+            EXPECT_GE(decoded[i], 0) << "line " << i << " has no decoded field";
+            sum += decoded[i];
+        }
+        return sum;
+    }
+
+    std::string m_path = ::testing::TempDir() + "frame-times-" + std::to_string(getpid()) + ".txt";
+    testsupport::ScopedEnv m_times { "KBZN_FRAME_TIMES", m_path };
+};
+
+TEST_F(FrameTimesSwitch, CountsPicturesDecodedInTheWakeAndNotThoseDecodedAhead)
+{
+    tools::PackWriter writer;
+    const auto solid = [](int, int, int) { return 0xff3060a0u; };
+    ASSERT_TRUE(writer.AddPicture("Portrait", tools::DrawPicture(8, 8, 1, solid)));
+    ASSERT_TRUE(writer.AddPicture("CardFaces", tools::DrawPicture(8, 8, 1, solid)));
+    const std::vector<uint8_t> pack = writer.Build();
+    ASSERT_TRUE(root->LoadResourcePackFromMemory(pack.data(), pack.size()));
+    host.GetWindow().Show(platform::ShowCommand::kShow);
+    root->CreateCanvas(10, 10, 0x00ff00)->Show();
+    size_t lines = ShowUntilMoreThan(0);
+    EXPECT_EQ(DecodedFrom(0), 0);
+
+    // Decoded where it is first looked up, as a handler does before the
+    // frame that shows it.
+    PictureDesc portrait;
+    root->LookupPicture(&portrait, "Portrait", 0);
+    SpriteObject* portraitSprite = root->CreateSprite(portrait);
+    portraitSprite->MoveTo(40, 40);
+    portraitSprite->Show();
+    portraitSprite->Invalidate();
+    const size_t portraitLine = lines;
+    lines = ShowUntilMoreThan(lines);
+    EXPECT_EQ(DecodedFrom(portraitLine), 1);
+
+    root->DecodePicturesAhead({ "CardFaces" });
+    PictureDesc faces;
+    root->LookupPicture(&faces, "CardFaces", 0);
+    SpriteObject* shown = root->CreateSprite(faces);
+    shown->MoveTo(20, 20);
+    shown->Show();
+    shown->Invalidate();
+    const size_t facesLine = lines;
+    ShowUntilMoreThan(lines);
+    EXPECT_EQ(DecodedFrom(facesLine), 0);
 }
 
 } // namespace
