@@ -322,8 +322,10 @@ shot 2-trick
 wait_for_line "$server_log" '^deal 1 over' "$(left)" "$lobby_pid" || fail "the deal did not end"
 if [ -n "${KBZN_TABLE_TRACE:-}" ]; then
   # A client that traces its table (the recording client) says when it
-  # has taken the result.
-  wait_for_line "$KBZN_TABLE_TRACE" '^settled 1:' "$(left)" "$lobby_pid" || echo "play.sh: the client traced no result" >&2
+  # has taken the result. The run plays one deal, whatever number the
+  # trace gives it: a looker-on let in before the round starts counts
+  # none begun.
+  wait_for_line "$KBZN_TABLE_TRACE" '^settled [0-9]+:' "$(left)" "$lobby_pid" || echo "play.sh: the client traced no result" >&2
 fi
 sleep 2 # the result board
 shot 3-result
