@@ -524,7 +524,9 @@ void CardPlayerBoard::ShowAnimation(std::string_view pictureName)
         m_animation = CreateSprite(desc);
         if (!m_animation)
             return;
-        m_animation->SetTopmost();
+        // Above every card on the table, but in the table's own layer: the
+        // seats' signs stand beside the table's middle, and on a small
+        // window the round's result box, shown there, must cover them.
         m_animation->SetZ(kAnimationDepth);
     } else {
         m_animation->SetPicture(desc, true);

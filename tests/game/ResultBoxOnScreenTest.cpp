@@ -6,6 +6,8 @@
 
 #include "tests/game/LobbyClientHost.h"
 
+#include "cards/CardNotifyHandler.h"
+#include "cards/CardPlayerBoard.h"
 #include "cards/TableButtons.h"
 #include "engine/controls/widgets/ImageButton.h"
 #include "engine/core/GameCore.h"
@@ -29,6 +31,17 @@ namespace {
 
 using clienttest::LobbyClientTest;
 
+// Of a sprite's opaque pixels, how many a frame shows in their own colours.
+struct Pixels {
+    int opaque = 0;
+    int shown = 0;
+};
+// A rectangle of the screen, the whole screen unless given.
+struct Area {
+    double left = -1e9, top = -1e9, right = 1e9, bottom = 1e9;
+    bool Holds(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
 class ResultBoxOnScreen : public LobbyClientTest {
 protected:
     game::FriendTableView* Table() const { return dynamic_cast<game::FriendTableView*>(app->GetTableView()); }
@@ -50,38 +63,45 @@ protected:
         }
         return true;
     }
-    // Whether the window's last frame shows the button: most of the opaque
-    // pixels of its picture stand at its place on the screen, in their own
-    // colours.
-    bool Drawn(const engine::ImageButton* button) const
+    // Screen pixels a sprite covers, and of those within the rectangle
+    // how many opaque pixels of its picture the window's last frame shows in
+    // their own colours (shown) out of how many there are (opaque).
+    Pixels ShownPixels(const engine::SpriteObject* sprite, const Area& within = {}) const
     {
         auto* paint = dynamic_cast<engine::GdiPaintModule*>(
             app->GetMainWindow()->GetCore().FindModule(engine::MODULE_PAINT));
-        const engine::SpriteObject* sprite = button ? button->GetSprite() : nullptr;
+        Pixels pixels;
         if (!paint || !sprite)
-            return false;
+            return pixels;
         const std::span<const uint32_t> frame = paint->FinishedFrame();
         const int width = paint->GetWidth();
         const int height = paint->GetHeight();
         engine::PictureRef* picture = const_cast<engine::SpriteObject*>(sprite)->GetPicture();
         const int left = static_cast<int>(sprite->GetLeft());
         const int top = static_cast<int>(sprite->GetTop());
-        int opaque = 0;
-        int shown = 0;
         for (int y = 0; y < static_cast<int>(sprite->GetHeight()); ++y) {
             for (int x = 0; x < static_cast<int>(sprite->GetWidth()); ++x) {
                 const int sx = left + x;
                 const int sy = top + y;
-                if (picture->GetAlpha(x, y) != 255 || sx < 0 || sy < 0 || sx >= width || sy >= height)
+                if (picture->GetAlpha(x, y) != 255 || sx < 0 || sy < 0 || sx >= width || sy >= height
+                    || !within.Holds(sx, sy))
                     continue;
-                ++opaque;
+                ++pixels.opaque;
                 // The picture's 0x00BBGGRR against the frame's 0xAARRGGBB.
                 const uint32_t bgr = picture->GetPixel(x, y);
                 const uint32_t rgb = (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);
-                shown += Near(frame[static_cast<size_t>(sy) * static_cast<size_t>(width) + static_cast<size_t>(sx)], rgb);
+                pixels.shown += Near(frame[static_cast<size_t>(sy) * static_cast<size_t>(width) + static_cast<size_t>(sx)], rgb);
             }
         }
-        return opaque > 0 && shown * 2 > opaque;
+        return pixels;
+    }
+    // Whether the window's last frame shows the button: most of the opaque
+    // pixels of its picture stand at its place on the screen, in their own
+    // colours.
+    bool Drawn(const engine::ImageButton* button) const
+    {
+        const Pixels pixels = ShownPixels(button ? button->GetSprite() : nullptr);
+        return pixels.opaque > 0 && pixels.shown * 2 > pixels.opaque;
     }
     std::vector<std::string> DrawnButtons() const
     {
@@ -188,6 +208,66 @@ TEST_F(ResultBoxOnScreen, ItsButtonsStayOffTheTableUntilAResultShowsTheBox)
     PressResults();
     EXPECT_FALSE(Box().Panel()->IsShown());
     EXPECT_EQ(DrawnButtons(), std::vector<std::string> {});
+}
+
+} // namespace
+
+namespace {
+
+// On a small window the result box, shown at the table's middle, stands
+// over the ready signs of the players beside it, who have pressed start
+// for the next round: the box's lines stay readable, and a sign's part
+// outside it still shows.
+TEST_F(ResultBoxOnScreen, StandsOverTheReadySignsOfThePlayersBesideIt)
+{
+    if (!Launch())
+        GTEST_SKIP() << "no video driver";
+    ASSERT_NE(Table(), nullptr);
+    Resize(1024, 768);
+    const std::vector<uint8_t> start = friendtest::StartBody(1, 0, 100, 5, 27);
+    ASSERT_TRUE(server.Push(game::kNotifyRoundStart, std::string(start.begin(), start.end())));
+    ASSERT_TRUE(RunUntil([&] { return Box().Panel() && app->GetGameData().GetStatus() == 0x101; }))
+        << "the deal never ended";
+    const std::vector<uint8_t> result = friendtest::ResultBody(2);
+    ASSERT_TRUE(server.Push(game::kNotifyRoundResult, std::string(result.begin(), result.end())));
+    ASSERT_TRUE(RunUntil([&] { return Box().Panel()->IsShown(); }));
+
+    // The three others press start.
+    std::vector<const engine::SpriteObject*> signs;
+    for (int chair = 0; chair < 4; ++chair) {
+        if (chair == app->GetChair())
+            continue;
+        std::string started(16, '\0');
+        started[12] = static_cast<char>(chair);
+        ASSERT_TRUE(server.Push(cards::kNotifyPlayerStarted, started));
+        ASSERT_TRUE(RunUntil([&] {
+            const cards::CardPlayerBoard* board = Table()->GetChairBoard(chair);
+            return board && board->GetAnimationSprite() && board->GetAnimationSprite()->IsShown();
+        })) << "no ready sign at chair " << chair;
+        signs.push_back(Table()->GetChairBoard(chair)->GetAnimationSprite());
+    }
+    Run(200);
+
+    const engine::CanvasObject* panel = Box().Panel();
+    const Area box { panel->GetLeft(), panel->GetTop(), panel->GetRight(), panel->GetBottom() };
+    Pixels under;
+    Pixels beside;
+    for (const engine::SpriteObject* sign : signs) {
+        const Pixels inside = ShownPixels(sign, box);
+        const Pixels all = ShownPixels(sign);
+        under.opaque += inside.opaque;
+        under.shown += inside.shown;
+        beside.opaque += all.opaque - inside.opaque;
+        beside.shown += all.shown - inside.shown;
+    }
+    // What stands outside the box is drawn as the signs are (which also
+    // shows that the frame is read where they stand).
+    ASSERT_GT(beside.opaque, 0) << "no ready sign stands beside the box at this size";
+    EXPECT_GT(beside.shown * 10, beside.opaque * 9) << beside.shown << " of " << beside.opaque
+                                                   << " pixels of the ready signs beside the box drawn";
+    ASSERT_GT(under.opaque, 0) << "no ready sign reaches under the box at this size";
+    EXPECT_LT(under.shown * 10, under.opaque) << under.shown << " of " << under.opaque
+                                              << " pixels of the ready signs drawn over the result box";
 }
 
 } // namespace
