@@ -2,6 +2,7 @@
 
 #include "platform/Gbk.h"
 #include "platform/MessageLoop.h"
+#include "platform/X11Window.h"
 
 namespace platform {
 
@@ -28,7 +29,11 @@ int Application::Run(std::string commandLine)
         m_exitCode = RunLoop();
     else
         m_exitCode = 1;
-    return ExitInstance();
+    const int exitCode = ExitInstance();
+    // A thread whose display connection was lost while this one ended
+    // waits for the main thread to end the process as the loss does.
+    EndIfDisplayLost();
+    return exitCode;
 }
 
 int Application::RunLoop()

@@ -4,6 +4,7 @@
 #include "platform/MessageQueue.h"
 #include "platform/SdlVideo.h"
 #include "platform/Window.h"
+#include "platform/X11Window.h"
 
 #include <SDL.h>
 
@@ -128,6 +129,7 @@ bool MessageLoop::RunSources()
 
 bool MessageLoop::Turn(bool pumpSdl, bool& did, int& exitCode)
 {
+    EndIfDisplayLost();
     if (t_quit) {
         exitCode = *t_quit;
         t_quit.reset();

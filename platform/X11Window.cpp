@@ -1,13 +1,17 @@
 #include "platform/X11Window.h"
 
 #include "platform/Gbk.h"
+#include "platform/SdlVideo.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -72,12 +76,53 @@ struct LostWindow {
 std::vector<LostWindow>* g_lostWindows = nullptr;
 std::mutex g_lostWindowsLock;
 
+// Every connection of the process sees the server go at about the same
+// time, each on its own thread, and exit must run once: two threads in it
+// free its handlers' records twice. It runs on the main thread, whose code
+// would otherwise go on beside exit's teardown; a window's thread that
+// finds its connection lost first hands the loss over and waits for the
+// end there, never returning into Xlib (which would call exit itself).
+std::atomic<bool> g_ending { false };
+std::atomic<bool> g_handedOver { false };
+std::atomic<Display*> g_lostElsewhere { nullptr };
+std::atomic<int> g_lostElsewhereErrno { 0 };
+
+bool OnMainThread()
+{
+    return gettid() == getpid();
+}
+
+[[noreturn]] void EndProcess(Display* display)
+{
+    // Lost once more from inside exit's own teardown: the process is
+    // ending already, and exit may not run twice.
+    if (g_ending.exchange(true))
+        std::_Exit(EXIT_FAILURE);
+    // Xlib's own (or whoever's came before): it says so and ends the
+    // process, as it does when no window of this layer is open.
+    g_nextIoErrorHandler(display);
+    std::exit(EXIT_FAILURE); // what Xlib does when a handler returns
+}
+
+[[noreturn]] void WaitForTheEnd()
+{
+    for (;;)
+        pause();
+}
+
 int OnDisplayLost(Display* display)
 {
     g_displayLost = true;
-    // Xlib's own (or whoever's came before): it says so and ends the
-    // process, as it does when no window of this layer is open.
-    return g_nextIoErrorHandler(display);
+    if (OnMainThread())
+        EndProcess(display);
+    if (!g_handedOver.exchange(true)) {
+        g_lostElsewhereErrno.store(errno, std::memory_order_relaxed);
+        g_lostElsewhere.store(display, std::memory_order_release);
+    }
+    // The main thread's loop ends the process at its next turn, whether
+    // its own connection still stands or not.
+    SdlVideo::Wake();
+    WaitForTheEnd();
 }
 
 // Put back with every window made, in case another library took Xlib's
@@ -92,6 +137,15 @@ void WatchForDisplayLoss()
 }
 
 } // namespace
+
+void EndIfDisplayLost()
+{
+    Display* display = g_lostElsewhere.load(std::memory_order_acquire);
+    if (!display || !OnMainThread())
+        return;
+    errno = g_lostElsewhereErrno.load(std::memory_order_relaxed);
+    EndProcess(display);
+}
 
 struct X11Window::Impl {
     Display* display = nullptr;

@@ -221,13 +221,15 @@ void ScriptedServer::Loop::Accept()
         ++m_server.m_connections;
         m_server.m_changed.notify_all();
     }
+    m_server.TellLink(true);
     if (!m_options.expectHello)
         PushGreeting();
 }
 
 void ScriptedServer::Loop::Disconnect()
 {
-    if (m_client.Valid()) {
+    const bool hadClient = m_client.Valid();
+    if (hadClient) {
         // Read what the client sent last: closing with unread bytes would
         // reset the link instead of closing it, and the client could lose
         // what we sent before.
@@ -246,9 +248,13 @@ void ScriptedServer::Loop::Disconnect()
     // What was given for this client ends with it: sends go nowhere, a
     // stall still applies. A later client gets none of it.
     RunHeld();
-    std::lock_guard guard(m_server.m_lock);
-    m_server.m_connected = false;
-    m_server.m_changed.notify_all();
+    {
+        std::lock_guard guard(m_server.m_lock);
+        m_server.m_connected = false;
+        m_server.m_changed.notify_all();
+    }
+    if (hadClient)
+        m_server.TellLink(false);
 }
 
 void ScriptedServer::Loop::ReadClient()
@@ -595,6 +601,23 @@ void ScriptedServer::SetRequestObserver(std::function<void(const ReceivedRequest
 {
     std::lock_guard guard(m_lock);
     m_observer = std::move(observer);
+}
+
+void ScriptedServer::SetLinkObserver(std::function<void(bool connected)> observer)
+{
+    std::lock_guard guard(m_lock);
+    m_linkObserver = std::move(observer);
+}
+
+void ScriptedServer::TellLink(bool connected) const
+{
+    std::function<void(bool)> observer;
+    {
+        std::lock_guard guard(m_lock);
+        observer = m_linkObserver;
+    }
+    if (observer)
+        observer(connected);
 }
 
 bool ScriptedServer::Enqueue(std::function<void(Loop&)> command)

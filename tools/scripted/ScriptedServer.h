@@ -83,6 +83,9 @@ public:
     void AddPushOnHello(PlainMessage notification);
     // Called on the server thread for every request received.
     void SetRequestObserver(std::function<void(const ReceivedRequest&)> observer);
+    // Called on the server thread when a client connects (true) and when
+    // its link closes, from either end (false).
+    void SetLinkObserver(std::function<void(bool connected)> observer);
 
     // --- pushes and faults (false: no client connected) ---
     bool Push(uint32_t notificationId, std::string body);
@@ -127,6 +130,7 @@ private:
     class Loop;
     using Clock = std::chrono::steady_clock;
 
+    void TellLink(bool connected) const;
     bool Enqueue(std::function<void(Loop&)> command);
     bool Enqueue(std::vector<std::function<void(Loop&)>> commands);
     template <class Pred> bool WaitUntil(int timeoutMs, Pred pred) const;
@@ -143,6 +147,7 @@ private:
     std::multimap<uint32_t, PlainMessage> m_pushAfter;
     std::vector<PlainMessage> m_pushOnHello;
     std::function<void(const ReceivedRequest&)> m_observer;
+    std::function<void(bool)> m_linkObserver;
     std::deque<std::function<void(Loop&)>> m_commands;
     std::vector<ReceivedRequest> m_requests;
     std::vector<std::string> m_errors;

@@ -3,8 +3,9 @@
 //   scripted-server <script file>
 //
 // Listens where the script says (default 127.0.0.1, a port the system picks),
-// prints "listening on <host>:<port>", then one line per request received,
-// and runs until interrupted (Ctrl-C or SIGTERM).
+// prints "listening on <host>:<port>", then one line per request received
+// and "client connected" and "client link closed" as a client's link opens
+// and closes, and runs until interrupted (Ctrl-C or SIGTERM).
 //
 // The script file has one command a line:
 //
@@ -88,6 +89,10 @@ int main(int argc, char** argv)
     server.SetRequestObserver([](const tools::ReceivedRequest& r) {
         std::printf("request %u (message %u%s): %zu body bytes \"%s\"\n", r.Id(), r.wireMessageId,
             r.expectsReply ? ", wants a reply" : "", r.message.body.size(), Printable(r.message.body).c_str());
+        std::fflush(stdout);
+    });
+    server.SetLinkObserver([](bool connected) {
+        std::printf("%s\n", connected ? "client connected" : "client link closed");
         std::fflush(stdout);
     });
     if (!server.Start()) {

@@ -118,7 +118,11 @@ TEST(ScriptedServerProgram, ServesItsScriptUntilTerminated)
     ASSERT_TRUE(DecodeStages(frame.substr(60), CountingKey(), plain, error)) << error;
     ASSERT_TRUE(DecodePlain(plain, m, error));
     EXPECT_EQ(m.body, "version ok");
+    EXPECT_EQ(program.ReadLine(), "client connected");
     EXPECT_EQ(program.ReadLine().rfind("request 201001 (message 1, wants a reply)", 0), 0u);
+    // What tells a watcher that the client has let go of the link.
+    s.Close();
+    EXPECT_EQ(program.ReadLine(), "client link closed");
 
     EXPECT_EQ(program.Stop(), 0);
     std::filesystem::remove(script);

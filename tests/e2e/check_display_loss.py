@@ -1,0 +1,255 @@
+#!/usr/bin/env python3
+"""KbZn at its table under an X server of its own, beside the stand-in lobby
+and a scripted game server that closes the table (211000) as the client
+enters it, with and without a server message box (210530) up; then the X
+server goes. Every connection the client has sees it go, each on its own
+thread: the main window's, the box's, and the wait window's of the
+communication thread. Whichever finds it first, the client ends once and the
+way a program with a single window ends (the display-loss peer of the
+platform's tests, measured first): the same exit status, as many of Xlib's
+"connection lost" lines, and no sanitizer report.
+
+- the X server killed some time after the client closed its link on the
+  211000 (a random delay each run, "about a second"), many runs with and
+  without the box: which thread finds the loss first is a race;
+- one connection cut alone (xkill), the others left standing: the wait
+  window's (the communication thread finds the loss while the main
+  thread's connection still works), the main window's and the box's.
+
+    check_display_loss.py --build-dir DIR --out DIR [--timeout S]
+        [--runs N] [--seed S]
+
+Each run's lobby log (with the client's standard error) and the server's
+logs land in the output directory.
+"""
+
+import argparse
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from e2e_support import SOURCE, CheckRun, Display, read, sanitizer_report, scaled_timeout
+
+# Xlib's lines for a lost connection: one when the program ends at once,
+# more when a second thread found it too or the program spoke to the lost
+# server again on its way out.
+XLIB_LOST = ("X connection to", "XIO:")
+BOX_TEXT = "服务器通知：本桌即将关闭。"
+# 211000: chair 1 left, not forced (+4 chair, +8 forced, +20 score, +24
+# silver; 28 bytes).
+TABLE_CLOSED = "00000000" + "01000000" + "00" * 20
+# The X11 windows' class names (WM_CLASS res_name); the main window is
+# SDL's, named after the program.
+WINDOWS = {"box": "kbzn-box", "wait": "kbzn-wait", "main": "KbZn"}
+
+
+def lost_lines(text):
+    return sum(text.count(mark) for mark in XLIB_LOST)
+
+
+def exit_code(returncode):
+    """A process's end as the lobby reports its client's: the exit code,
+    or 128 plus the signal."""
+    return returncode if returncode >= 0 else 128 - returncode
+
+
+class Check(CheckRun):
+    def __init__(self, build, out, timeout, runs, seed):
+        super().__init__(build, out, timeout)
+        self.runs = runs
+        self.seed = seed
+        self.random = random.Random(seed)
+
+    def wait_for(self, what, done, limit=60):
+        end = time.monotonic() + scaled_timeout(limit)
+        while time.monotonic() < end:
+            value = done()
+            if value:
+                return value
+            time.sleep(0.05)
+        self.fail(what)
+        return None
+
+    def windows(self, env, name, visible):
+        args = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + ["--classname", "^%s$" % name]
+        out = subprocess.run(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                             check=False).stdout
+        return [w for w in out.split() if w.isdigit()]
+
+    def environment(self, display, run_dir):
+        env = dict(os.environ, DISPLAY=display.name, XDG_RUNTIME_DIR=os.path.join(run_dir, "runtime"),
+                   XDG_STATE_HOME=os.path.join(self.tmp, "state"), XDG_DATA_HOME=os.path.join(self.tmp, "data"),
+                   XDG_CONFIG_HOME=os.path.join(self.tmp, "config"), SDL_AUDIODRIVER="dummy", LC_ALL="C.UTF-8",
+                   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1",
+                   LSAN_OPTIONS="suppressions=" + os.path.join(SOURCE, "scripts", "lsan-system.supp"),
+                   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1")
+        env.pop("SDL_VIDEODRIVER", None)
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        return env
+
+    def plain_ending(self):
+        """How the peer with one window ends when its X server goes: its
+        exit code and its standard error."""
+        run_dir = os.path.join(self.tmp, "plain")
+        os.makedirs(run_dir)
+        display = Display(run_dir, "800x600x24")
+        try:
+            env = self.environment(display, run_dir)
+            peer = subprocess.Popen([os.path.join(self.build, "tests", "platform", "display-loss-peer"), "window"],
+                                    env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            if peer.stdout.readline().strip() != "up":
+                self.fail("the display-loss peer did not come up")
+            display.process.kill()
+            display.process.wait()
+            try:
+                _, said = peer.communicate(timeout=scaled_timeout(60))
+            except subprocess.TimeoutExpired:
+                peer.kill()
+                peer.communicate()
+                self.fail("the display-loss peer did not end without its X server")
+                return None, ""
+            return exit_code(peer.returncode), said
+        finally:
+            if display.process.poll() is None:
+                display.close()
+
+    def start_server(self, name, box):
+        lines = ["listen 127.0.0.1 0",
+                 "reply 201001 0 hex=01000000010000000000000000000000000000000000000000000000",
+                 "reply 200110 210200", "reply 201130 0 hex=00000000", "reply 201125 0"]
+        if box:
+            lines.append("push 210530 on=200110 text=" + BOX_TEXT)
+        lines.append("push 211000 on=200110 hex=" + TABLE_CLOSED)
+        script = os.path.join(self.tmp, name + ".script")
+        with open(script, "w", encoding="gb18030") as f:
+            f.write("\n".join(lines) + "\n")
+        log = os.path.join(self.out, name + ".log")
+        process = subprocess.Popen([os.path.join(self.build, "tools", "scripted", "scripted-server"), script],
+                                   stdout=open(log, "w"), stderr=subprocess.STDOUT)
+        self.processes.append(process)
+        listening = re.compile(r"listening on [0-9.]+:(\d+)")
+        if not self.wait_for("the scripted server did not listen", lambda: listening.search(read(log))):
+            return None
+        return listening.search(read(log)).group(1), log
+
+    def one_run(self, number, server, box, cut, plain):
+        """The client seated, its table closed, then its X server killed
+        (cut None) or one of its connections cut; a problem for anything
+        its ending does differently from the plain one."""
+        port, server_log = server
+        label = "run %d (%s%s)" % (number, "the X server killed" if not cut else "the %s window's connection cut" % cut,
+                                   ", a box up" if box else "")
+        run_dir = os.path.join(self.tmp, "run%d" % number)
+        os.makedirs(run_dir)
+        display = Display(run_dir, "1024x768x24")
+        lobby = None
+        lobby_log = os.path.join(self.out, "lobby-%d.log" % number)
+        try:
+            env = self.environment(display, run_dir)
+            closed_before = read(server_log).count("client link closed")
+            lobby = subprocess.Popen(
+                [os.path.join(self.build, "tools", "lobby", "stand-in-lobby"), "--client", self.client,
+                 "--server", "127.0.0.1:" + port, "--root", os.path.join(self.tmp, "tree"), "--table", "1",
+                 "--timeout", str(self.timeout)],
+                env=env, stdout=open(lobby_log, "w"), stderr=subprocess.STDOUT)
+            if not self.wait_for("%s: the client did not close its link on the table's closing" % label,
+                                 lambda: read(server_log).count("client link closed") > closed_before):
+                return
+            if box and not self.wait_for("%s: no box on the screen" % label,
+                                         lambda: self.windows(env, WINDOWS["box"], True)):
+                return
+            if cut:
+                target = self.wait_for("%s: no %s window" % (label, cut),
+                                       lambda: self.windows(env, WINDOWS[cut], cut == "main"))
+                if not target:
+                    return
+            # The table's closing is a moment ago; the X server goes a
+            # little later, about when a player would close the notice.
+            delay = self.random.uniform(0.2, 1.5)
+            time.sleep(delay)
+            if cut:
+                subprocess.run(["xkill", "-id", target[0]], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, check=False)
+            else:
+                display.process.kill()
+                display.process.wait()
+            try:
+                lobby.wait(timeout=scaled_timeout(60))
+            except subprocess.TimeoutExpired:
+                self.fail("%s, %.2f s after the table closed: the client did not end" % (label, delay))
+                return
+            said = read(lobby_log)
+            ended = re.search(r"client ended with (-?\d+)", said)
+            code = int(ended.group(1)) if ended else None
+            wrong = []
+            if code != plain[0]:
+                wrong.append("ended with %s, not %s" % (code, plain[0]))
+            if lost_lines(said) != lost_lines(plain[1]):
+                wrong.append("%d of Xlib's lines, not %d" % (lost_lines(said), lost_lines(plain[1])))
+            if sanitizer_report(said):
+                wrong.append("a sanitizer report")
+            if wrong:
+                self.fail("%s, %.2f s after the table closed: %s (%s)" % (label, delay, "; ".join(wrong), lobby_log))
+        finally:
+            if lobby and lobby.poll() is None:
+                lobby.terminate()
+                lobby.wait(timeout=scaled_timeout(20))
+            if display.process.poll() is None:
+                display.close()
+
+    def run(self):
+        os.makedirs(self.out, exist_ok=True)
+        self.tmp = tempfile.mkdtemp(prefix="kbzn-display-loss-")
+        self.processes = []
+        print("seed %d" % self.seed)
+        try:
+            plain = self.plain_ending()
+            if plain[0] is None:
+                return
+            if sanitizer_report(plain[1]) or lost_lines(plain[1]) != 1:
+                self.fail("the plain ending is not clean: %s" % plain[1])
+                return
+            servers = {box: self.start_server("server-box" if box else "server", box) for box in (False, True)}
+            if None in servers.values():
+                return
+            # The race of the X server killed, then one connection cut alone
+            # for each thread that may find the loss first.
+            runs = [(box, None) for _ in range(self.runs) for box in (False, True)]
+            runs += [(False, "wait"), (False, "main"), (True, "box")]
+            for number, (box, cut) in enumerate(runs):
+                self.one_run(number, servers[box], box, cut, plain)
+        finally:
+            for process in reversed(self.processes):
+                process.terminate()
+                try:
+                    process.wait(timeout=scaled_timeout(20))
+                except subprocess.TimeoutExpired:
+                    process.kill()
+            shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--timeout", type=int, default=120)
+    parser.add_argument("--runs", type=int, default=8, help="X server kills with and without a box, each")
+    parser.add_argument("--seed", type=int, default=None)
+    args = parser.parse_args()
+    seed = args.seed if args.seed is not None else int(time.time())
+    check = Check(args.build_dir, args.out, scaled_timeout(args.timeout), args.runs, seed)
+    check.run()
+    if check.problems:
+        print("%d problem(s); seed %d; logs in %s" % (len(check.problems), seed, check.out))
+        return 1
+    print("the client ended as a one-window program does in every run; logs in %s" % check.out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
