@@ -214,7 +214,12 @@ void EngineObject::ScaleTo(double width, double height)
 
 void EngineObject::SetHitRect(int left, int top, int right, int bottom)
 {
-    m_geometry.hitRect = Rect { left, top, right, bottom };
+    const Rect rect { left, top, right, bottom };
+    // The rectangle also clips what the object draws.
+    if (!(m_geometry.hitRect == rect)) {
+        m_geometry.hitRect = rect;
+        NoteChanged();
+    }
     AddFlags(ObjectFlags::kHitRectActive);
     ForChildren(kLinkHitRect, [&](EngineObject& c) { c.SetHitRect(left, top, right, bottom); });
 }
@@ -391,17 +396,25 @@ void EngineObject::SetFocusable(bool focusable)
 
 void EngineObject::SetFlags(uint32_t flags)
 {
+    // Input and focus bits change nothing on the screen; the others (how
+    // the picture is drawn, the clip) do.
+    constexpr uint32_t inputOnly = ObjectFlags::kInputEnabled | ObjectFlags::kFocusable | ObjectFlags::kHasFocus
+        | ObjectFlags::kClickThrough | ObjectFlags::kPixelHitTest | ObjectFlags::kClipCursorOnDrag
+        | ObjectFlags::kHitRectFollows;
+    const bool drawnDifferently = ((m_geometry.flags ^ flags) & ~inputOnly) != 0;
     m_geometry.flags = flags;
+    if (drawnDifferently)
+        NoteChanged();
 }
 
 void EngineObject::AddFlags(uint32_t mask)
 {
-    m_geometry.flags |= mask;
+    EngineObject::SetFlags(m_geometry.flags | mask);
 }
 
 void EngineObject::RemoveFlags(uint32_t mask)
 {
-    m_geometry.flags &= ~mask;
+    EngineObject::SetFlags(m_geometry.flags & ~mask);
 }
 
 void EngineObject::SetLayer(uint32_t layer)

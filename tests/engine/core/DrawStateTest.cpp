@@ -162,6 +162,19 @@ TEST_F(ObjectEngine, WhatAChangeUncoversIsDrawnWithoutAnInvalidation)
     Frame();
     EXPECT_EQ(paint->renders.size(), 4u);
 
+    // Drawn another way (inverted, clipped): drawn again; only taking the
+    // focus: not.
+    back->AddFlags(ObjectFlags::kDrawInverted);
+    Frame();
+    ASSERT_EQ(paint->renders.size(), 5u);
+    EXPECT_THAT(paint->renders[4].rects, ElementsAre(Rect { 80, 80, 120, 120 }));
+    back->SetHitRect(80, 80, 100, 100);
+    Frame();
+    ASSERT_EQ(paint->renders.size(), 6u);
+    back->AddFlags(ObjectFlags::kHasFocus);
+    Frame();
+    EXPECT_EQ(paint->renders.size(), 6u);
+
     // Hidden by SetVisible (which invalidates by itself): out at once.
     EXPECT_EQ(objects->DrawListSize(), 1u);
     back->SetVisible(false);
