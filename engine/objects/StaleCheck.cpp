@@ -3,6 +3,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/ObjectModule.h"
 #include "engine/modules/GdiPaintModule.h"
+#include "platform/Gbk.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -40,14 +41,14 @@ Placed PlaceOf(EngineObject& object, const ObjectGeometry& g)
     return Placed { g.layer, std::isnan(g.z) ? -HUGE_VAL : g.z, object.GetId(), &object };
 }
 
-// A name as it can stand in a line: quoted, control bytes, quotes and
-// backslashes escaped; other bytes (GBK) as they are.
+// A name (GBK) as it can stand in a line of the record: in UTF-8, quoted,
+// control bytes, quotes and backslashes escaped.
 std::string Quoted(const std::string* name)
 {
     if (!name)
         return "-";
     std::string out = "\"";
-    for (const char c : name->substr(0, 120)) {
+    for (const char c : platform::Gbk::ToUtf8(std::string_view(*name).substr(0, 80))) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || c == '"' || c == '\\') {
             char escaped[8];
@@ -299,12 +300,19 @@ void StaleCheck::Record(const Rect& area, ObjectModule& objects)
         EngineObject& o = *p.object;
         const ObjectGeometry g = o.GetGeometry();
         const EngineObject* parent = o.GetParent();
+        // The nearest named one above it says where it belongs.
+        const EngineObject* named = parent;
+        while (named && !named->GetName())
+            named = named->GetParent();
+        std::string within;
+        if (named && named != parent)
+            within = ", within " + std::to_string(named->GetId()) + " " + Quoted(named->GetName());
         std::snprintf(line, sizeof line,
-            "  object %d %s kind %d, parent %d %s: centre %.1f,%.1f size %.1fx%.1f angle %g layer %u z %g opacity %g "
-            "shown %d visible %d\n",
+            "  object %d %s kind %d, parent %d %s%s: centre %.1f,%.1f size %.1fx%.1f angle %g layer %u z %g "
+            "opacity %g shown %d visible %d\n",
             o.GetId(), Quoted(o.GetName()).c_str(), o.GetKind(), parent ? parent->GetId() : 0,
-            parent ? Quoted(parent->GetName()).c_str() : "-", g.x, g.y, g.width, g.height, g.angle, g.layer, g.z,
-            g.opacity, g.shown, (g.flags & ObjectFlags::kHiddenByVisible) ? 0 : 1);
+            parent ? Quoted(parent->GetName()).c_str() : "-", within.c_str(), g.x, g.y, g.width, g.height, g.angle,
+            g.layer, g.z, g.opacity, g.shown, (g.flags & ObjectFlags::kHiddenByVisible) ? 0 : 1);
         text += line;
     }
     if (there.empty())
