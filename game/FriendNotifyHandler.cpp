@@ -212,6 +212,9 @@ void FriendNotifyHandler::OnPlayerLeft(const uint8_t* body, size_t length)
     if (!left)
         return;
     const int chair = left->chair;
+    // Named before the main view is told: its handling clears the record
+    // the name comes from.
+    const std::string name = App().GetChairDisplayName(chair);
     App().KeepLeftOwnChair(chair);
     frame::PlayerRecord& seat = *App().GetSeatPlayer(chair);
     if (App().IsChairOccupied(chair)) {
@@ -220,7 +223,7 @@ void FriendNotifyHandler::OnPlayerLeft(const uint8_t* body, size_t length)
     }
     if (FriendTableCalls* view = FriendCalls())
         view->OnOwnExitAgreed(*left);
-    ShowLeaveNotices(chair, left->agreed);
+    ShowLeaveNotices(chair, name, left->agreed);
     seat.Clear();
     // A leave the table did not count (repeated, or before the count
     // arrived) must not make the count negative.
@@ -228,10 +231,9 @@ void FriendNotifyHandler::OnPlayerLeft(const uint8_t* body, size_t length)
     table.SetPlayerCount(std::max(table.PlayerCount(), 1) - 1);
 }
 
-void FriendNotifyHandler::ShowLeaveNotices(int chair, bool agreed)
+void FriendNotifyHandler::ShowLeaveNotices(int chair, const std::string& name, bool agreed)
 {
     CGameFrameApp& app = App();
-    const std::string name = app.GetChairDisplayName(chair);
     const bool own = chair == app.GetChair();
     if (own && app.IsLookOn())
         app.ShowNoticeBox(name + " 已经离开，旁观结束。", 30, frame::SIB_TWO_BUTTONS, "");

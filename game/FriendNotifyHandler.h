@@ -85,7 +85,8 @@ private:
     // table view's call.
     template <class Record>
     void ToView(uint32_t id, const uint8_t* body, size_t length, void (FriendTableCalls::*call)(const Record&));
-    void ShowLeaveNotices(int chair, bool agreed);
+    // name: the chair's display name as it was before the leave was taken.
+    void ShowLeaveNotices(int chair, const std::string& name, bool agreed);
     void BringMainWindowToFront() const;
 
     FriendAppCalls* m_gameCalls; // the application's, or null: the exit flag and the views

@@ -113,7 +113,10 @@ void EngineObject::BringToFront()
 
 void EngineObject::Show()
 {
-    m_geometry.shown = 1;
+    if (!m_geometry.shown) {
+        m_geometry.shown = 1;
+        NoteChanged();
+    }
     for (size_t i = 0; i < m_children.size(); ++i) {
         ChildLink& link = m_children[i];
         if (link.flags & kLinkShow) {
@@ -127,7 +130,10 @@ void EngineObject::Show()
 
 void EngineObject::Hide()
 {
-    m_geometry.shown = 0;
+    if (m_geometry.shown) {
+        m_geometry.shown = 0;
+        NoteChanged();
+    }
     for (size_t i = 0; i < m_children.size(); ++i) {
         ChildLink& link = m_children[i];
         if (link.flags & kLinkHide) {
@@ -141,7 +147,10 @@ void EngineObject::Hide()
 
 void EngineObject::SetOpacity(double value)
 {
-    m_geometry.opacity = value;
+    if (!(m_geometry.opacity == value)) {
+        m_geometry.opacity = value;
+        NoteChanged();
+    }
     ForChildren(kLinkOpacity, [&](EngineObject& c) { c.SetOpacity(value); });
 }
 
@@ -230,6 +239,12 @@ void EngineObject::NoteMoved()
 {
     if (IsAttached())
         m_module->NoteMoved(this);
+}
+
+void EngineObject::NoteChanged()
+{
+    if (IsAttached())
+        m_module->NoteChanged(this);
 }
 
 void EngineObject::NoteOrderChange()

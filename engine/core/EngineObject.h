@@ -183,6 +183,9 @@ private:
     void OnDragClip(bool press);
     void NoteOrderChange();
     void NoteMoved();
+    // What the object shows changed: the module draws it again before its
+    // next render pass, whether or not the caller invalidates it.
+    void NoteChanged();
 
     GameCore* m_core = nullptr;       // not owned
     ObjectModule* m_module = nullptr; // not owned: the module owns this object

@@ -89,7 +89,7 @@ uint32_t ObjectModule::MsUntilWork(uint32_t now)
         std::lock_guard guard(m_lock);
         GameCore* core = GetCore();
         const bool minimised = core && core->GetHostWindow() && core->GetHostWindow()->IsMinimised();
-        if (!m_dirty.empty() && m_poolsReady && !minimised)
+        if ((!m_dirty.empty() || !m_changed.empty()) && m_poolsReady && !minimised)
             return 0;
     }
     uint32_t soonest = kNoWork;
@@ -152,6 +152,10 @@ void ObjectModule::RemoveObject(int id)
     {
         std::lock_guard guard(m_lock);
         EngineObject& object = *entry->object;
+        // Where it was last drawn, and where it stands now if shown: it may
+        // have been hidden or moved since without a pass seeing it.
+        if (entry->inDrawList)
+            AddDirtyRect(ObjectBounds(entry->drawn));
         if (object.IsShown() && object.IsVisible())
             AddDirtyRect(ObjectBounds(object.GetGeometry()));
         TakeOutOfDrawList(*entry);

@@ -93,6 +93,14 @@ public:
     void NoteOrderChange(EngineObject* object);
     // Told by an object whose place, size or angle changed.
     void NoteMoved(EngineObject* object);
+    // Told by an object whose geometry changed (shown, place, size, depth,
+    // opacity): before the next render pass the module compares what it
+    // drew of the object with the object as it stands, so that what a
+    // change uncovers is drawn again even when nobody invalidates it.
+    void NoteChanged(EngineObject* object);
+    // Brings the draw state of the objects noted as changed up to date, as
+    // the render pass does first.
+    void TakeNotedChanges();
     size_t DrawListSize() const { return m_drawList.size(); }
     const std::vector<Rect>& DirtyRects() const { return m_dirty; }
     // Ids in the draw list, back to front.
@@ -145,6 +153,7 @@ private:
         std::unique_ptr<EngineObject> object;
         ObjectGeometry drawn; // geometry as last drawn
         bool inDrawList = false;
+        bool changed = false; // in m_changed
         DrawKey key; // where it sits in the draw list
     };
 
@@ -219,6 +228,8 @@ private:
     // has them; while there are none, the point lookup may walk from the
     // front and stop early.
     std::set<int> m_staleOrder;
+    // Ids of objects noted as changed since the last render pass.
+    std::vector<int> m_changed;
 };
 
 } // namespace engine

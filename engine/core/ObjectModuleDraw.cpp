@@ -89,8 +89,48 @@ void ObjectModule::TakeOutOfDrawList(ObjectEntry& entry)
     m_staleOrder.erase(entry.key.id);
 }
 
+void ObjectModule::NoteChanged(EngineObject* object)
+{
+    auto it = m_entries.find(object->GetId());
+    if (it == m_entries.end() || it->second->object.get() != object || it->second->changed)
+        return;
+    it->second->changed = true;
+    m_changed.push_back(it->first);
+}
+
+void ObjectModule::TakeNotedChanges()
+{
+    std::lock_guard guard(m_lock);
+    std::vector<int> changed;
+    changed.swap(m_changed);
+    for (int id : changed) {
+        auto it = m_entries.find(id);
+        if (it == m_entries.end())
+            continue; // removed since: its removal drew its place again
+        ObjectEntry& entry = *it->second;
+        entry.changed = false;
+        const ObjectGeometry g = entry.object->GetGeometry();
+        const bool drawable = IsDrawable(g);
+        if (!entry.inDrawList && !drawable) {
+            // Neither drawn before nor now: nothing on the screen to mend.
+            entry.drawn = g;
+            continue;
+        }
+        // Invalidated since the change, or changed back: the draw state
+        // holds already.
+        if (SameDrawPlace(g, entry.drawn) && g.opacity == entry.drawn.opacity && entry.inDrawList == drawable)
+            continue;
+        UpdateObject(entry.object.get());
+    }
+    if (m_changed.empty()) {
+        changed.clear();
+        m_changed.swap(changed); // its buffer serves the next turn
+    }
+}
+
 void ObjectModule::NoteMoved(EngineObject* object)
 {
+    NoteChanged(object);
     auto it = m_entries.find(object->GetId());
     if (it == m_entries.end() || it->second->object.get() != object || !it->second->inDrawList)
         return;
@@ -105,6 +145,7 @@ void ObjectModule::NoteMoved(EngineObject* object)
 
 void ObjectModule::NoteOrderChange(EngineObject* object)
 {
+    NoteChanged(object);
     auto it = m_entries.find(object->GetId());
     if (it == m_entries.end() || it->second->object.get() != object || !it->second->inDrawList)
         return;
@@ -290,6 +331,7 @@ bool Touches(const Rect& a, const Rect& b)
 
 void ObjectModule::RenderPass()
 {
+    TakeNotedChanges();
     auto list = std::make_unique<RenderList>();
     {
         std::lock_guard guard(m_lock);

@@ -100,6 +100,13 @@ public:
         m_log.push_back("refresh");
         FriendGameFrame::OnRefresh();
     }
+    void ShowConfirmBoxEx(const std::string& text, const std::string& link, bool signedLink, int seconds,
+        uint32_t flags, const std::string& head, const std::string& okPicture,
+        const std::string& cancelPicture) override
+    {
+        m_log.push_back("notice " + head + "|" + text);
+        FriendGameFrame::ShowConfirmBoxEx(text, link, signedLink, seconds, flags, head, okPicture, cancelPicture);
+    }
 
 private:
     Log& m_log;
@@ -1502,6 +1509,36 @@ TEST_F(SeatedTable, ALookerOnIsSeatedByNoList)
     EXPECT_TRUE(app->IsLookOnUser(own));
     EXPECT_EQ(Held().lookers, 1);
     EXPECT_TRUE(WindowOpen());
+}
+
+// The player a looker-on watches leaves: the looker-on is told who, though
+// the leave clears the record the name comes from.
+TEST_F(SeatedTable, ALookerOnIsToldWhoseLeaveEndsHisWatch)
+{
+    std::string state(table::FriendTableState::kWireSize, '\0');
+    game::FriendGameData().GetTableState().Write(std::span(reinterpret_cast<uint8_t*>(state.data()), state.size()));
+    server.SetReply(200110, { .code = 210210, .body = state });
+    options.lookOn = 1;
+    if (!Seat())
+        GTEST_SKIP() << "no video driver";
+    Deliver({});
+    const int watched = options.chair;
+    const frame::PlayerRecord& player = *app->GetSeatPlayer(watched);
+    const std::string name = app->GetChairDisplayName(watched);
+    ASSERT_NE(player.UserId(), 0);
+    ASSERT_FALSE(name.empty());
+    std::string left(36, '\0');
+    left.replace(0, 4, Word(player.UserId()));
+    left.replace(4, 4, Word(watched));
+    left.replace(28, 4, Word(options.tableNo));
+    app->log.clear();
+    Deliver({ { 211010, left } });
+    EXPECT_EQ(app->GetSeatPlayer(watched)->UserId(), 0);
+    std::vector<std::string> notices;
+    for (const std::string& line : app->log)
+        if (line.rfind("notice ", 0) == 0)
+            notices.push_back(line);
+    EXPECT_EQ(notices, std::vector<std::string> { "notice |" + name + " 已经离开，旁观结束。" });
 }
 
 // 211020 (a looker-on left) takes only a looker-on's record: one naming

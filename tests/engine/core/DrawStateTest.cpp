@@ -116,34 +116,58 @@ TEST_F(ObjectEngine, RenderPassListsWhatMeetsTheDirtyRectangles)
     (void)far;
 }
 
-TEST_F(ObjectEngine, HiddenAndInvalidatedLeavesTheDrawList)
+// Whoever hides, shows, moves or removes an object, the next pass draws the
+// places it left and took, invalidated or not: a hidden number must not stay
+// on the screen until something else happens to be drawn over it.
+TEST_F(ObjectEngine, WhatAChangeUncoversIsDrawnWithoutAnInvalidation)
 {
-    TestSprite* back = Sprite(100, 100, 40, 40);
-    TestSprite* top = Sprite(100, 100, 20, 20);
+    TestSprite* back = Sprite(100, 100, 40, 40); // 80..120
+    TestSprite* top = Sprite(100, 100, 20, 20);  // 90..110
     Frame();
     paint->renders.clear();
 
-    top->Hide(); // not invalidated: still drawn where its area is redrawn
-    back->Invalidate();
+    top->Hide();
     Frame();
     ASSERT_EQ(paint->renders.size(), 1u);
-    EXPECT_EQ(paint->renders[0].pictures.size(), 2u);
+    EXPECT_THAT(paint->renders[0].rects, ElementsAre(Rect { 90, 90, 110, 110 }));
+    EXPECT_THAT(paint->renders[0].pictures, ElementsAre(back->GetPicture()));
+    EXPECT_EQ(objects->DrawListSize(), 1u);
 
-    top->Invalidate();
+    top->Show();
     Frame();
     ASSERT_EQ(paint->renders.size(), 2u);
     EXPECT_THAT(paint->renders[1].rects, ElementsAre(Rect { 90, 90, 110, 110 }));
-    EXPECT_THAT(paint->renders[1].pictures, ElementsAre(back->GetPicture()));
+    EXPECT_THAT(paint->renders[1].pictures, ElementsAre(back->GetPicture(), top->GetPicture()));
 
-    // Hidden by SetVisible (which invalidates by itself): out as well.
-    top->Show();
-    top->Invalidate();
+    // Moved: both places, as an invalidated move marks them.
+    top->MoveTo(300, 300);
     Frame();
-    EXPECT_EQ(objects->DrawListSize(), 2u);
-    top->SetVisible(false);
+    ASSERT_EQ(paint->renders.size(), 3u);
+    EXPECT_THAT(paint->renders[2].rects, ElementsAre(Rect { 90, 90, 110, 110 }, Rect { 290, 290, 310, 310 }));
+    EXPECT_THAT(paint->renders[2].pictures, ElementsAre(back->GetPicture(), top->GetPicture()));
+
+    // Hidden, then removed before any pass saw it hidden: where it was drawn.
+    top->Hide();
+    objects->RemoveObject(top->GetId());
+    Frame();
+    ASSERT_EQ(paint->renders.size(), 4u);
+    EXPECT_THAT(paint->renders[3].rects, ElementsAre(Rect { 290, 290, 310, 310 }));
+
+    // Hidden and shown again between two passes, or moved and put back:
+    // nothing changed on the screen, nothing is drawn.
+    back->Hide();
+    back->Show();
+    back->MoveBy(5, 0);
+    back->MoveBy(-5, 0);
+    Frame();
+    EXPECT_EQ(paint->renders.size(), 4u);
+
+    // Hidden by SetVisible (which invalidates by itself): out at once.
     EXPECT_EQ(objects->DrawListSize(), 1u);
-    top->SetVisible(true);
-    EXPECT_EQ(objects->DrawListSize(), 2u);
+    back->SetVisible(false);
+    EXPECT_EQ(objects->DrawListSize(), 0u);
+    back->SetVisible(true);
+    EXPECT_EQ(objects->DrawListSize(), 1u);
 }
 
 // While the window is minimised render passes wait; the first pass after it
@@ -259,6 +283,9 @@ TEST_F(ObjectEngine, RenderPassSelectionEqualsThePlainRule)
                 s->Invalidate();
         }
         objects->AddDirtyRect(Rect { static_cast<int>(next(800)), static_cast<int>(next(600)), 900, 700 });
+        // The pass takes the moves nobody invalidated first; the rule is
+        // read from the state they leave.
+        objects->TakeNotedChanges();
 
         std::vector<const PictureRef*> expected;
         for (int id : objects->DrawOrder()) {
