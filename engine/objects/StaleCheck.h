@@ -61,6 +61,7 @@ public:
 
     // Tiles the frame is compared in.
     static constexpr int kTile = 16;
+    // A screen nothing drew on is looked at again after this long.
     static constexpr uint32_t kStillLookMs = 1000;
     // At most this many objects are listed for an area.
     static constexpr size_t kListedObjects = 24;
