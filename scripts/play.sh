@@ -13,7 +13,10 @@
 #                     a trick and the result (and the replay file, if the
 #                     client writes one), print where they are and end;
 #                     with the lobby's --lookon 1 the client looks on at
-#                     four robots
+#                     four robots. The client runs with its stale-drawing
+#                     switch (KBZN_STALE_CHECK, by default
+#                     <out>/stale-check.txt): a place of its screen left
+#                     showing what is no longer there fails the run
 #   --out DIR         where the headless run puts its pictures and logs
 #                     (default build/run/play/<UTC time>); the client's own
 #                     logs, which it writes under $XDG_STATE_HOME/kbzn (a
@@ -187,6 +190,14 @@ if [ "$headless" = 1 ]; then
   # The client's run log and daily log, copied to the output at the end.
   export XDG_STATE_HOME=$tmp/state
   export SDL_AUDIODRIVER=dummy
+  # The client's stale-drawing switch: after each frame it draws, the
+  # client holds its whole view composed anew against what it shows, and
+  # writes every place left stale. The run looks only at what it added.
+  if [ -z "${KBZN_STALE_CHECK:-}" ]; then
+    export KBZN_STALE_CHECK=$out/stale-check.txt
+    rm -f "$KBZN_STALE_CHECK"
+  fi
+  stale_from=$(stat -c %s "$KBZN_STALE_CHECK" 2>/dev/null || echo 0)
 fi
 
 server_args=(--listen 127.0.0.1:0 --auto-start "$auto_start")
@@ -251,6 +262,18 @@ shot() {
   rm -f "$tmp/$name.xwd"
 }
 
+# Fails the run when the client wrote a stale area during it.
+check_stale() {
+  local added found
+  added=$(tail -c +$((stale_from + 1)) "$KBZN_STALE_CHECK" 2>/dev/null || true)
+  found=$(printf '%s\n' "$added" | grep -c ': stale area ' || true)
+  if [ "$found" -gt 0 ]; then
+    echo "play.sh: the client left $found stale area(s) on its screen ($KBZN_STALE_CHECK):" >&2
+    printf '%s\n' "$added" | head -n 80 >&2
+    exit 1
+  fi
+}
+
 fail() {
   echo "play.sh: $1" >&2
   echo "--- table server" >&2; tail -n 15 "$server_log" >&2
@@ -300,6 +323,7 @@ if [ "$until_client_ends" = 1 ]; then
   client_pid=""
   echo "play.sh: the client ended by itself $((SECONDS - hostile_at)) s after the fault (the stand-in lobby ended with $status)"
   echo "play.sh: pictures and logs in $out"
+  check_stale
   exit 0
 fi
 # The client's second turn: the others' plays of the trick are on the table.
@@ -360,3 +384,4 @@ else
   echo "play.sh: the client wrote no replay file"
 fi
 echo "play.sh: pictures and logs in $out"
+check_stale

@@ -69,6 +69,14 @@ public:
     virtual double GetTopZ(uint32_t layer) const;
     virtual void SetHitZFloor(double z) { m_hitZFloor = z; }
     size_t GetObjectCount() const { return m_entries.size(); }
+    // Calls fn(EngineObject&) for every registered object, by id; fn must
+    // not add or remove objects.
+    template <typename Fn>
+    void ForEachObject(Fn fn) const
+    {
+        for (const auto& [id, entry] : m_entries)
+            fn(*entry->object);
+    }
 
     // Draw state.
     virtual void SetViewSize(int width, int height);

@@ -166,10 +166,14 @@ void GdiPaintModule::DrawSprite(const DrawItem& item, PictureRef* picture)
 {
     if (m_composition.empty())
         return;
-    const PictureDesc desc = picture->GetDesc();
+    DrawOnto(SurfaceOf(m_composition), item, *picture);
+}
+
+void GdiPaintModule::DrawOnto(const DrawSurface& surface, const DrawItem& item, const PictureRef& picture)
+{
+    const PictureDesc desc = picture.GetDesc();
     if (!desc.record)
         return;
-    DrawSurface surface = SurfaceOf(m_composition);
     DrawRequest request = BuildDrawRequest(item);
     const long long sourceY = desc.sourceY + static_cast<long long>(desc.frame) * desc.record->frameHeight;
     if (sourceY < 0 || sourceY > INT32_MAX)
@@ -181,6 +185,21 @@ void GdiPaintModule::DrawSprite(const DrawItem& item, PictureRef* picture)
     }
     DrawPicture(surface, request, *desc.record, desc.sourceX, static_cast<int>(sourceY), desc.width, desc.height,
         item.geometry.opacity, desc.matteColour);
+}
+
+void GdiPaintModule::ComposeWhole(std::span<const DrawItem> items, std::vector<uint32_t>& out)
+{
+    out.assign(m_background.data(), m_background.data() + m_background.size());
+    if (out.empty())
+        return;
+    const DrawSurface surface { reinterpret_cast<uint8_t*>(out.data()), m_width, m_height, m_colourDepth / 8,
+        kNoColourKey };
+    for (const DrawItem& item : items) {
+        PictureRef* picture = item.picture;
+        if (!picture || (!picture->IsValid() && RevalidatePicture(*picture) == 0) || picture->IsNull())
+            continue;
+        DrawOnto(surface, item, *picture);
+    }
 }
 
 Rect GdiPaintModule::PassLimit(const Rect& bounds) const

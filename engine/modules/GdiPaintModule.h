@@ -71,6 +71,13 @@ public:
     virtual void DrawSprite(const DrawItem& item, PictureRef* picture);
     // Shows the converted frame; the window layer takes this over.
     virtual void Present(void* context);
+    // The whole view as the pass would compose it from nothing: the
+    // background with the items drawn on it back to front, by the same
+    // drawing as RenderDirty, into out (width x height words), leaving the
+    // module's layers alone. Items with picture == null are skipped; a stale
+    // handle is repaired as a pass repairs it. For a test switch that holds
+    // the finished frame against what the objects show now.
+    void ComposeWhole(std::span<const DrawItem> items, std::vector<uint32_t>& out);
     // Converts the finished frame to the colour depth: 1 when converted; a
     // depth other than 32, 24 or 16 sends NOTE_BAD_COLOUR_DEPTH and returns
     // what the send returns.
@@ -92,6 +99,9 @@ public:
     const std::vector<Rect>& LastInvalidated() const { return m_invalidated; }
 
 private:
+    // Draws the item's picture onto the surface; within the pass's
+    // rectangles only while a pass runs.
+    void DrawOnto(const DrawSurface& surface, const DrawItem& item, const PictureRef& picture);
     // Clamps the rectangle to the layers in place and copies its rows.
     void CopyDirtyRect(Rect& r, const PixelLayer& from, PixelLayer& to) const;
     void FreeLayers();

@@ -4,6 +4,7 @@
 #include "engine/objects/DrawingObjectModule.h"
 #include "engine/objects/EnginePaintModule.h"
 #include "engine/objects/RectObject.h"
+#include "engine/objects/StaleCheck.h"
 #include "engine/modules/InputModule.h"
 #include "engine/modules/MusicModule.h"
 #include "engine/modules/ResourceModule.h"
@@ -149,6 +150,8 @@ bool COrbitVaneWnd::Init(std::unique_ptr<RectObject> root, std::unique_ptr<Resou
 
     if (const char* times = std::getenv("KBZN_FRAME_TIMES"); times && *times && m_frameTimes < 0)
         m_frameTimes = ::open(times, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (!m_staleCheck)
+        m_staleCheck = StaleCheck::FromEnvironment();
     m_timerId = g_nextTimerId.fetch_add(1);
     SetFrameTimer(kFrameIntervalMs);
     return m_frameInterval != 0;
@@ -185,6 +188,10 @@ void COrbitVaneWnd::ScheduleNextFrame()
 {
     if (m_frameInterval == 0)
         return; // the window went during the frame
+    if (m_staleCheck && m_staleCheck->WantsFrame()) {
+        SetFrameTimer(kFrameIntervalMs);
+        return;
+    }
     const uint32_t due = m_core.MsUntilNextFrame();
     if (due <= kFrameIntervalMs) {
         SetFrameTimer(kFrameIntervalMs);
@@ -214,6 +221,30 @@ void COrbitVaneWnd::Relayout()
 void COrbitVaneWnd::RunFrame()
 {
     m_core.RunFrame();
+    if (m_staleCheck)
+        CheckStale();
+}
+
+void COrbitVaneWnd::CheckStale()
+{
+    // Not from a frame run inside another (which the core refuses), and not
+    // while minimised, when the render pass waits.
+    if (m_core.InFrame() || IsMinimised())
+        return;
+    auto* paint = dynamic_cast<GdiPaintModule*>(m_core.FindModule(MODULE_PAINT));
+    auto* objects = dynamic_cast<ObjectModule*>(m_core.FindModule(MODULE_OBJECT));
+    if (paint && objects)
+        m_staleCheck->AfterFrame(*objects, *paint, m_core.GetTime());
+}
+
+size_t COrbitVaneWnd::StaleAreas() const
+{
+    return m_staleCheck ? m_staleCheck->Records() : 0;
+}
+
+bool COrbitVaneWnd::StaleCheckWaiting() const
+{
+    return m_staleCheck && m_staleCheck->WantsFrame();
 }
 
 void COrbitVaneWnd::OnSize(int width, int height)

@@ -35,6 +35,7 @@ namespace engine {
 
 class RectObject;
 class ResourceModule;
+class StaleCheck;
 
 // The first frame timer id; each host window's Init takes the next.
 inline constexpr uint32_t kFirstFrameTimerId = 19840323;
@@ -77,6 +78,12 @@ public:
     // The frame timer's current interval: kFrameIntervalMs while the engine
     // has work, longer while it sleeps (0 without a frame timer).
     uint32_t GetFrameTimerInterval() const { return m_frameInterval; }
+    // The stale-drawing test switch (KBZN_STALE_CHECK, see StaleCheck): the
+    // stale areas it has recorded, and whether it waits for a frame to look
+    // at an area again (the window's frames come at the usual pace until
+    // it has). Both 0 and false with the switch off.
+    size_t StaleAreas() const;
+    bool StaleCheckWaiting() const;
 
     GameCore& GetCore() { return m_core; }
     RectObject* GetRootObject() const { return m_root; }
@@ -129,6 +136,8 @@ private:
     void WakeFrames();
     // After a frame: the next one when the engine's next work is due.
     void ScheduleNextFrame();
+    // After a frame, with the stale-drawing switch on.
+    void CheckStale();
 
     platform::Window m_window;
     RectObject* m_root = nullptr; // not owned: the object module owns it
@@ -161,6 +170,10 @@ private:
     int64_t m_shownFaults = 0; // the thread's minor faults when the last frame was shown
     size_t m_shownDecoded = 0; // the picture cache's decodes at first use when the last frame was shown
     std::vector<Rect> m_paintAreas; // of the kWmPaint being handled; none: the whole frame
+    // Test switch: with KBZN_STALE_CHECK naming a file, the whole view is
+    // composed again after each frame that drew and held against the frame
+    // shown (StaleCheck); null when off, and then nothing of it runs.
+    std::unique_ptr<StaleCheck> m_staleCheck;
     int m_clientWidth = 0;
     int m_clientHeight = 0;
     MusicModuleFactory m_musicFactory;

@@ -11,7 +11,8 @@ server holding the room's advert page and notice file:
   text record with the value 1;
 - a click on the other player's row of the user list posts
   WM_HALL_SHOWPLAYER with that player's id to the lobby;
-- no sanitizer report.
+- no sanitizer report, and no stale area on the client's screen (its
+  stale-drawing switch writes to stale-check.txt in the output directory).
 
     check_lobby.py --build-dir DIR --out DIR [--timeout S]
 
@@ -28,7 +29,8 @@ import sys
 import tempfile
 import time
 
-from e2e_support import SOURCE, CheckRun, Display, run_check, read, scaled_timeout
+from e2e_support import (SOURCE, STALE_SWITCH, CheckRun, Display, run_check, read, scaled_timeout, stale_check_file,
+                         stale_problems)
 
 # Where the client's parts stand in its window on this check's 1024x768
 # screen (the window covers it): the advert tab and the page's first link
@@ -93,6 +95,7 @@ class Check(CheckRun):
             display = Display(tmp, "1024x768x24")
             env = dict(os.environ, DISPLAY=display.name, XDG_RUNTIME_DIR=os.path.join(tmp, "runtime"),
                        SDL_AUDIODRIVER="dummy", ASAN_OPTIONS="detect_leaks=0:abort_on_error=1")
+            env[STALE_SWITCH] = stale_check_file(self.out)
             env.pop("SDL_VIDEODRIVER", None)
             os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
             lobby_log = os.path.join(self.out, "lobby.log")
@@ -146,6 +149,8 @@ class Check(CheckRun):
             shutil.rmtree(tmp, ignore_errors=True)
         if "Sanitizer" in read(os.path.join(self.out, "lobby.log")):
             self.fail("a sanitizer report (lobby.log)")
+        for problem in stale_problems(os.path.join(self.out, "stale-check.txt")):
+            self.fail(problem)
 
 
 def main():

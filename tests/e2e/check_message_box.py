@@ -10,7 +10,9 @@ twelve more, then the notice and the flood's last text again.
 - a press on the box's button closes it; the flood does not pile up:
   after the notice, only the last four texts of the flood are shown, in
   order, and then no more (a text already up or waiting is not repeated);
-- the client is still running at the end, with no sanitizer report;
+- the client is still running at the end, with no sanitizer report and
+  no stale area on its screen (its stale-drawing switch writes to
+  stale-check.txt in the output directory);
 - before any window: KbZn started without the lobby's argument asks
   whether to start the lobby in a box with two buttons; "否" ends it, and
   no lobby is started. Without a display it says so on one line and ends.
@@ -30,7 +32,8 @@ import sys
 import tempfile
 import time
 
-from e2e_support import CheckRun, Display, run_check, load_xwd2png, read, sanitizer_report, scaled_timeout
+from e2e_support import (STALE_SWITCH, CheckRun, Display, run_check, load_xwd2png, read, sanitizer_report,
+                         scaled_timeout, stale_check_file, stale_problems)
 
 FIRST = "服务器通知：本桌将在十分钟后维护，请在本局结束后离开。"
 FLOOD = ["第%d条服务器消息" % n for n in range(1, 13)]
@@ -127,6 +130,7 @@ class Check(CheckRun):
             self.env = dict(os.environ, DISPLAY=display.name, XDG_RUNTIME_DIR=os.path.join(self.tmp, "runtime"),
                             XDG_STATE_HOME=os.path.join(self.tmp, "state"), SDL_AUDIODRIVER="dummy",
                             LC_ALL="C.UTF-8", ASAN_OPTIONS="detect_leaks=0:abort_on_error=1")
+            self.env[STALE_SWITCH] = stale_check_file(self.out)
             self.env.pop("SDL_VIDEODRIVER", None)
             os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
             self.check_start_box()
@@ -187,6 +191,8 @@ class Check(CheckRun):
             shutil.rmtree(self.tmp, ignore_errors=True)
         if sanitizer_report(read(lobby_log)):
             self.fail("a sanitizer report (lobby.log)")
+        for problem in stale_problems(os.path.join(self.out, "stale-check.txt")):
+            self.fail(problem)
 
     def check_start_box(self):
         """KbZn without the lobby's argument: its question before any

@@ -69,6 +69,10 @@ Scenarios:
   record there). The client logs a refusal of each, stays a looker-on and
   watches the deal to its end.
 
+In every scenario the client runs with its stale-drawing switch
+(KBZN_STALE_CHECK, written to <out>/stale-check.txt): any place of its
+screen it leaves showing what its objects no longer show fails the run.
+
 Every wait is for a line in a log, under a generous cap: the script's own
 (--timeout), and this one's on top of it.
 """
@@ -82,7 +86,8 @@ import sys
 import tempfile
 import time
 
-from e2e_support import SOURCE, ClientLogs, client_log_files, load_xwd2png, read, sanitizer_report, scaled_timeout
+from e2e_support import (SOURCE, STALE_SWITCH, ClientLogs, client_log_files, load_xwd2png, read, sanitizer_report,
+                         scaled_timeout, stale_check_file, stale_problems)
 
 PICTURES = ("1-deal.png", "2-trick.png", "3-result.png")
 USER = 10001
@@ -496,6 +501,7 @@ def run_play(args, out, scenario, client, state_home):
     # their leak report at exit says nothing then.
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0:abort_on_error=1", KBZN_TABLE_TRACE=trace,
                XDG_STATE_HOME=state_home)
+    env[STALE_SWITCH] = stale_check_file(out)
     with subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                           errors="replace") as play:
         try:
@@ -558,6 +564,7 @@ def main():
     problems += check_log_place(out, client, started)
     if sanitizer_report(lobby):
         problems.append("a sanitizer report from the client (lobby.log)")
+    problems += stale_problems(os.path.join(out, "stale-check.txt"))
     if args.scenario in ("deal", "hostile-records"):
         if not re.search(r"^deal 1 over$", server, re.M):
             problems.append("the deal did not end")

@@ -14,7 +14,9 @@ KbZn itself under a virtual X server:
   player (through GIO, as a file manager would, when the desktop tools are
   there); a stand-in for that player in the lobby's directory starts KbZn
   with the file;
-- no sanitizer report, and every picture shows something.
+- no sanitizer report, every picture shows something, and no client left
+  a stale area on its screen (their stale-drawing switch writes to
+  stale-check.txt in the output directory and the record folder).
 
     check_replay.py --build-dir DIR --out DIR [--timeout S]
 
@@ -32,7 +34,8 @@ import sys
 import tempfile
 import time
 
-from e2e_support import SOURCE, CheckRun, Display, check_args, load_xwd2png, read, scaled_timeout
+from e2e_support import (SOURCE, STALE_SWITCH, CheckRun, Display, check_args, load_xwd2png, read, scaled_timeout,
+                         stale_check_file, stale_problems)
 TITLE = "觅友"
 # The replay panel's controls in the window, as the table view places the
 # panel (centred on the table) in the window the client opens on this
@@ -83,6 +86,9 @@ class Check(CheckRun):
                    "--", "--options", "0,0,0x20000"]
         state_home = tempfile.mkdtemp(prefix="kbzn-state-")
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0:abort_on_error=1", XDG_STATE_HOME=state_home)
+        os.makedirs(record_out)
+        stale = stale_check_file(record_out)
+        env[STALE_SWITCH] = stale
         try:
             result = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                                     errors="replace", timeout=self.timeout + 60)
@@ -101,6 +107,8 @@ class Check(CheckRun):
         lobby = read(os.path.join(record_out, "lobby.log"))
         if "Sanitizer" in lobby:
             self.fail("a sanitizer report from the recording client (lobby.log)")
+        for problem in stale_problems(stale, "the recording client"):
+            self.fail(problem)
         return replays[0]
 
     # ---- playback ---------------------------------------------------------
@@ -116,6 +124,7 @@ class Check(CheckRun):
             "KBZN_SYSTEM_DIR": os.path.join(tmp, "system"),
             "SDL_AUDIODRIVER": "dummy",
             "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1",
+            STALE_SWITCH: stale_check_file(self.out),
         })
         for key in ("XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "KBZN_SYSTEM_DIR"):
             os.makedirs(env[key], mode=0o700, exist_ok=True)
@@ -256,6 +265,8 @@ class Check(CheckRun):
             finally:
                 display.close()
                 shutil.rmtree(tmp, ignore_errors=True)
+            for problem in stale_problems(os.path.join(self.out, "stale-check.txt"), "KbZn playing the replay"):
+                self.fail(problem)
         if self.problems:
             return 1
         print("e2e: a deal recorded, its replay played back by KbZn; pictures in %s" % self.out)

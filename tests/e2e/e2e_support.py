@@ -1,7 +1,7 @@
 """What the end-to-end checks share: the picture converter of scripts/,
-reading a log that may not exist yet, finding the client's own logs, a
-virtual X server of their own, and a check's arguments and its list of
-problems."""
+reading a log that may not exist yet, finding the client's own logs, the
+client's stale-drawing switch, a virtual X server of their own, and a
+check's arguments and its list of problems."""
 
 import argparse
 import glob
@@ -33,6 +33,31 @@ def read(path):
 def sanitizer_report(text):
     """Whether the text holds a sanitizer's report."""
     return any(mark in text for mark in SANITIZER_MARKS)
+
+
+# The host window's test switch: with it naming a file, every client of the
+# run looks after each frame it draws for places of its screen left showing
+# what its objects no longer show, and writes each such stale area there.
+STALE_SWITCH = "KBZN_STALE_CHECK"
+
+
+def stale_check_file(out, name="stale-check.txt"):
+    """The switch's file for a run's clients, in `out`, emptied first."""
+    path = os.path.join(out, name)
+    try:
+        os.remove(path)
+    except FileNotFoundError:
+        pass
+    return path
+
+
+def stale_problems(path, what="the client"):
+    """One problem for the stale areas the run's clients wrote, if any."""
+    text = read(path)
+    count = text.count(": stale area ")
+    if count == 0:
+        return []
+    return ["%s left %d stale area(s) on the screen (%s):\n%s" % (what, count, path, text[:6000])]
 
 
 def client_log_dirs(client, copied=None):

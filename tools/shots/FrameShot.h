@@ -2,7 +2,8 @@
 // What the visual-check programs share beyond the test host: their command
 // line, opening and showing the host window, pictures drawn in code,
 // running the engine until a scene is there and drawn (within a limit, not
-// for a time), saving the paint module's finished frame as a
+// for a time) and failing when the engine left a stale area on the screen,
+// saving the paint module's finished frame as a
 // PNG, and checking that a saved frame is there, of the right size and not
 // blank. Header-only, for the programs that link the test host and
 // SDL2_image.
@@ -45,6 +46,19 @@ struct ShotArgs {
     const char* out = nullptr;
 };
 
+// The host window's stale-drawing check (KBZN_STALE_CHECK) is on in every
+// program: a place the engine left showing what its objects no longer show
+// spoils the picture. Unless the caller named the file, its records go to
+// <out>.stale.txt (emptied first) as well as to standard error.
+inline void TurnOnStaleCheck(const char* out)
+{
+    if (const char* named = std::getenv("KBZN_STALE_CHECK"); named && *named)
+        return;
+    const std::string path = std::string(out) + ".stale.txt";
+    std::remove(path.c_str());
+    setenv("KBZN_STALE_CHECK", path.c_str(), 1);
+}
+
 inline bool ParseShotArgs(const char* program, int argc, char** argv, ShotArgs& args)
 {
     for (int i = 1; i < argc; ++i) {
@@ -53,9 +67,12 @@ inline bool ParseShotArgs(const char* program, int argc, char** argv, ShotArgs& 
         else
             args.out = argv[i];
     }
-    if (!args.out)
+    if (!args.out) {
         std::fprintf(stderr, "usage: %s [--check] <out.png>\n", program);
-    return args.out != nullptr;
+        return false;
+    }
+    TurnOnStaleCheck(args.out);
+    return true;
 }
 
 // The output path with suffix put before its extension ("shot.png" and
@@ -134,16 +151,19 @@ inline uint32_t ShotLimitMs(uint32_t ms)
 inline constexpr uint32_t kShotLimitMs = 120'000;
 
 // Whether the engine has drawn everything it has to show: no message waits
-// for a module, nothing waits to be drawn, and no module's turn is due now.
+// for a module, nothing waits to be drawn, no module's turn is due now, and
+// the stale-drawing check has no place to look at again.
 inline bool EngineDrawn(TestHost& host)
 {
     engine::DrawingObjectModule* objects = host.Objects();
-    return objects && objects->DirtyRects().empty() && host.GetCore().MsUntilNextFrame() > 0;
+    return objects && objects->DirtyRects().empty() && host.GetCore().MsUntilNextFrame() > 0
+        && !host.StaleCheckWaiting();
 }
 
 // Runs the thread's message loop (and so the engine's frames) until ready()
 // holds and the engine has drawn what it shows. When the limit passes
-// first: false, with what was still awaited on stderr.
+// first: false, with what was still awaited on stderr; false too once the
+// stale-drawing check has written an area.
 template <typename Ready>
 bool PumpUntil(const char* program, TestHost& host, const char* awaited, Ready ready,
     uint32_t limitMs = kShotLimitMs)
@@ -151,6 +171,11 @@ bool PumpUntil(const char* program, TestHost& host, const char* awaited, Ready r
     const uint32_t limit = ShotLimitMs(limitMs);
     const uint32_t start = SDL_GetTicks();
     for (;;) {
+        if (const size_t stale = host.StaleAreas()) {
+            std::fprintf(stderr, "%s: the engine left %zu stale area(s) on the screen (written above)\n", program,
+                stale);
+            return false;
+        }
         const bool isReady = ready();
         if (isReady && EngineDrawn(host))
             return true;

@@ -774,3 +774,257 @@ TEST_F(FrameTimesSwitch, CountsPicturesDecodedInTheWakeAndNotThoseDecodedAhead)
 }
 
 } // namespace
+
+namespace {
+
+// The stale-drawing test switch (KBZN_STALE_CHECK): after each frame that
+// drew, the whole view composed anew from the objects as they stand is held
+// against the frame shown, and an area the next frame did not put right is
+// written to the file, with the objects there.
+class StaleCheckSwitch : public HostEngine {
+protected:
+    StaleCheckSwitch() { std::remove(m_path.c_str()); }
+    ~StaleCheckSwitch() override { std::remove(m_path.c_str()); }
+
+    // The felt over the whole view, and a ticker that moves in the top left
+    // corner before every frame (invalidated), so that every frame draws.
+    void SetUp() override
+    {
+        HostEngine::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SpriteObject* felt = root->CreateSprite(MakePicture("felt", kWidth, kHeight, 0x204010));
+        felt->MoveTo(kWidth / 2, kHeight / 2);
+        felt->SetZ(-500000);
+        felt->Show();
+        felt->Invalidate();
+        m_ticker = root->CreateSprite(MakePicture("ticker", 6, 6, 0xffffff));
+        m_ticker->MoveTo(5, 5);
+        m_ticker->Show();
+        m_ticker->Invalidate();
+        Frame();
+    }
+    // Frames, the ticker moved on before each.
+    void Run(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            m_ticker->MoveTo(m_ticker->GetX() == 5 ? 12 : 5, 5);
+            m_ticker->Invalidate();
+            Frame();
+        }
+    }
+    std::string Written() const { return testsupport::ReadWholeFile(m_path); }
+    // The areas written so far.
+    std::vector<engine::Rect> Areas() const
+    {
+        std::vector<engine::Rect> areas;
+        std::istringstream lines(Written());
+        std::string line;
+        while (std::getline(lines, line)) {
+            const size_t at = line.find("stale area ");
+            engine::Rect r;
+            if (at != std::string::npos
+                && std::sscanf(line.c_str() + at, "stale area %d,%d-%d,%d", &r.left, &r.top, &r.right, &r.bottom) == 4)
+                areas.push_back(r);
+        }
+        return areas;
+    }
+    // A picture of two frames, the first yellow and the second blue.
+    PictureDesc TwoFrames(const std::string& name, int w, int h)
+    {
+        return host.AddPicture(name, w, h, 2, 0, [](int frame, int, int) { return frame ? 0xff2040e0u : 0xffe0e020u; });
+    }
+
+    std::string m_path = ::testing::TempDir() + "stale-check-" + std::to_string(getpid()) + ".txt";
+    testsupport::ScopedEnv m_switch { "KBZN_STALE_CHECK", m_path };
+    SpriteObject* m_ticker = nullptr;
+};
+
+// A sprite that hides itself by what it reports, without a word to the
+// object module.
+class SelfHiding : public SpriteObject {
+public:
+    ObjectGeometry GetGeometry() const override
+    {
+        ObjectGeometry g = SpriteObject::GetGeometry();
+        if (gone)
+            g.shown = 0;
+        return g;
+    }
+    bool gone = false;
+};
+
+// A module that takes its turn after the object module's, as one loaded
+// later does: what it changes is drawn by the next frame's pass.
+class AfterTheObjects final : public ModuleBase {
+public:
+    int Init() override { return 1; }
+    void Shutdown() override { }
+    void Update() override
+    {
+        DrainMessages();
+        if (turns > 0 && sprite) {
+            --turns;
+            sprite->SetFrame(static_cast<uint16_t>(sprite->GetFrame() + 1));
+            sprite->Invalidate();
+        }
+    }
+    int GetId() const override { return 1090; }
+    const char* GetName() const override { return "AfterTheObjects"; }
+    int OnMessage(int, MessageWord, MessageWord) override { return ORBITVANE_RETURN_OK; }
+    SpriteObject* sprite = nullptr;
+    int turns = 0;
+};
+
+TEST_F(StaleCheckSwitch, AChangeNobodyInvalidatedIsWrittenOnceWhenTheNextFrameLeavesIt)
+{
+    // Each fault in a place of its own, the object shown and drawn first.
+    struct Fault {
+        const char* what;
+        EngineObject* object;
+        std::function<void()> make;
+        const char* mark; // in the object's line
+    };
+    CanvasObject* canvas = root->CreateCanvas(20, 10, 0x0000ff);
+    canvas->MoveTo(50, 45);
+    canvas->Show();
+    canvas->SetPen(0x00ff00, 1.0);
+    canvas->DrawRect(0, 0, 20, 10, true);
+    SpriteObject* framed = root->CreateSprite(TwoFrames("framed", 12, 12));
+    framed->MoveTo(100, 46);
+    framed->Show();
+    framed->Invalidate();
+    auto* hiding = static_cast<SelfHiding*>(root->RegisterObject(std::make_unique<SelfHiding>()));
+    ASSERT_NE(hiding, nullptr);
+    hiding->SetPicture(MakePicture("hiding", 16, 8, 0xc0c0c0), true);
+    hiding->MoveTo(150, 44);
+    hiding->Show();
+    hiding->Invalidate();
+    Run(3);
+    ASSERT_EQ(Written(), "") << "the scene as drawn is whole";
+
+    const Fault faults[] = {
+        { "a canvas cleared without being invalidated", canvas, [&] { canvas->Clear(); }, "kind 3" },
+        { "a sprite's frame set without being invalidated", framed, [&] { framed->SetFrame(1); }, "kind 2" },
+        { "a sprite gone from what it reports", hiding, [&] { hiding->gone = true; }, "shown 0" },
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.what);
+        const size_t before = Areas().size();
+        fault.make();
+        Run(1);
+        EXPECT_EQ(Areas().size(), before) << "one look is not enough: the change may only wait for the next pass";
+        EXPECT_TRUE(host.StaleCheckWaiting());
+        Run(1);
+        const std::vector<engine::Rect> areas = Areas();
+        ASSERT_EQ(areas.size(), before + 1) << Written();
+        const ObjectGeometry g = fault.object->GetGeometry();
+        const engine::Rect bounds { static_cast<int>(g.x - g.width / 2), static_cast<int>(g.y - g.height / 2),
+            static_cast<int>(g.x + g.width / 2), static_cast<int>(g.y + g.height / 2) };
+        EXPECT_EQ(areas.back(), bounds) << Written();
+        const std::string line = "object " + std::to_string(fault.object->GetId()) + " ";
+        const std::string written = Written();
+        const size_t at = written.rfind(line);
+        ASSERT_NE(at, std::string::npos) << written;
+        EXPECT_NE(written.substr(at, written.find('\n', at) - at).find(fault.mark), std::string::npos) << written;
+        Run(3);
+        EXPECT_EQ(Areas().size(), before + 1) << "written once while it stays";
+    }
+    EXPECT_EQ(host.StaleAreas(), 3u);
+}
+
+TEST_F(StaleCheckSwitch, OnAStillScreenTheSleepingWindowFindsItWithinItsWakes)
+{
+    SpriteObject* framed = root->CreateSprite(TwoFrames("still", 12, 12));
+    framed->MoveTo(60, 60);
+    framed->Show();
+    framed->Invalidate();
+    // The window's own frame timer, the clock moved on by its interval.
+    auto turn = [&] {
+        SetTick(Tick() + host.GetFrameTimerInterval());
+        platform::MessageLoop::PumpOnce(0);
+    };
+    for (int i = 0; i < 2000 && host.GetFrameTimerInterval() != kIdleFrameMs; ++i)
+        turn();
+    ASSERT_EQ(host.GetFrameTimerInterval(), kIdleFrameMs) << "asleep";
+
+    // Nothing invalidated and nothing else to draw: only the wakes look.
+    framed->SetFrame(1);
+    bool waited = false;
+    for (int i = 0; i < 20 && host.StaleAreas() == 0; ++i) {
+        turn();
+        if (host.StaleCheckWaiting()) {
+            waited = true;
+            EXPECT_EQ(host.GetFrameTimerInterval(), kFrameIntervalMs) << "the second look comes with the next frame";
+        }
+    }
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(Areas(), (std::vector<engine::Rect> { { 54, 54, 66, 66 } })) << Written();
+}
+
+TEST_F(StaleCheckSwitch, AMovingHidingAndAnimatedSceneDrawnAsItChangesIsNeverStale)
+{
+    const PictureDesc card = MakePicture("card", 24, 34, 0xf0f0f0);
+    SpriteObject* mover = root->CreateSprite(card);
+    mover->MoveTo(30, 100);
+    mover->Show();
+    SpriteObject* turned = root->CreateSprite(card);
+    turned->MoveTo(120, 100);
+    turned->Show();
+    turned->SetOpacity(0.5);
+    SpriteObject* flipped = root->CreateSprite(card);
+    flipped->MoveTo(170, 110);
+    flipped->Show();
+    SpriteObject* played = root->CreateSprite(TwoFrames("played", 14, 14));
+    played->MoveTo(80, 40);
+    played->Show();
+    SpriteObject* lagging = root->CreateSprite(TwoFrames("lagging", 10, 10));
+    lagging->MoveTo(180, 20);
+    lagging->Show();
+    CanvasObject* label = root->CreateCanvas(60, 16, engine::kNoColourKey);
+    label->MoveTo(60, 130);
+    label->Show();
+    for (SpriteObject* s : { mover, turned, flipped, played, lagging })
+        s->Invalidate();
+    Run(1);
+
+    // The engine's animations, which draw each step.
+    ASSERT_NE(root->MoveTowards(mover, 170, 60, 6, 0, 0, nullptr), 0u);
+    ASSERT_NE(root->RotateStep(turned, 7, 150, 30, nullptr), 0u);
+    ASSERT_NE(root->FadeOpacity(turned, 0.05, 1.0, 30, nullptr), 0u);
+    ASSERT_NE(root->FlipOver(flipped, 30, 180, TwoFrames("back", 24, 34), 30, nullptr), 0u);
+    ASSERT_NE(root->PlayFrames(played, 0, 3, 0, 40, nullptr), 0u);
+    // A change made after the frames' render passes, drawn by the next.
+    auto after = std::make_unique<AfterTheObjects>();
+    AfterTheObjects* afterObjects = after.get();
+    afterObjects->sprite = lagging;
+    afterObjects->turns = 6;
+    ASSERT_EQ(core().LoadModule(std::move(after), true, true), ORBITVANE_RETURN_OK);
+    bool waited = false;
+    for (int i = 0; i < 40; ++i) {
+        // Shown, hidden and moved, and text drawn, each invalidated.
+        if (i % 7 == 3) {
+            label->Clear();
+            label->SetPen(0xffffff, 1.0);
+            label->SetFont(12, 400, "宋体");
+            label->DrawText(2, 1, std::to_string(i));
+            label->Invalidate();
+        }
+        if (i % 5 == 0) {
+            played->IsShown() ? played->Hide() : played->Show();
+            played->Invalidate();
+        }
+        if (i % 6 == 1) {
+            label->MoveTo(label->GetX() + 3, label->GetY());
+            label->Invalidate();
+        }
+        Run(1);
+        waited = waited || host.StaleCheckWaiting();
+    }
+    Run(2);
+    EXPECT_TRUE(waited) << "the change made after the pass was seen, and looked at again";
+    EXPECT_EQ(Written(), "");
+    EXPECT_EQ(host.StaleAreas(), 0u);
+}
+
+} // namespace
