@@ -19,6 +19,9 @@ platform's tests, measured first): the same exit status, as many of Xlib's
     check_display_loss.py --build-dir DIR --out DIR [--timeout S]
         [--runs N] [--seed S]
 
+Until the server goes, the clients' stale-drawing switch holds their
+screens against their objects (stale-check.txt in the output directory).
+
 Each run's lobby log (with the client's standard error) and the server's
 logs land in the output directory.
 """
@@ -33,7 +36,8 @@ import sys
 import tempfile
 import time
 
-from e2e_support import SOURCE, CheckRun, Display, read, sanitizer_report, scaled_timeout
+from e2e_support import (SOURCE, STALE_SWITCH, CheckRun, Display, read, sanitizer_report, scaled_timeout,
+                         stale_check_file, stale_problems)
 
 # Xlib's lines for a lost connection: one when the program ends at once,
 # more when a second thread found it too or the program spoke to the lost
@@ -88,6 +92,9 @@ class Check(CheckRun):
                    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1",
                    LSAN_OPTIONS="suppressions=" + os.path.join(SOURCE, "scripts", "lsan-system.supp"),
                    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1")
+        # Every client of the check holds its screen against its objects
+        # until the server goes, as in the other end-to-end runs.
+        env[STALE_SWITCH] = self.stale
         env.pop("SDL_VIDEODRIVER", None)
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
         return env
@@ -206,6 +213,7 @@ class Check(CheckRun):
         os.makedirs(self.out, exist_ok=True)
         self.tmp = tempfile.mkdtemp(prefix="kbzn-display-loss-")
         self.processes = []
+        self.stale = stale_check_file(self.out)
         print("seed %d" % self.seed)
         try:
             plain = self.plain_ending()
@@ -223,6 +231,8 @@ class Check(CheckRun):
             runs += [(False, "wait"), (False, "main"), (True, "box")]
             for number, (box, cut) in enumerate(runs):
                 self.one_run(number, servers[box], box, cut, plain)
+            for problem in stale_problems(self.stale):
+                self.fail(problem)
         finally:
             for process in reversed(self.processes):
                 process.terminate()
