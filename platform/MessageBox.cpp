@@ -173,6 +173,42 @@ std::vector<LineSpan> WrapText(std::string_view text, int width, FontRenderer& f
     return lines;
 }
 
+// The box's font: the one of its caption, text and buttons.
+constexpr int kBoxFontSize = 14;
+void SelectBoxFont(FontRenderer& font)
+{
+    font.SelectFont(kBoxFontSize, 400, "宋体", false, false);
+}
+
+// The wrapped lines of the box's text (as Bounded gives it) within the
+// bound: past it the last line shown makes room for the mark, and the
+// box's text ends there.
+MessageBoxLines WrapWithinBound(std::string text, FontRenderer& font)
+{
+    SelectBoxFont(font);
+    std::vector<LineSpan> spans = WrapText(text, kMessageBoxTextWidth, font);
+    if (spans.size() > kMessageBoxTextLines) {
+        spans.resize(kMessageBoxTextLines);
+        LineSpan& last = spans.back();
+        const int room = kMessageBoxTextWidth - font.MeasureText(kCutMark);
+        size_t end = last.begin;
+        for (int pen = 0; end < last.end;) {
+            const size_t length = CharLength(text, end);
+            pen += font.GlyphAdvance(std::string_view(text).substr(end, length));
+            if (pen > room)
+                break;
+            end += length;
+        }
+        text = WithCutMark(std::string_view(text).substr(0, end));
+        last.end = text.size();
+    }
+    MessageBoxLines laid;
+    for (const LineSpan& span : spans)
+        laid.lines.push_back(text.substr(span.begin, span.end - span.begin));
+    laid.text = std::move(text);
+    return laid;
+}
+
 std::vector<Button> ButtonsOf(uint32_t type, int& escapeAnswer)
 {
     switch (type & 0x0F) {
@@ -221,11 +257,10 @@ void RaiseBoxesOf(WindowHandle owner);
 // watched by the thread's loop.
 class BoxWindow final : public LoopSource {
 public:
-    static constexpr int kFontSize = 14;
+    static constexpr int kFontSize = kBoxFontSize;
     static constexpr int kLineHeight = 20;
     static constexpr int kCaptionHeight = 26;
     static constexpr int kMargin = 18;
-    static constexpr int kMaxTextWidth = 440;
     static constexpr int kMinWidth = 280;
     static constexpr int kButtonWidth = 80;
     static constexpr int kButtonHeight = 26;
@@ -257,7 +292,6 @@ public:
 
     bool Open()
     {
-        m_font.SelectFont(kFontSize, 400, "宋体", false, false);
         Layout();
         X11Window::Options options;
         options.takesInput = true;
@@ -319,41 +353,18 @@ public:
 private:
     bool OwnerGone() const { return m_ownerHandle != 0 && !IsWindow(m_ownerHandle); }
 
-    // The wrapped lines within the bound: past it the last line shown
-    // makes room for the mark, and the box's text ends there.
-    void WrapWithinBound()
-    {
-        std::vector<LineSpan> spans = WrapText(m_text, kMaxTextWidth, m_font);
-        if (spans.size() > kMessageBoxTextLines) {
-            spans.resize(kMessageBoxTextLines);
-            LineSpan& last = spans.back();
-            const int room = kMaxTextWidth - m_font.MeasureText(kCutMark);
-            size_t end = last.begin;
-            for (int pen = 0; end < last.end;) {
-                const size_t length = CharLength(m_text, end);
-                pen += m_font.GlyphAdvance(std::string_view(m_text).substr(end, length));
-                if (pen > room)
-                    break;
-                end += length;
-            }
-            m_text = WithCutMark(std::string_view(m_text).substr(0, end));
-            last.end = m_text.size();
-        }
-        m_lines.clear();
-        for (const LineSpan& span : spans)
-            m_lines.push_back(m_text.substr(span.begin, span.end - span.begin));
-    }
-
     void Layout()
     {
-        WrapWithinBound();
+        MessageBoxLines laid = WrapWithinBound(m_text, m_font);
+        m_text = std::move(laid.text);
+        m_lines = std::move(laid.lines);
         int textWidth = 0;
         for (const std::string& line : m_lines)
             textWidth = std::max(textWidth, m_font.MeasureText(line));
         const int count = static_cast<int>(m_buttons.size());
         const int row = count * kButtonWidth + (count - 1) * kButtonGap;
         // A long caption is clipped, not a reason for a wider box.
-        const int captionWidth = std::min(m_font.MeasureText(m_caption) + 2 * 8, kMaxTextWidth + 2 * kMargin);
+        const int captionWidth = std::min(m_font.MeasureText(m_caption) + 2 * 8, kMessageBoxTextWidth + 2 * kMargin);
         m_width = std::max({ kMinWidth, textWidth + 2 * kMargin, row + 2 * kMargin, captionWidth });
         const int textHeight = static_cast<int>(m_lines.size()) * kLineHeight;
         m_height = kCaptionHeight + kMargin + textHeight + kMargin + kButtonHeight + kButtonBottom;
@@ -618,6 +629,11 @@ BoxWindow* Open(
 std::string MessageBoxText(std::string_view text)
 {
     return Bounded(text, kMessageBoxTextBytes, kMessageBoxTextLines);
+}
+
+MessageBoxLines LayOutMessageBoxText(std::string_view text, FontRenderer& font)
+{
+    return WrapWithinBound(MessageBoxText(text), font);
 }
 
 void OpenMessageBox(Window* owner, std::string_view text, std::string_view caption, uint32_t type, MessageBoxDone done)

@@ -28,6 +28,7 @@
 
 namespace platform {
 
+class FontRenderer;
 class Window;
 
 // Buttons (low four bits).
@@ -59,6 +60,18 @@ constexpr size_t kMessageBoxTextLines = 16;
 // The text as a box takes it: within both bounds as it is, else its
 // beginning and "…". Callers that keep a text for a box keep this.
 std::string MessageBoxText(std::string_view text);
+
+// The widest line of a box's text, in pixels of the box's font.
+constexpr int kMessageBoxTextWidth = 440;
+// A box's text as the box draws it.
+struct MessageBoxLines {
+    std::vector<std::string> lines; // GBK, top to bottom
+    std::string text;               // what the box says: its lines joined by the line breaks they had
+};
+// The lines a box draws of text (the box's font is selected on font): the
+// text as MessageBoxText takes it, wrapped where a line would pass
+// kMessageBoxTextWidth, within kMessageBoxTextLines lines.
+MessageBoxLines LayOutMessageBoxText(std::string_view text, FontRenderer& font);
 
 // Shows a box with GBK text and caption and waits for the answer. With an
 // owner it is the owner's modal box: the thread's loop runs on meanwhile
