@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -74,13 +75,13 @@ std::string_view WithoutTrailingBreaks(std::string_view text)
     return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
 }
 
-// The kept beginning of a cut text (whole characters) with the mark after
-// it. A lone lead byte stands for a character of its own only while the
-// byte after it cannot end one; the mark's first byte can, so a lone lead
-// byte that would end the kept text is left out with the rest. (The byte
-// before a lone lead byte is never one: a lone lead byte is followed by no
-// lead byte.)
-std::string WithCutMark(std::string_view kept)
+// The kept beginning of a cut text (whole characters) as the mark may
+// follow it. A lone lead byte stands for a character of its own only while
+// the byte after it cannot end one; the mark's first byte can, so a lone
+// lead byte that would end the kept text is left out with the rest. (The
+// byte before a lone lead byte is never one: a lone lead byte is followed
+// by no lead byte.)
+std::string_view BeforeCutMark(std::string_view kept)
 {
     // Nor does the mark start a line of its own or follow a lone "\r",
     // which the box would draw as a glyph: line breaks before it go too,
@@ -91,15 +92,30 @@ std::string WithCutMark(std::string_view kept)
         for (size_t at = 0; at < kept.size(); at += CharLength(kept, at))
             last = at;
         if (kept.empty() || kept.size() - last != 1 || !Gbk::IsLeadByte(static_cast<uint8_t>(kept[last])))
-            return std::string(kept).append(kCutMark);
+            return kept;
         kept.remove_suffix(1);
     }
 }
 
+// A text within bounds: the beginning kept of it, and whether the mark
+// follows (something other than line breaks was left out).
+struct BoundedText {
+    std::string_view kept;
+    bool marked = false;
+
+    std::string Joined() const
+    {
+        std::string text(kept);
+        if (marked)
+            text.append(kCutMark);
+        return text;
+    }
+};
+
 // The text within bytes and lines: as it is when it fits, else its first
 // whole characters within both and the mark. Only line ends left out are
-// no cut. Copies no more than the bounds, whatever the text's length.
-std::string Bounded(std::string_view text, size_t bytes, size_t lines)
+// no cut. Looks at no more than the bounds, whatever the text's length.
+BoundedText Bound(std::string_view text, size_t bytes, size_t lines)
 {
     const size_t room = bytes - kCutMark.size();
     // The longest beginning of whole characters that leaves room for the
@@ -112,23 +128,28 @@ std::string Bounded(std::string_view text, size_t bytes, size_t lines)
         const auto onlyBreaksLeft = [&] { return text.find_first_not_of("\r\n", at) == std::string_view::npos; };
         if (text[at] == '\n' && ++breaks == lines) {
             if (onlyBreaksLeft())
-                return std::string(WithoutTrailingBreaks(text.substr(0, at)));
+                return { WithoutTrailingBreaks(text.substr(0, at)), false };
             const size_t end = at > 0 && text[at - 1] == '\r' ? at - 1 : at;
-            return WithCutMark(text.substr(0, std::min(end, fits)));
+            return { BeforeCutMark(text.substr(0, std::min(end, fits))), true };
         }
         const size_t next = at + CharLength(text, at);
         if (next > bytes) {
             // Line breaks past the bound are no cut: the box shows none at
             // its text's end.
             if (onlyBreaksLeft())
-                return std::string(WithoutTrailingBreaks(text.substr(0, at)));
-            return WithCutMark(text.substr(0, fits));
+                return { WithoutTrailingBreaks(text.substr(0, at)), false };
+            return { BeforeCutMark(text.substr(0, fits)), true };
         }
         if (next <= room)
             fits = next;
         at = next;
     }
-    return std::string(text);
+    return { text, false };
+}
+
+std::string Bounded(std::string_view text, size_t bytes, size_t lines)
+{
+    return Bound(text, bytes, lines).Joined();
 }
 
 // A line of the box: bytes [begin, end) of its text.
@@ -180,32 +201,64 @@ void SelectBoxFont(FontRenderer& font)
     font.SelectFont(kBoxFontSize, 400, "宋体", false, false);
 }
 
-// The wrapped lines of the box's text (as Bounded gives it) within the
-// bound: past it the last line shown makes room for the mark, and the
-// box's text ends there.
-MessageBoxLines WrapWithinBound(std::string text, FontRenderer& font)
+// Where a line of the box ends when the mark follows it: after its whole
+// characters within room pixels, less those that may not stand before the
+// mark (a lone "\r", drawn as a glyph, and a lone lead byte, which the
+// mark's first byte would end). The line's beginning when none is left.
+size_t EndBeforeCutMark(std::string_view text, LineSpan line, int room, FontRenderer& font)
+{
+    size_t end = line.begin;
+    int pen = 0;
+    for (size_t at = line.begin; at < line.end;) {
+        const size_t length = CharLength(text, at);
+        pen += font.GlyphAdvance(text.substr(at, length));
+        if (pen > room)
+            break;
+        at += length;
+        const auto last = static_cast<uint8_t>(text[at - 1]);
+        if (length == 2 || (last != '\r' && !Gbk::IsLeadByte(last)))
+            end = at;
+    }
+    return end;
+}
+
+// The lines the box draws of its text (kept, and the mark after it when
+// marked), wrapped at its width within the line bound. The mark ends the
+// last line shown, beside what that line keeps within the width: a line it
+// would leave with nothing before the mark (an empty line, or one of only
+// what may not stand before it) is left out, so that the line before it
+// makes room for the mark instead. What the box says is its lines as they
+// stood in the text.
+MessageBoxLines WrapWithinBound(std::string_view kept, bool marked, FontRenderer& font)
 {
     SelectBoxFont(font);
-    std::vector<LineSpan> spans = WrapText(text, kMessageBoxTextWidth, font);
-    if (spans.size() > kMessageBoxTextLines) {
-        spans.resize(kMessageBoxTextLines);
-        LineSpan& last = spans.back();
-        const int room = kMessageBoxTextWidth - font.MeasureText(kCutMark);
-        size_t end = last.begin;
-        for (int pen = 0; end < last.end;) {
-            const size_t length = CharLength(text, end);
-            pen += font.GlyphAdvance(std::string_view(text).substr(end, length));
-            if (pen > room)
-                break;
-            end += length;
-        }
-        text = WithCutMark(std::string_view(text).substr(0, end));
-        last.end = text.size();
-    }
+    const std::vector<LineSpan> spans = WrapText(kept, kMessageBoxTextWidth, font);
     MessageBoxLines laid;
-    for (const LineSpan& span : spans)
-        laid.lines.push_back(text.substr(span.begin, span.end - span.begin));
-    laid.text = std::move(text);
+    const auto lineText
+        = [&](const LineSpan& span) { return std::string(kept.substr(span.begin, span.end - span.begin)); };
+    if (!marked && spans.size() <= kMessageBoxTextLines) {
+        for (const LineSpan& span : spans)
+            laid.lines.push_back(lineText(span));
+        laid.text = kept.substr(0, spans.back().end);
+        return laid;
+    }
+    const int room = kMessageBoxTextWidth - font.MeasureText(kCutMark);
+    size_t shown = std::min(spans.size(), kMessageBoxTextLines);
+    LineSpan last;
+    for (; shown > 0; --shown) {
+        last = { spans[shown - 1].begin, EndBeforeCutMark(kept, spans[shown - 1], room, font) };
+        if (last.end > last.begin)
+            break;
+    }
+    if (shown == 0) {
+        // Nothing of the text stands before the mark.
+        last = {};
+        shown = 1;
+    }
+    for (size_t i = 0; i + 1 < shown; ++i)
+        laid.lines.push_back(lineText(spans[i]));
+    laid.lines.push_back(lineText(last).append(kCutMark));
+    laid.text = std::string(kept.substr(0, last.end)).append(kCutMark);
     return laid;
 }
 
@@ -268,24 +321,23 @@ public:
     // The buttons' lower edge stands this far above the box's.
     static constexpr int kButtonBottom = 14;
 
-    // The text and caption as Bounded gives them.
-    BoxWindow(Window* owner, std::string text, std::string caption, uint32_t type)
+    // The text and caption as Bound and Bounded give them.
+    BoxWindow(Window* owner, BoundedText text, std::string caption, uint32_t type)
         : m_owner(owner)
         , m_ownerHandle(owner ? owner->Handle() : 0)
-        , m_text(std::move(text))
+        , m_kept(text.kept)
+        , m_marked(text.marked)
         , m_caption(std::move(caption))
     {
         m_buttons = ButtonsOf(type, m_escapeAnswer);
     }
 
     void SetDone(MessageBoxDone done) { m_done = std::move(done); }
-    MessageBoxDone TakeDone() { return std::move(m_done); }
 
     ~BoxWindow() override { MessageLoop::RemoveSource(this); }
 
     WindowHandle Owner() const { return m_ownerHandle; }
-    // What the box says: its text, cut further once open where its wrapped
-    // lines would pass the bound.
+    // What the box says once open: its lines as they stood in its text.
     const std::string& Text() const { return m_text; }
     const std::string& Caption() const { return m_caption; }
     bool Answered() const { return m_answered; }
@@ -355,7 +407,7 @@ private:
 
     void Layout()
     {
-        MessageBoxLines laid = WrapWithinBound(m_text, m_font);
+        MessageBoxLines laid = WrapWithinBound(m_kept, m_marked, m_font);
         m_text = std::move(laid.text);
         m_lines = std::move(laid.lines);
         int textWidth = 0;
@@ -518,6 +570,10 @@ private:
 
     Window* m_owner;
     WindowHandle m_ownerHandle;
+    // The text as the box takes it, to be laid out.
+    std::string m_kept;
+    bool m_marked = false;
+    // What the box says, once laid out.
     std::string m_text;
     std::string m_caption;
     MessageBoxDone m_done;
@@ -588,7 +644,8 @@ BoxWindow* Open(
     Window* owner, std::string_view givenText, std::string_view givenCaption, uint32_t type, MessageBoxDone done)
 {
     // Every box, of every caller, takes only what it can show.
-    const std::string text = MessageBoxText(givenText);
+    const BoundedText bounded = Bound(givenText, kMessageBoxTextBytes, kMessageBoxTextLines);
+    const std::string text = bounded.Joined();
     const std::string caption = Bounded(givenCaption, kCaptionBytes, 1);
     if (const std::optional<int> answer = TestAnswer(text, caption, type)) {
         if (done)
@@ -601,7 +658,25 @@ BoxWindow* Open(
             done(0);
         return nullptr;
     }
-    auto made = std::make_unique<BoxWindow>(owner, text, caption, type);
+    // A box that cannot be opened, for whatever reason, is answered as one
+    // without a display: its caller goes on (the boxes it has waiting, the
+    // loop that opened it), and so does the program.
+    std::unique_ptr<BoxWindow> made;
+    try {
+        made = std::make_unique<BoxWindow>(owner, bounded, caption, type);
+        if (!made->Open()) {
+            made.reset();
+            LogBox("not shown (no display)", caption, text, 0);
+        }
+    } catch (const std::exception& error) {
+        made.reset();
+        LogBox((std::string("not shown (") + error.what() + ")").c_str(), caption, text, 0);
+    }
+    if (!made) {
+        if (done)
+            done(0);
+        return nullptr;
+    }
     // Once answered: done first (it may open the next box), then the box
     // leaves the list and its window goes.
     made->SetDone([owner, box = made.get(), done = std::move(done)](int answer) {
@@ -609,14 +684,6 @@ BoxWindow* Open(
             done(answer);
         Retire(box, owner);
     });
-    if (!made->Open()) {
-        MessageBoxDone unanswered = made->TakeDone();
-        made.reset();
-        LogBox("not shown (no display)", caption, text, 0);
-        if (unanswered)
-            unanswered(0);
-        return nullptr;
-    }
     LogBox("shown", made->Caption(), made->Text(), std::nullopt);
     if (owner)
         owner->EnableInput(false);
@@ -633,7 +700,8 @@ std::string MessageBoxText(std::string_view text)
 
 MessageBoxLines LayOutMessageBoxText(std::string_view text, FontRenderer& font)
 {
-    return WrapWithinBound(MessageBoxText(text), font);
+    const BoundedText bounded = Bound(text, kMessageBoxTextBytes, kMessageBoxTextLines);
+    return WrapWithinBound(bounded.kept, bounded.marked, font);
 }
 
 void OpenMessageBox(Window* owner, std::string_view text, std::string_view caption, uint32_t type, MessageBoxDone done)

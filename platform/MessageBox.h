@@ -70,7 +70,11 @@ struct MessageBoxLines {
 };
 // The lines a box draws of text (the box's font is selected on font): the
 // text as MessageBoxText takes it, wrapped where a line would pass
-// kMessageBoxTextWidth, within kMessageBoxTextLines lines.
+// kMessageBoxTextWidth, within kMessageBoxTextLines lines. Where the
+// wrapped lines pass the bound, the last line shown ends in "…", beside as
+// much of it as leaves the mark room; the mark never starts a line (blank
+// lines at the bound are left out, and the line before them makes room for
+// it), nor follows a lone "\r" or a lone lead byte.
 MessageBoxLines LayOutMessageBoxText(std::string_view text, FontRenderer& font);
 
 // Shows a box with GBK text and caption and waits for the answer. With an

@@ -3,8 +3,10 @@
 // character, or at the end), two-byte characters and line breaks around
 // both bounds. The kept text is the text's beginning in whole characters
 // within the bounds, and it ends in a readable "…" exactly when something
-// other than trailing line breaks was left out.
+// other than trailing line breaks was left out. The lines a box draws of
+// it keep to the same rules once wrapped, with the real font.
 
+#include "platform/FontRenderer.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -98,6 +101,186 @@ TEST(MessageBoxText, KeepsWholeCharactersAndAReadableMarkAtBothBounds)
         ExpectKeptBeginning(text, platform::MessageBoxText(text), platform::kMessageBoxTextBytes,
             platform::kMessageBoxTextLines);
         if (HasFatalFailure() || HasFailure())
+            return;
+    }
+}
+
+bool IsBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+// A character the box may not keep before its mark: a line break (the mark
+// would start a line of its own or follow a lone "\r") or a lone lead byte
+// (the mark's first byte would end it).
+bool GoesBeforeTheMark(std::string_view text, size_t at)
+{
+    return IsBreak(text[at])
+        || (Gbk::CharLength(text.substr(at)) == 1 && Gbk::IsLeadByte(static_cast<uint8_t>(text[at])));
+}
+
+// Checks the lines a box draws of text: at most the line bound, each within
+// the box's width, joined by the breaks they had into what the box says, the
+// text's beginning, and a readable mark at the end of the last exactly when
+// something other than line breaks was left out, standing after what came
+// before it on its line, where no more of the text would have fitted.
+void ExpectDrawnLines(std::string_view text, const platform::MessageBoxLines& laid, platform::FontRenderer& font)
+{
+    const std::vector<std::string>& lines = laid.lines;
+    const std::string& said = laid.text;
+    ASSERT_GE(lines.size(), 1u);
+    EXPECT_LE(lines.size(), platform::kMessageBoxTextLines);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_LE(font.MeasureText(lines[i]), platform::kMessageBoxTextWidth) << "line " << i << " is too wide";
+        EXPECT_EQ(lines[i].find('\n'), std::string::npos) << "line " << i << " holds a line break";
+    }
+    // What the box says is its lines, each after the break it had.
+    size_t at = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            at += said.compare(at, 2, "\r\n") == 0 ? 2 : said.compare(at, 1, "\n") == 0 ? 1 : 0;
+        ASSERT_EQ(said.compare(at, lines[i].size(), lines[i]), 0)
+            << "line " << i << " is not what the box says at " << at;
+        at += lines[i].size();
+    }
+    ASSERT_EQ(at, said.size()) << "the box says more than its lines";
+
+    const bool marked = said.ends_with(kBoxCutMark);
+    const std::string_view body = std::string_view(said).substr(0, said.size() - (marked ? kBoxCutMark.size() : 0));
+    ASSERT_EQ(text.substr(0, body.size()), body) << "not the text's beginning";
+    const bool leftOut = text.find_first_not_of("\r\n", body.size()) != std::string_view::npos;
+    ASSERT_EQ(marked, leftOut) << (marked ? "a mark where only line breaks were left out"
+                                          : "no mark where text was left out");
+    if (!marked)
+        return;
+    const std::string& last = lines.back();
+    const std::vector<size_t> lastEnds = CharEnds(last);
+    ASSERT_GE(lastEnds.size(), 1u);
+    EXPECT_EQ(lastEnds.size() >= 2 ? lastEnds[lastEnds.size() - 2] : 0, last.size() - kBoxCutMark.size())
+        << "the mark's first byte joined the character before it";
+    EXPECT_TRUE(last.size() > kBoxCutMark.size() || body.empty()) << "the mark starts a line of its own";
+    EXPECT_TRUE(body.empty() || !IsBreak(body.back())) << "the mark follows a lone \\r";
+
+    // Nothing more would have fitted, unless the byte bound came first: the
+    // rest of the last line's line in the text, up to what may stand before
+    // the mark, had room beside it only without the mark or ran on to a
+    // line past the line bound, and the lines after it had nothing that may
+    // stand before the mark until past the line bound.
+    const auto keepableFrom = [&](size_t at) {
+        while (at < text.size() && GoesBeforeTheMark(text, at))
+            ++at;
+        return at;
+    };
+    const auto charEnd = [&](size_t at) { return at + Gbk::CharLength(text.substr(at)); };
+    const auto pastBytes = [&](size_t at) {
+        return at < text.size() && charEnd(at) + kBoxCutMark.size() > platform::kMessageBoxTextBytes;
+    };
+    const size_t first = keepableFrom(body.size());
+    if (pastBytes(first))
+        return;
+    const std::string lastBody = last.substr(0, last.size() - kBoxCutMark.size());
+    const size_t lineEnd = std::min(text.find('\n', body.size()), text.size());
+    const size_t restEnd = lineEnd > body.size() && text[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd;
+    if (first < restEnd) {
+        const std::string_view more = text.substr(body.size(), charEnd(first) - body.size());
+        EXPECT_GT(font.MeasureText(lastBody + std::string(more)) + font.MeasureText(kBoxCutMark),
+            platform::kMessageBoxTextWidth)
+            << "the last line could have kept \"" << more << "\" before the mark";
+    }
+    size_t shown = lines.size();
+    size_t overflow = body.size();
+    while (overflow < restEnd
+        && font.MeasureText(lastBody + std::string(text.substr(body.size(), charEnd(overflow) - body.size())))
+            <= platform::kMessageBoxTextWidth)
+        overflow = charEnd(overflow);
+    if (overflow < restEnd) {
+        // The rest of the line ran on to another line.
+        if (const size_t runOn = keepableFrom(overflow); runOn < restEnd) {
+            EXPECT_TRUE(pastBytes(runOn) || lines.size() == platform::kMessageBoxTextLines)
+                << "cut after " << lines.size() << " lines where its line runs on";
+            return;
+        }
+        ++shown;
+    }
+    const size_t after = keepableFrom(restEnd);
+    const size_t breaks = static_cast<size_t>(std::count(text.begin() + restEnd, text.begin() + after, '\n'));
+    EXPECT_TRUE(pastBytes(after) || shown + breaks > platform::kMessageBoxTextLines)
+        << "cut after " << lines.size() << " lines where line " << shown + breaks << " would have shown more";
+}
+
+// Lines wider than the box (ASCII, GBK pairs, both, with lone lead bytes
+// among them and at their ends) and runs of one to sixteen blank lines
+// ("\n" and "\r\n") wherever the box's bounds fall: at its sixteenth line,
+// wrapped or not, and at its 1024th byte.
+TEST(MessageBoxText, TheLinesABoxDrawsKeepWholeCharactersAndAReadableMarkAtBothBounds)
+{
+    platform::FontRenderer font;
+    std::vector<std::pair<std::string, std::string>> texts;
+    // The texts a server sent: a line the box wraps, fifteen blank lines
+    // that take the box past its sixteenth line, and a last line.
+    for (const char* line : { "W", "服" })
+        for (const char* blank : { "\n", "\r\n" }) {
+            std::string text;
+            for (int n = 0; n < 100; ++n)
+                text += line;
+            for (int n = 0; n < 15; ++n)
+                text += blank;
+            texts.emplace_back(std::string("100 ") + (line[0] == 'W' ? "W" : "pairs") + ", 15 "
+                    + (blank[0] == '\n' ? "\\n" : "\\r\\n") + ", a line",
+                text + "tail");
+        }
+    const std::vector<std::string_view> ascii = { "W", "i", "m", "a", " ", "7", "." };
+    // Narrow pieces (lone "\r"s and lone lead bytes draw narrower than a
+    // letter) take more bytes to a line than letters and pairs, which take
+    // about as many at the line bound as the byte bound has.
+    const std::vector<std::string_view> narrow = { "7\r", "\x81 ", "\xFE.", ". ", "i" };
+    const std::string_view pairs[] = { "服", "务", "器", "，", "啊" };
+    const std::string_view lone[] = { "\x81", "\xFE" };
+    std::mt19937 random(20250611);
+    for (int round = 0; round < 3000; ++round) {
+        // Every third text runs to the byte bound; the others to the line
+        // bound, with fewer bytes.
+        const bool bytesFirst = round % 3 == 0;
+        const size_t bytes = bytesFirst ? 1000 + random() % 60 : 2000;
+        const size_t hardLines = bytesFirst ? 100 : 2 + random() % 20;
+        std::string text;
+        for (size_t line = 0; line < hardLines && text.size() < bytes; ++line) {
+            // A line of up to several widths of the box, or a short one:
+            // ASCII (mostly narrow near the byte bound), pairs or both.
+            const bool narrowLine = bytesFirst && random() % 4 != 0;
+            const unsigned kind = narrowLine ? 0 : random() % 3;
+            const std::vector<std::string_view>& letters = narrowLine ? narrow : ascii;
+            const size_t length = random() % 4 == 0 ? random() % 8 : random() % (bytesFirst ? 600 : 240);
+            for (size_t begin = text.size(); text.size() < begin + length && text.size() < bytes;) {
+                if (random() % 40 == 0)
+                    text += lone[random() % 2];
+                else if (kind == 0 || (kind == 2 && random() % 2))
+                    text += letters[random() % letters.size()];
+                else
+                    text += pairs[random() % std::size(pairs)];
+            }
+            if (random() % 6 == 0)
+                text += lone[random() % 2];
+            // One to sixteen line breaks: the line's end and blank lines
+            // (where the text nears the byte bound, blank lines come only
+            // there).
+            const bool blankLines = bytesFirst ? text.size() >= bytes : random() % 3 == 0;
+            const unsigned breaks = blankLines ? 1 + random() % 16 : 1;
+            const bool crlf = random() % 2;
+            for (unsigned n = 0; n < breaks; ++n)
+                text += crlf || random() % 5 == 0 ? "\r\n" : "\n";
+        }
+        // Most texts go on past their blank lines; some end in them.
+        if (random() % 4 != 0)
+            text += "tail";
+        texts.emplace_back("round " + std::to_string(round), std::move(text));
+    }
+    for (const auto& [name, text] : texts) {
+        SCOPED_TRACE(name + ": " + std::to_string(text.size()) + " bytes");
+        platform::MessageBoxLines laid;
+        ASSERT_NO_THROW(laid = platform::LayOutMessageBoxText(text, font));
+        ExpectDrawnLines(text, laid, font);
+        if (HasFailure())
             return;
     }
 }

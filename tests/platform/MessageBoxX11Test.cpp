@@ -421,27 +421,51 @@ TEST_F(MessageBoxX11Test, TheCharacterAfterALoneLeadByteIsDrawn)
 }
 
 // Where the box's wrapped lines pass its bound, the last line shown ends in
-// a "…" that reads as itself, even when that line ends in a lone lead
-// byte (which the mark's first byte would otherwise end).
+// a "…" that reads as itself, even when that line ends in a lone lead byte
+// (which the mark's first byte would otherwise end), and when the lines at
+// the bound are blank the last line before them ends in it instead.
 TEST_F(MessageBoxX11Test, TheWrappedCutEndsInAReadableMark)
 {
     // A first line wider than the box wraps (into fewer than sixteen
     // lines at any font size), so the box has more than sixteen lines and
     // its sixteenth is one of the fifteen after the first: "y" and a lone
     // lead byte.
-    std::string text(300, 'a');
+    std::string loneLeads(300, 'a');
     for (int n = 0; n < 15; ++n)
-        text += "\ny\x81";
-    std::optional<int> answer;
-    platform::OpenMessageBox(&m_owner, text, "KbZn", platform::kMbOk, [&](int a) { answer = a; });
-    std::vector<Window> boxes;
-    ASSERT_TRUE(PumpUntil([&] { return !(boxes = Boxes()).empty(); })) << "no box on the screen";
-    const std::string said = Property(boxes.front(), "_KBZN_TEXT");
-    const std::string ending = "\ny" + platform::Gbk::ToUtf8("…");
-    ASSERT_GE(said.size(), ending.size());
-    EXPECT_EQ(said.substr(said.size() - ending.size()), ending);
-    SendKey(boxes.front(), XK_Return);
-    ASSERT_TRUE(PumpUntil([&] { return answer.has_value() && Boxes().empty(); }));
+        loneLeads += "\ny\x81";
+    // A line the box wraps, then fifteen blank lines: its sixteenth line is
+    // blank.
+    auto blankAtTheBound = [](const std::string& piece, const char* blank) {
+        std::string text;
+        for (int n = 0; n < 100; ++n)
+            text += piece;
+        for (int n = 0; n < 15; ++n)
+            text += blank;
+        return text + "tail";
+    };
+    const struct {
+        std::string text;
+        std::string ending;
+    } cases[] = {
+        { loneLeads, "\ny…" },
+        { blankAtTheBound("W", "\n"), "W…" },
+        { blankAtTheBound("W", "\r\n"), "W…" },
+        { blankAtTheBound("服", "\n"), "服…" },
+        { blankAtTheBound("服", "\r\n"), "服…" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        std::optional<int> answer;
+        platform::OpenMessageBox(&m_owner, c.text, "KbZn", platform::kMbOk, [&](int a) { answer = a; });
+        std::vector<Window> boxes;
+        ASSERT_TRUE(PumpUntil([&] { return !(boxes = Boxes()).empty(); })) << "no box on the screen";
+        const std::string said = Property(boxes.front(), "_KBZN_TEXT");
+        const std::string ending = platform::Gbk::ToUtf8(c.ending);
+        ASSERT_GE(said.size(), ending.size());
+        EXPECT_EQ(said.substr(said.size() - ending.size()), ending);
+        SendKey(boxes.front(), XK_Return);
+        ASSERT_TRUE(PumpUntil([&] { return answer.has_value() && Boxes().empty(); }));
+    }
 }
 
 // Without a window manager nothing but the box keeps it above its owner: a
