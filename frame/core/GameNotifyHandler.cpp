@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
+#include "platform/Window.h"
 
 #include <algorithm>
 #include <array>
@@ -523,16 +524,20 @@ void GameNotifyHandler::ShowServerBox(const std::string& text)
     // later messages run on behind it. The caption is the program's name,
     // as for the system's default box.
     engine::COrbitVaneWnd* window = m_app.GetMainWindow();
+    platform::Window* owner = window ? &window->GetWindow() : nullptr;
+    const platform::WindowHandle ownerHandle = owner ? owner->Handle() : 0;
     const std::weak_ptr<ServerBoxes> alive = m_serverBoxes;
-    platform::OpenMessageBox(window ? &window->GetWindow() : nullptr, text, m_app.GetGameName(), platform::kMbOk,
-        [this, alive](int answer) {
+    platform::OpenMessageBox(owner, text, m_app.GetGameName(), platform::kMbOk,
+        [this, alive, ownerHandle](int answer) {
             const std::shared_ptr<ServerBoxes> boxes = alive.lock();
             if (!boxes)
                 return;
             boxes->showing = false;
             boxes->current.clear();
-            // 0: the main window went with the box up; nothing more is shown.
-            if (answer == 0)
+            // 0 with the main window gone: it went with the box up, and
+            // nothing more is shown. A box that could not be opened (0 as
+            // well) gives the waiting ones their turn.
+            if (answer == 0 && ownerHandle != 0 && !platform::IsWindow(ownerHandle))
                 boxes->waiting.clear();
             if (boxes->waiting.empty())
                 return;

@@ -136,7 +136,8 @@ private:
     void ShowMatchRefusal(uint32_t id, const char* fallback, const uint8_t* body, size_t length);
 
     // The server's message box with the text, over the main window; the
-    // next waiting text follows its answer.
+    // next waiting text follows its answer, or at once when the box could
+    // not be opened.
     void ShowServerBox(const std::string& text);
 
     struct ServerBoxes {

@@ -29,6 +29,7 @@
 #include "platform/Clock.h"
 #include "platform/DesktopChannel.h"
 #include "platform/Files.h"
+#include "platform/Gbk.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
@@ -45,6 +46,7 @@
 #include "game/FriendTableView.h"
 #include "engine/controls/widgets/ImageButton.h"
 #include "tests/game/RecordingWait.h"
+#include "tests/game/ScreenBoxes.h"
 #include "tests/support/FileText.h"
 #include "tests/support/LeBytes.h"
 #include "tests/support/ProcessChannelDir.h"
@@ -1684,6 +1686,97 @@ TEST_F(SeatedTable, AnOversizedServerBoxIsShownCutAndTheTablePlaysOn)
         EXPECT_EQ(app->GetScoreHistory().RoundCount(), ++rounds) << "the round after the box was not played";
     }
     EXPECT_TRUE(WindowOpen());
+}
+
+// On a real screen (under xvfb-run; skipped without a display) the server's
+// boxes stand one at a time, each once the one before it is answered. A
+// text whose wrapped lines pass the box's sixteen with blank lines at the
+// bound is shown cut after its last line with text, as the first box and
+// after another, and the boxes after it are shown as well.
+TEST_F(SeatedTable, OnAScreenABoxWrappedPastItsLinesIsShownAndSoAreTheBoxesAfterIt)
+{
+    clienttest::ScreenBoxes screen;
+    if (!screen.Connected())
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    ScopedEnv video("SDL_VIDEODRIVER", "x11");
+    if (!Seat())
+        GTEST_SKIP() << "no video driver";
+    platform::SetMessageBoxAnswer(std::nullopt);
+    // A line the box wraps, fifteen blank lines, and a line past the bound.
+    auto pastTheBound = [](const std::string& piece, const char* blank) {
+        std::string text;
+        for (int n = 0; n < 100; ++n)
+            text += piece;
+        for (int n = 0; n < 15; ++n)
+            text += blank;
+        return text + "tail";
+    };
+    // What the box on the screen says, once the one answered before it is
+    // gone; it is answered in turn.
+    unsigned long answered = 0;
+    auto answer = [&]() -> std::string {
+        std::vector<unsigned long> shown;
+        if (!PumpUntil([&] { return (shown = screen.Shown()).size() == 1 && shown[0] != answered; }))
+            return "no box, " + std::to_string(shown.size()) + " on the screen";
+        answered = shown[0];
+        const std::string said = screen.Text(answered);
+        screen.PressEnter(answered);
+        return said;
+    };
+    // Once no box is on the screen, a later one may have the number of one
+    // answered before.
+    auto noneLeft = [&] {
+        answered = 0;
+        return PumpUntil([&] { return screen.Shown().empty(); });
+    };
+    // The text shown of a line of the piece, cut.
+    auto cut = [](const std::string& piece, const std::string& said) {
+        const std::string mark = platform::Gbk::ToUtf8("…");
+        const std::string utf8 = platform::Gbk::ToUtf8(piece);
+        bool whole = said.size() > mark.size() + utf8.size() && said.ends_with(mark);
+        for (size_t at = 0; whole && at + mark.size() < said.size(); at += utf8.size())
+            whole = said.compare(at, utf8.size(), utf8) == 0;
+        return whole;
+    };
+
+    // After another box, shown once that one is answered.
+    Deliver({ { 210530, "第一条通知" }, { 210530, pastTheBound("服", "\r\n") }, { 210530, "第三条通知" } });
+    ASSERT_EQ(answer(), platform::Gbk::ToUtf8("第一条通知"));
+    const std::string cutAfter = answer();
+    ASSERT_TRUE(cut("服", cutAfter)) << cutAfter;
+    ASSERT_EQ(answer(), platform::Gbk::ToUtf8("第三条通知"));
+    ASSERT_TRUE(noneLeft()) << "a box stayed on the screen";
+
+    // The first box, shown as the server's message comes.
+    Deliver({ { 210530, pastTheBound("W", "\n") }, { 210530, "第二条通知" } });
+    const std::string cutFirst = answer();
+    ASSERT_TRUE(cut("W", cutFirst)) << cutFirst;
+    ASSERT_EQ(answer(), platform::Gbk::ToUtf8("第二条通知"));
+    ASSERT_TRUE(noneLeft()) << "a box stayed on the screen";
+    EXPECT_TRUE(WindowOpen());
+}
+
+// On a real screen, the main window going with a server box up takes the
+// box (unanswered), and the text waiting is never shown.
+TEST_F(SeatedTable, OnAScreenTheMainWindowGoingEndsTheServerBoxesWaiting)
+{
+    clienttest::ScreenBoxes screen;
+    if (!screen.Connected())
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    ScopedEnv video("SDL_VIDEODRIVER", "x11");
+    if (!Seat())
+        GTEST_SKIP() << "no video driver";
+    platform::SetMessageBoxAnswer(std::nullopt);
+    Deliver({ { 210530, "第四条通知" }, { 210530, "第五条通知" } });
+    ASSERT_TRUE(PumpUntil([&] { return screen.Shown().size() == 1; })) << "no box on the screen";
+    testing::internal::CaptureStderr();
+    app->GetMainWindow()->GetWindow().Destroy();
+    const bool gone = PumpUntil([] { return platform::OpenMessageBoxCount() == 0; });
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find(platform::Gbk::ToUtf8("第五条通知")), std::string::npos) << said;
+    EXPECT_NE(said.find(platform::Gbk::ToUtf8("message box answered [KbZn]: 第四条通知 -> 0")), std::string::npos)
+        << said;
+    EXPECT_TRUE(gone) << "a box outlived the main window";
 }
 
 // A round's result is taken once, for the round that runs: one before any
