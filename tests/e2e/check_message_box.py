@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """KbZn at the table server under a virtual X server, sent server message
 boxes (210530) as the first deal starts: one notice, then a flood of
-twelve more, then the notice and the flood's last text again.
+twelve more, then the notice and the flood's last text again, then a text
+whose wrapped lines pass the box's sixteen with blank lines at the bound.
 
 - the box is a window of its own (class "kbzn-box") whose text, read from
   the window, is the server's and whose caption is the program's name;
 - while the first box is up, the table behind it moves on: the deal is
   played and drawn (the main window's pixels outside the box change);
 - a press on the box's button closes it; the flood does not pile up:
-  after the notice, only the last four texts of the flood are shown, in
-  order, and then no more (a text already up or waiting is not repeated);
+  after the notice, only the last four texts sent are shown, in order,
+  and then no more (a text already up or waiting is not repeated); the
+  wrapped text is shown cut, its line before the blank lines ending in "…";
 - the client is still running at the end, with no sanitizer report and
   no stale area on its screen (its stale-drawing switch writes to
   stale-check.txt in the output directory);
@@ -37,6 +39,9 @@ from e2e_support import (STALE_SWITCH, CheckRun, Display, run_check, load_xwd2pn
 
 FIRST = "服务器通知：本桌将在十分钟后维护，请在本局结束后离开。"
 FLOOD = ["第%d条服务器消息" % n for n in range(1, 13)]
+# A line the box wraps, then fifteen blank lines: the box's sixteenth line
+# is blank, so the last line with text ends in the mark.
+WRAPPED = "W" * 100 + "\n" * 15 + "tail"
 # Texts a later box brings while one is up wait in a short queue; the
 # oldest waiting one gives way.
 WAITING = 4
@@ -118,7 +123,7 @@ class Check(CheckRun):
                            "--listen", "127.0.0.1:0", "--auto-start", "1", "--deals", "1", "--keep-open", "1",
                            "--turn-seconds", "2", "--grace", "0", "--robot-delay", "150", "--deal-show", "1500",
                            "--message-box", FIRST]
-            for text in FLOOD + [FIRST, FLOOD[-1]]:
+            for text in FLOOD + [FIRST, FLOOD[-1], WRAPPED]:
                 server_args += ["--message-box", text]
             processes.append(subprocess.Popen(server_args, stdout=open(server_log, "w"), stderr=subprocess.STDOUT))
             listening = re.compile(r"listening on [0-9.]+:(\d+)")
@@ -170,9 +175,13 @@ class Check(CheckRun):
                 where = self.geometry(box)
                 if where:
                     self.press(box, where)
-            expected = [FIRST] + FLOOD[-WAITING:]
-            if shown != expected:
-                self.fail("the boxes said %r, expected %r" % (shown, expected))
+            expected = [FIRST] + (FLOOD + [WRAPPED])[-WAITING:]
+
+            def as_sent(said, sent):
+                """The wrapped text says its line of W's and the mark."""
+                return sent if sent == WRAPPED and re.fullmatch("W+…", said) else said
+            if [as_sent(said, sent) for said, sent in zip(shown, expected)] != expected:
+                self.fail("the boxes said %r, expected %r (the last cut)" % (shown, expected))
             # Each box is answered only after the next one was put up.
             opened = read(lobby_log).count("message box shown")
             if opened != len(expected):
