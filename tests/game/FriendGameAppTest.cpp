@@ -1210,6 +1210,20 @@ protected:
         }
         return n;
     }
+    // The client let in as a looker-on at its chair, the table's state
+    // come.
+    bool SeatLookingOn()
+    {
+        std::string state(table::FriendTableState::kWireSize, '\0');
+        game::FriendGameData().GetTableState().Write(
+            std::span(reinterpret_cast<uint8_t*>(state.data()), state.size()));
+        server.SetReply(200110, { .code = 210210, .body = state });
+        options.lookOn = 1;
+        if (!Seat())
+            return false;
+        Deliver({});
+        return true;
+    }
     SeatsHeld Held() const
     {
         SeatsHeld held { app->GetChair(), {}, app->GetTableInfo().PlayerCount(), 0 };
@@ -1460,13 +1474,8 @@ TEST_F(SeatedTable, TheOwnChairLeftByALeaveNoticeSeatsNobodyElse)
 // leave him out are taken, and he watches on.
 TEST_F(SeatedTable, ALookerOnIsSeatedByNoList)
 {
-    std::string state(table::FriendTableState::kWireSize, '\0');
-    game::FriendGameData().GetTableState().Write(std::span(reinterpret_cast<uint8_t*>(state.data()), state.size()));
-    server.SetReply(200110, { .code = 210210, .body = state });
-    options.lookOn = 1;
-    if (!Seat())
+    if (!SeatLookingOn())
         GTEST_SKIP() << "no video driver";
-    Deliver({});
     const int own = options.userId;
     const int watched = options.chair;
     const int player = own + 1; // the lobby's player at the watched chair
@@ -1517,13 +1526,8 @@ TEST_F(SeatedTable, ALookerOnIsSeatedByNoList)
 // the leave clears the record the name comes from.
 TEST_F(SeatedTable, ALookerOnIsToldWhoseLeaveEndsHisWatch)
 {
-    std::string state(table::FriendTableState::kWireSize, '\0');
-    game::FriendGameData().GetTableState().Write(std::span(reinterpret_cast<uint8_t*>(state.data()), state.size()));
-    server.SetReply(200110, { .code = 210210, .body = state });
-    options.lookOn = 1;
-    if (!Seat())
+    if (!SeatLookingOn())
         GTEST_SKIP() << "no video driver";
-    Deliver({});
     const int watched = options.chair;
     const frame::PlayerRecord& player = *app->GetSeatPlayer(watched);
     const std::string name = app->GetChairDisplayName(watched);
