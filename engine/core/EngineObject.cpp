@@ -67,7 +67,7 @@ void EngineObject::MoveBy(double dx, double dy)
         return;
     m_geometry.x += dx;
     m_geometry.y += dy;
-    NoteMoved();
+    NoteChanged();
     constexpr uint32_t follows = ObjectFlags::kHitRectFollows | ObjectFlags::kHitRectActive;
     if ((m_geometry.flags & follows) == follows) {
         Rect& r = m_geometry.hitRect;
@@ -85,7 +85,7 @@ void EngineObject::SetSize(double width, double height)
     m_geometry.width = width;
     m_geometry.height = height;
     if (!same)
-        NoteMoved();
+        NoteChanged();
     ForChildren(kLinkSize, [&](EngineObject& c) { c.SetSize(width, height); });
 }
 
@@ -166,7 +166,7 @@ void EngineObject::RotateBy(double delta)
     if (delta == 0)
         return;
     m_geometry.angle += delta;
-    NoteMoved();
+    NoteChanged();
     double cx = m_geometry.x;
     double cy = m_geometry.y;
     ForChildren(kLinkRotate, [&](EngineObject& c) { c.RotateAbout(cx, cy, delta); });
@@ -191,7 +191,7 @@ void EngineObject::Scale(double sx, double sy)
 {
     m_geometry.width *= sx;
     m_geometry.height *= sy;
-    NoteMoved();
+    NoteChanged();
     ForChildren(kLinkScale, [&](EngineObject& c) { c.Scale(sx, sy); });
 }
 
@@ -209,7 +209,7 @@ void EngineObject::ScaleTo(double width, double height)
         ForChildren(kLinkScale, [&](EngineObject& c) { c.ScaleTo(width, height); });
     m_geometry.width = width;
     m_geometry.height = height;
-    NoteMoved();
+    NoteChanged();
 }
 
 void EngineObject::SetHitRect(int left, int top, int right, int bottom)
@@ -236,14 +236,8 @@ void EngineObject::SetVisible(bool visible)
 void EngineObject::SetGeometry(const ObjectGeometry& geometry)
 {
     m_geometry = geometry;
-    NoteMoved();
+    NoteChanged();
     NoteOrderChange();
-}
-
-void EngineObject::NoteMoved()
-{
-    if (IsAttached())
-        m_module->NoteMoved(this);
 }
 
 void EngineObject::NoteChanged()

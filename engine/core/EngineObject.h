@@ -182,7 +182,6 @@ private:
     void ForChildren(uint32_t linkFlag, Fn fn);
     void OnDragClip(bool press);
     void NoteOrderChange();
-    void NoteMoved();
     // What the object shows changed: the module draws it again before its
     // next render pass, whether or not the caller invalidates it.
     void NoteChanged();

@@ -89,10 +89,9 @@ public:
     virtual bool IsDrawListOrdered() const;
     virtual void UpdateObject(EngineObject* object);
     // Told by an object whose layer or z changed: the draw list keeps its old
-    // place until it is invalidated, and the point lookup must know.
+    // place until the next render pass (or an invalidation) takes the
+    // change, and the point lookup must know.
     void NoteOrderChange(EngineObject* object);
-    // Told by an object whose place, size or angle changed.
-    void NoteMoved(EngineObject* object);
     // Told by an object whose geometry changed (shown, place, size, depth,
     // opacity): before the next render pass the module compares what it
     // drew of the object with the object as it stands, so that what a
@@ -139,11 +138,11 @@ private:
         int id = 0;
         ObjectEntry* entry = nullptr;
         EngineObject* object = nullptr; // entry->object, kept at hand for the render pass
-        // Where the object can meet rectangles as last drawn, and whether its
-        // place or size changed since: the render pass skips an unmoved object
-        // far from every dirty rectangle without touching it.
+        // Where the object can meet rectangles as last drawn (a change of its
+        // place or size is drawn at the next pass, so this is where it is
+        // then): the render pass skips an object far from every dirty
+        // rectangle without touching it.
         Rect box;
-        mutable bool moved = false;
     };
     struct DrawOrderLess {
         bool operator()(const DrawKey& a, const DrawKey& b) const;
@@ -156,6 +155,10 @@ private:
         bool changed = false; // in m_changed
         DrawKey key; // where it sits in the draw list
     };
+
+    // The object's entry, when it is the object registered under its id.
+    ObjectEntry* EntryOf(const EngineObject* object);
+    void NoteChanged(ObjectEntry& entry);
 
     // Draw state.
     void InsertIntoDrawList(ObjectEntry& entry);

@@ -89,13 +89,24 @@ void ObjectModule::TakeOutOfDrawList(ObjectEntry& entry)
     m_staleOrder.erase(entry.key.id);
 }
 
-void ObjectModule::NoteChanged(EngineObject* object)
+ObjectModule::ObjectEntry* ObjectModule::EntryOf(const EngineObject* object)
 {
     auto it = m_entries.find(object->GetId());
-    if (it == m_entries.end() || it->second->object.get() != object || it->second->changed)
+    return it == m_entries.end() || it->second->object.get() != object ? nullptr : it->second.get();
+}
+
+void ObjectModule::NoteChanged(EngineObject* object)
+{
+    if (ObjectEntry* entry = EntryOf(object))
+        NoteChanged(*entry);
+}
+
+void ObjectModule::NoteChanged(ObjectEntry& entry)
+{
+    if (entry.changed)
         return;
-    it->second->changed = true;
-    m_changed.push_back(it->first);
+    entry.changed = true;
+    m_changed.push_back(entry.object->GetId());
 }
 
 void ObjectModule::TakeNotedChanges()
@@ -128,28 +139,15 @@ void ObjectModule::TakeNotedChanges()
     }
 }
 
-void ObjectModule::NoteMoved(EngineObject* object)
-{
-    NoteChanged(object);
-    auto it = m_entries.find(object->GetId());
-    if (it == m_entries.end() || it->second->object.get() != object || !it->second->inDrawList)
-        return;
-    ObjectEntry& entry = *it->second;
-    if (entry.key.moved)
-        return;
-    auto node = m_drawList.find(entry.key);
-    if (node != m_drawList.end())
-        node->moved = true;
-    entry.key.moved = true;
-}
-
 void ObjectModule::NoteOrderChange(EngineObject* object)
 {
-    NoteChanged(object);
-    auto it = m_entries.find(object->GetId());
-    if (it == m_entries.end() || it->second->object.get() != object || !it->second->inDrawList)
+    ObjectEntry* entry = EntryOf(object);
+    if (!entry)
         return;
-    const DrawKey& key = it->second->key;
+    NoteChanged(*entry);
+    if (!entry->inDrawList)
+        return;
+    const DrawKey& key = entry->key;
     double z = object->GetZ();
     if (key.layer != object->GetLayer() || !(key.z == z))
         m_staleOrder.insert(key.id);
@@ -205,11 +203,6 @@ void ObjectModule::UpdateObject(EngineObject* object)
         // canvas drawn anew), so it is not taken out and put back.
         AddDirtyRect(bounds);
         entry.drawn = g;
-        if (entry.inDrawList && entry.key.moved) {
-            if (auto node = m_drawList.find(entry.key); node != m_drawList.end())
-                node->moved = false;
-            entry.key.moved = false;
-        }
         m_staleOrder.erase(object->GetId());
         return;
     }
@@ -392,8 +385,9 @@ void ObjectModule::RenderPass()
 
         DrawItem** tail = &list->first;
         for (const DrawKey& key : m_drawList) {
-            if (!m_fullRedraw && !key.moved) {
-                // Unmoved: its last drawn box is its box now.
+            if (!m_fullRedraw) {
+                // Its last drawn box is its box now: whatever changed its
+                // place was brought into the draw state above.
                 int c0, c1, r0, r1;
                 cellSpan(key.box, c0, c1, r0, r1);
                 bool near = false;
