@@ -46,6 +46,7 @@
 #include "game/FriendTableView.h"
 #include "engine/controls/widgets/ImageButton.h"
 #include "tests/game/RecordingWait.h"
+#include "tests/game/RefusedDisplay.h"
 #include "tests/game/ScreenBoxes.h"
 #include "tests/support/FileText.h"
 #include "tests/support/LeBytes.h"
@@ -1781,6 +1782,47 @@ TEST_F(SeatedTable, OnAScreenTheMainWindowGoingEndsTheServerBoxesWaiting)
     EXPECT_NE(said.find(platform::Gbk::ToUtf8("message box answered [KbZn]: 第四条通知 -> 0")), std::string::npos)
         << said;
     EXPECT_TRUE(gone) << "a box outlived the main window";
+}
+
+// On a real screen, a server box that cannot be opened (its display turns
+// the connection away) is answered 0 while the main window stays: the box
+// waiting after it is shown all the same.
+TEST_F(SeatedTable, OnAScreenABoxThatCannotBeOpenedGivesTheBoxWaitingItsTurn)
+{
+    clienttest::ScreenBoxes screen;
+    if (!screen.Connected())
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    ScopedEnv video("SDL_VIDEODRIVER", "x11");
+    if (!Seat())
+        GTEST_SKIP() << "no video driver";
+    platform::SetMessageBoxAnswer(std::nullopt);
+    // The second is opened as the first is answered, with the third waiting.
+    Deliver({ { 210530, "第六条通知" }, { 210530, "第七条通知" }, { 210530, "第八条通知" } });
+    std::vector<unsigned long> shown;
+    ASSERT_TRUE(PumpUntil([&] { return (shown = screen.Shown()).size() == 1; })) << "no box on the screen";
+    const unsigned long first = shown[0];
+    ASSERT_EQ(screen.Text(first), platform::Gbk::ToUtf8("第六条通知"));
+
+    clienttest::RefusedDisplay refused;
+    testing::internal::CaptureStderr();
+    screen.PressEnter(first);
+    // The next box on the screen, or none open once the refusal is used
+    // (the second box's opening and whatever follows it run within the
+    // first one's answer).
+    const bool settled = PumpUntil([&] {
+        shown = screen.Shown();
+        return (shown.size() == 1 && shown[0] != first) || (refused.Used() && platform::OpenMessageBoxCount() == 0);
+    });
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(said.find(platform::Gbk::ToUtf8("message box not shown (no display) [KbZn]: 第七条通知 -> 0")),
+        std::string::npos)
+        << said;
+    ASSERT_TRUE(settled) << "no box came, and one is still open: " << said;
+    ASSERT_TRUE(shown.size() == 1 && shown[0] != first) << "the box waiting was not shown: " << said;
+    EXPECT_EQ(screen.Text(shown[0]), platform::Gbk::ToUtf8("第八条通知"));
+    screen.PressEnter(shown[0]);
+    EXPECT_TRUE(PumpUntil([&] { return screen.Shown().empty(); })) << "a box stayed on the screen";
+    EXPECT_TRUE(WindowOpen());
 }
 
 // A round's result is taken once, for the round that runs: one before any
