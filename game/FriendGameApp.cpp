@@ -87,6 +87,12 @@ int FriendGameApp::ExitInstance()
     return CardGameApp::ExitInstance();
 }
 
+void FriendGameApp::SaveBeforeAbruptEnd()
+{
+    SaveSettings();
+    CardGameApp::SaveBeforeAbruptEnd();
+}
+
 void FriendGameApp::FillReplayLaunchArgs()
 {
     frame::HallLaunchArgs& args = GetHallArgs();

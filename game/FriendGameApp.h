@@ -84,6 +84,8 @@ protected:
     // main window; a replay then builds its table at once.
     bool InitInstance() override;
     int ExitInstance() override;
+    // The settings, as ExitInstance writes them.
+    void SaveBeforeAbruptEnd() override;
 
 private:
     void FillReplayLaunchArgs();

@@ -4,7 +4,28 @@
 #include "platform/MessageLoop.h"
 #include "platform/X11Window.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
 namespace platform {
+
+namespace {
+
+// The application between InitInstance and ExitInstance, whose saves an
+// abrupt end makes. The process runs one.
+std::atomic<Application*> g_running { nullptr };
+
+} // namespace
+
+void Application::EndAbruptly(int status)
+{
+    if (Application* running = g_running.exchange(nullptr))
+        running->SaveBeforeAbruptEnd();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
 
 std::string Application::JoinArguments(int argc, char** argv)
 {
@@ -25,10 +46,20 @@ int Application::Run(int argc, char** argv)
 int Application::Run(std::string commandLine)
 {
     m_commandLine = std::move(commandLine);
-    if (InitInstance())
-        m_exitCode = RunLoop();
-    else
-        m_exitCode = 1;
+    {
+        // Until ExitInstance, which writes what the application keeps
+        // itself (and on an exception's way out).
+        struct Running {
+            explicit Running(Application* app) { g_running = app; }
+            ~Running() { g_running = nullptr; }
+            Running(const Running&) = delete;
+            Running& operator=(const Running&) = delete;
+        } running(this);
+        if (InitInstance())
+            m_exitCode = RunLoop();
+        else
+            m_exitCode = 1;
+    }
     const int exitCode = ExitInstance();
     // A thread whose display connection was lost while this one ended
     // waits for the main thread to end the process as the loss does.

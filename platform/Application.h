@@ -3,6 +3,12 @@
 // InitInstance, runs the user-interface thread's message loop while it
 // succeeded, and always ends with ExitInstance, whose result is the
 // process's exit code (as the message loop's quit code, or the failure's).
+//
+// A process that must end at once instead (its display went from under it)
+// ends through EndAbruptly: no ExitInstance and no destructor, static or
+// not, runs, since its other threads are still at work on what they would
+// free; the running application first writes what a normal end keeps
+// (SaveBeforeAbruptEnd).
 
 #include <string>
 
@@ -27,6 +33,12 @@ public:
     // Joins argv[1..] with spaces, each argument converted to GBK.
     static std::string JoinArguments(int argc, char** argv);
 
+    // Ends the process with status at once, from the main thread: the
+    // application that is running (from InitInstance until ExitInstance
+    // begins) saves what it keeps of a normal end, the standard streams
+    // are flushed, and the process ends without exit's teardown.
+    [[noreturn]] static void EndAbruptly(int status);
+
 protected:
     // False ends the program: ExitInstance runs, then Run returns.
     virtual bool InitInstance() = 0;
@@ -36,6 +48,13 @@ protected:
     // The loop between the two; the default runs the message loop until a
     // quit message.
     virtual int RunLoop();
+    // What ExitInstance would have written that must outlive the process
+    // (the player's settings, say), when the process ends at once instead
+    // (EndAbruptly). It runs on the main thread in the middle of whatever
+    // the loop was doing, while the other threads run on: it may write
+    // files, but must neither wait for another thread nor speak to the
+    // display, and frees nothing. The default writes nothing.
+    virtual void SaveBeforeAbruptEnd() { }
 
     int m_exitCode = 0;
 

@@ -1,5 +1,6 @@
 #include "platform/X11Window.h"
 
+#include "platform/Application.h"
 #include "platform/Gbk.h"
 #include "platform/SdlVideo.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -59,13 +61,10 @@ struct Channel {
     }
 };
 
-// Once any connection of the process to the X server is lost, Xlib's
-// handler ends the process (exit), and the destructors that exit runs must
-// not speak to the server again: a second lost connection would call exit
-// once more from inside the first. Set before Xlib's handler runs, never
-// cleared.
+// Once any connection of the process to the X server is lost, the process
+// ends, and the windows destroyed on its way there must not speak to the
+// server again. Set before anything else the loss does, never cleared.
 std::atomic<bool> g_displayLost { false };
-XIOErrorHandler g_nextIoErrorHandler = nullptr;
 // What windows destroyed after the loss held of Xlib's (the connection
 // and the graphics context, which only the server's requests would free):
 // kept reachable for the few moments the process has left.
@@ -77,11 +76,20 @@ std::vector<LostWindow>* g_lostWindows = nullptr;
 std::mutex g_lostWindowsLock;
 
 // Every connection of the process sees the server go at about the same
-// time, each on its own thread, and exit must run once: two threads in it
-// free its handlers' records twice. It runs on the main thread, whose code
-// would otherwise go on beside exit's teardown; a window's thread that
-// finds its connection lost first hands the loss over and waits for the
-// end there, never returning into Xlib (which would call exit itself).
+// time, each on its own thread, and the process must end once. It ends on
+// the main thread, whose code would otherwise go on beside the end; a
+// window's thread that finds its connection lost first hands the loss over
+// and waits for the end there, never returning into Xlib (which would call
+// exit itself).
+//
+// Xlib's own handler would end the process through exit, whose teardown
+// (static and thread-local objects destroyed, each library's exit
+// handlers) runs while the other threads are still at work: the network
+// thread reading the server's frames, the communication thread, the
+// decoders and the sound. None of them can be stopped from inside a lost
+// connection (some wait for the main thread, some are detached), so the
+// process says what Xlib says, lets the application save what a normal
+// end keeps, and ends without the teardown (Application::EndAbruptly).
 std::atomic<bool> g_ending { false };
 std::atomic<bool> g_handedOver { false };
 std::atomic<Display*> g_lostElsewhere { nullptr };
@@ -92,16 +100,29 @@ bool OnMainThread()
     return gettid() == getpid();
 }
 
-[[noreturn]] void EndProcess(Display* display)
+// Xlib's words for a lost connection, as its own handler writes them:
+// "broken" for a server that went or closed the connection (a read that
+// found nothing more to come reports EAGAIN), the error otherwise.
+void SayConnectionLost(Display* display, int error)
 {
-    // Lost once more from inside exit's own teardown: the process is
-    // ending already, and exit may not run twice.
+    const char* name = DisplayString(display);
+    if (error == EPIPE || error == ECONNRESET || error == EAGAIN) {
+        std::fprintf(stderr, "X connection to %s broken (explicit kill or server shutdown).\r\n", name);
+        return;
+    }
+    std::fprintf(stderr, "XIO:  fatal IO error %d (%s) on X server \"%s\"\r\n", error, std::strerror(error), name);
+    std::fprintf(stderr, "      after %lu requests (%lu known processed) with %d events remaining.\r\n",
+        NextRequest(display) - 1, LastKnownRequestProcessed(display), QLength(display));
+}
+
+[[noreturn]] void EndProcess(Display* display, int error)
+{
+    // Lost once more on the way out (a save that touched the display, say):
+    // the process is ending already.
     if (g_ending.exchange(true))
         std::_Exit(EXIT_FAILURE);
-    // Xlib's own (or whoever's came before): it says so and ends the
-    // process, as it does when no window of this layer is open.
-    g_nextIoErrorHandler(display);
-    std::exit(EXIT_FAILURE); // what Xlib does when a handler returns
+    SayConnectionLost(display, error);
+    Application::EndAbruptly(EXIT_FAILURE); // Xlib's status for a lost connection
 }
 
 [[noreturn]] void WaitForTheEnd()
@@ -112,11 +133,12 @@ bool OnMainThread()
 
 int OnDisplayLost(Display* display)
 {
+    const int error = errno;
     g_displayLost = true;
     if (OnMainThread())
-        EndProcess(display);
+        EndProcess(display, error);
     if (!g_handedOver.exchange(true)) {
-        g_lostElsewhereErrno.store(errno, std::memory_order_relaxed);
+        g_lostElsewhereErrno.store(error, std::memory_order_relaxed);
         g_lostElsewhere.store(display, std::memory_order_release);
     }
     // The main thread's loop ends the process at its next turn, whether
@@ -126,14 +148,11 @@ int OnDisplayLost(Display* display)
 }
 
 // Put back with every window made, in case another library took Xlib's
-// process-wide handler since (it is then the one called after).
+// process-wide handler since: its end would be exit's. (Xlib serialises
+// the setting itself.)
 void WatchForDisplayLoss()
 {
-    static std::mutex lock;
-    std::lock_guard guard(lock);
-    const XIOErrorHandler before = XSetIOErrorHandler(OnDisplayLost);
-    if (before != OnDisplayLost)
-        g_nextIoErrorHandler = before;
+    XSetIOErrorHandler(OnDisplayLost);
 }
 
 } // namespace
@@ -143,8 +162,7 @@ void EndIfDisplayLost()
     Display* display = g_lostElsewhere.load(std::memory_order_acquire);
     if (!display || !OnMainThread())
         return;
-    errno = g_lostElsewhereErrno.load(std::memory_order_relaxed);
-    EndProcess(display);
+    EndProcess(display, g_lostElsewhereErrno.load(std::memory_order_relaxed));
 }
 
 struct X11Window::Impl {

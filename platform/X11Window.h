@@ -9,12 +9,14 @@
 // One thread only: the thread that created it (the connection is its own,
 // so it never meets the user-interface thread's connection).
 //
-// When any connection of the process to the X server is lost, Xlib's
-// handler ends the process as it would without these windows, once and on
-// the main thread; the windows destroyed on the way out no longer speak to
-// the server. A window's thread that finds its connection lost first hands
-// the loss to the main thread (see EndIfDisplayLost) and waits there for
-// the end.
+// When any connection of the process to the X server is lost, the process
+// ends once, on the main thread: it says so in Xlib's words and ends with
+// Xlib's status, 1, but without exit's teardown, which would free what the
+// threads still running use (Application::EndAbruptly; the running
+// application saves what a normal end keeps first). Windows destroyed
+// before the end no longer speak to the server. A window's thread that
+// finds its connection lost first hands the loss to the main thread (see
+// EndIfDisplayLost) and waits there for the end.
 
 #include <cstdint>
 #include <memory>
@@ -24,8 +26,8 @@
 namespace platform {
 
 // On the main thread, once another thread's window found the X server
-// gone: ends the process as Xlib's handler does (its line, exit status 1),
-// even if the main thread's own connection still stands. Nothing on any
+// gone: ends the process as a loss found there does (Xlib's line, exit
+// status 1), even if the main thread's own connection still stands. Nothing on any
 // other thread, or before such a loss. The user-interface loop calls it at
 // every turn and Application::Run before it returns, so a main thread that
 // was waiting for the lost thread ends the process once it is done waiting.

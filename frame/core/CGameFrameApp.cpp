@@ -119,6 +119,11 @@ int CGameFrameApp::ExitInstance()
     return platform::Application::ExitInstance();
 }
 
+void CGameFrameApp::SaveBeforeAbruptEnd()
+{
+    net::LogMessage("the display went: the program ends at once");
+}
+
 int CGameFrameApp::ConnectServer()
 {
     if (IsStandAlone())

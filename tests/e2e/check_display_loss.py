@@ -14,10 +14,18 @@ platform's tests, measured first): the same exit status, as many of Xlib's
   without the box: which thread finds the loss first is a race;
 - one connection cut alone (xkill), the others left standing: the wait
   window's (the communication thread finds the loss while the main
-  thread's connection still works), the main window's and the box's.
+  thread's connection still works), the main window's and the box's;
+- and while a deal is being played at a table server of the run's own (its
+  robots' plays keep coming, so the network thread is reading frames as
+  the client ends): the X server killed, or the main window's connection
+  cut alone, by turns, each at a random moment of the deal's first
+  seconds, a few runs at a time. Here a run also fails on a client still
+  running 30 s after, and on a client whose log lacks the line its
+  application writes as it ends at once.
 
     check_display_loss.py --build-dir DIR --out DIR [--timeout S]
-        [--runs N] [--seed S]
+        [--runs N] [--deal-runs N] [--parallel N] [--series all|close|deal]
+        [--seed S]
 
 Until the server goes, the clients' stale-drawing switch holds their
 screens against their objects (stale-check.txt in the output directory).
@@ -27,6 +35,8 @@ logs land in the output directory.
 """
 
 import argparse
+import concurrent.futures
+import glob
 import os
 import random
 import re
@@ -47,9 +57,19 @@ BOX_TEXT = "服务器通知：本桌即将关闭。"
 # 211000: chair 1 left, not forced (+4 chair, +8 forced, +20 score, +24
 # silver; 28 bytes).
 TABLE_CLOSED = "00000000" + "01000000" + "00" * 20
+# What the client's log says as it ends at once, its settings saved.
+ABRUPT_END = "the display went: the program ends at once"
 # The X11 windows' class names (WM_CLASS res_name); the main window is
 # SDL's, named after the program.
 WINDOWS = {"box": "kbzn-box", "wait": "kbzn-wait", "main": "KbZn"}
+
+
+def read_gbk(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode("gb18030", errors="replace")
+    except OSError:
+        return ""
 
 
 def lost_lines(text):
@@ -63,9 +83,12 @@ def exit_code(returncode):
 
 
 class Check(CheckRun):
-    def __init__(self, build, out, timeout, runs, seed):
+    def __init__(self, build, out, timeout, runs, seed, deal_count, parallel):
         super().__init__(build, out, timeout)
         self.runs = runs
+        self.deal_count = deal_count
+        self.parallel = parallel
+        self.series = "all"
         self.seed = seed
         self.random = random.Random(seed)
 
@@ -209,6 +232,107 @@ class Check(CheckRun):
             if display.process.poll() is None:
                 display.close()
 
+    def start_table_server(self, run_dir):
+        """A table server of the run's own: three robots fill the table
+        and the deals follow one another on a short clock, so the server
+        keeps sending plays."""
+        log = os.path.join(run_dir, "table-server.log")
+        process = subprocess.Popen(
+            [os.path.join(self.build, "tools", "tableserver", "table-server"), "--listen", "127.0.0.1:0",
+             "--auto-start", "1", "--turn-seconds", "1", "--grace", "0", "--robot-delay", "150",
+             "--deal-show", "1000"],
+            stdout=open(log, "w"), stderr=subprocess.STDOUT)
+        listening = re.compile(r"listening on [0-9.]+:(\d+)")
+        if not self.wait_for("the table server did not listen", lambda: listening.search(read(log))):
+            process.kill()
+            process.wait()
+            return None, None, log
+        return process, listening.search(read(log)).group(1), log
+
+    def deal_run(self, number, cut, delay, plain):
+        """The client seated at a table where the deal is being played, its
+        X server killed (cut False) or its main window's connection cut
+        while the server sends plays: a problem for anything its ending does
+        differently from the plain one, or for a client still running."""
+        label = "deal run %d (%s %.2f s into the deal)" % (
+            number, "the main window's connection cut" if cut else "the X server killed", delay)
+        run_dir = os.path.join(self.tmp, "deal%d" % number)
+        os.makedirs(run_dir)
+        display = Display(run_dir, "1024x768x24")
+        server = lobby = None
+        lobby_log = os.path.join(self.out, "deal-lobby-%d.log" % number)
+        try:
+            env = self.environment(display, run_dir)
+            # Each run's client has its own logs and settings.
+            for name in ("XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"):
+                env[name] = os.path.join(run_dir, name.lower())
+            server, port, server_log = self.start_table_server(run_dir)
+            if not server:
+                return
+            lobby = subprocess.Popen(
+                [os.path.join(self.build, "tools", "lobby", "stand-in-lobby"), "--client", self.client,
+                 "--server", "127.0.0.1:" + port, "--root", os.path.join(run_dir, "tree"), "--table", "1",
+                 "--timeout", str(self.timeout)],
+                env=env, stdout=open(lobby_log, "w"), stderr=subprocess.STDOUT)
+            if not self.wait_for("%s: no deal started at the table server" % label,
+                                 lambda: "deal 1 starts" in read(server_log) or lobby.poll() is not None, limit=120):
+                return
+            if lobby.poll() is not None:
+                self.fail("%s: the client ended before its display went (%s)" % (label, lobby_log))
+                return
+            main = self.wait_for("%s: no main window" % label, lambda: self.windows(env, WINDOWS["main"], True))
+            if not main:
+                return
+            time.sleep(delay)
+            if cut:
+                subprocess.run(["xkill", "-id", main[0]], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, check=False)
+            else:
+                display.process.kill()
+                display.process.wait()
+            try:
+                lobby.wait(timeout=scaled_timeout(30))
+            except subprocess.TimeoutExpired:
+                self.fail("%s: the client was still running 30 s after (%s)" % (label, lobby_log))
+                return
+            self.judge_ending(label, lobby_log, plain)
+            # The client ended as its display went, not by some other way
+            # out: the application's last save wrote its line.
+            logs = glob.glob(os.path.join(env["XDG_STATE_HOME"], "kbzn", "Game*.log"))
+            if not any(ABRUPT_END in read_gbk(path) for path in logs):
+                self.fail("%s: no \"%s\" in the client's log (%s)" % (label, ABRUPT_END, ", ".join(logs) or "none"))
+        finally:
+            if lobby and lobby.poll() is None:
+                lobby.terminate()
+                lobby.wait(timeout=scaled_timeout(20))
+            if server:
+                server.terminate()
+                server.wait(timeout=scaled_timeout(20))
+            if display.process.poll() is None:
+                display.close()
+
+    def judge_ending(self, label, lobby_log, plain):
+        said = read(lobby_log)
+        ended = re.search(r"client ended with (-?\d+)", said)
+        code = int(ended.group(1)) if ended else None
+        wrong = []
+        if code != plain[0]:
+            wrong.append("ended with %s, not %s" % (code, plain[0]))
+        if lost_lines(said) != lost_lines(plain[1]):
+            wrong.append("%d of Xlib's lines, not %d" % (lost_lines(said), lost_lines(plain[1])))
+        if sanitizer_report(said):
+            wrong.append("a sanitizer report")
+        if wrong:
+            self.fail("%s: %s (%s)" % (label, "; ".join(wrong), lobby_log))
+
+    def deal_runs(self, plain):
+        """Both ways of losing the display, by turns, each at a random
+        moment of the deal's first seconds, a few runs at a time."""
+        runs = [(number, number % 2 == 1, self.random.uniform(1.5, 9.0)) for number in range(self.deal_count)]
+        with concurrent.futures.ThreadPoolExecutor(max_workers=self.parallel) as pool:
+            for done in [pool.submit(self.deal_run, *run, plain) for run in runs]:
+                done.result()
+
     def run(self):
         os.makedirs(self.out, exist_ok=True)
         self.tmp = tempfile.mkdtemp(prefix="kbzn-display-loss-")
@@ -222,15 +346,18 @@ class Check(CheckRun):
             if sanitizer_report(plain[1]) or lost_lines(plain[1]) != 1:
                 self.fail("the plain ending is not clean: %s" % plain[1])
                 return
-            servers = {box: self.start_server("server-box" if box else "server", box) for box in (False, True)}
-            if None in servers.values():
-                return
-            # The race of the X server killed, then one connection cut alone
-            # for each thread that may find the loss first.
-            runs = [(box, None) for _ in range(self.runs) for box in (False, True)]
-            runs += [(False, "wait"), (False, "main"), (True, "box")]
-            for number, (box, cut) in enumerate(runs):
-                self.one_run(number, servers[box], box, cut, plain)
+            if self.series in ("all", "close"):
+                servers = {box: self.start_server("server-box" if box else "server", box) for box in (False, True)}
+                if None in servers.values():
+                    return
+                # The race of the X server killed, then one connection cut
+                # alone for each thread that may find the loss first.
+                runs = [(box, None) for _ in range(self.runs) for box in (False, True)]
+                runs += [(False, "wait"), (False, "main"), (True, "box")]
+                for number, (box, cut) in enumerate(runs):
+                    self.one_run(number, servers[box], box, cut, plain)
+            if self.series in ("all", "deal"):
+                self.deal_runs(plain)
             for problem in stale_problems(self.stale):
                 self.fail(problem)
         finally:
@@ -249,10 +376,17 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--timeout", type=int, default=120)
     parser.add_argument("--runs", type=int, default=8, help="X server kills with and without a box, each")
+    parser.add_argument("--deal-runs", type=int, default=24,
+                        help="runs losing the display while a deal is played or its result shown")
+    parser.add_argument("--parallel", type=int, default=5, help="deal runs at a time")
+    parser.add_argument("--series", choices=("all", "close", "deal"), default="all",
+                        help="only the runs as the table closes, or only those during a deal")
     parser.add_argument("--seed", type=int, default=None)
     args = parser.parse_args()
     seed = args.seed if args.seed is not None else int(time.time())
-    check = Check(args.build_dir, args.out, scaled_timeout(args.timeout), args.runs, seed)
+    check = Check(args.build_dir, args.out, scaled_timeout(args.timeout), args.runs, seed, args.deal_runs,
+                  max(1, args.parallel))
+    check.series = args.series
     check.run()
     if check.problems:
         print("%d problem(s); seed %d; logs in %s" % (len(check.problems), seed, check.out))
