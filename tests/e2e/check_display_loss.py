@@ -202,29 +202,13 @@ class Check(CheckRun):
             # little later, about when a player would close the notice.
             delay = self.random.uniform(0.2, 1.5)
             time.sleep(delay)
-            if cut:
-                subprocess.run(["xkill", "-id", target[0]], env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, check=False)
-            else:
-                display.process.kill()
-                display.process.wait()
+            self.take_display(env, display, target[0] if cut else None)
             try:
                 lobby.wait(timeout=scaled_timeout(60))
             except subprocess.TimeoutExpired:
                 self.fail("%s, %.2f s after the table closed: the client did not end" % (label, delay))
                 return
-            said = read(lobby_log)
-            ended = re.search(r"client ended with (-?\d+)", said)
-            code = int(ended.group(1)) if ended else None
-            wrong = []
-            if code != plain[0]:
-                wrong.append("ended with %s, not %s" % (code, plain[0]))
-            if lost_lines(said) != lost_lines(plain[1]):
-                wrong.append("%d of Xlib's lines, not %d" % (lost_lines(said), lost_lines(plain[1])))
-            if sanitizer_report(said):
-                wrong.append("a sanitizer report")
-            if wrong:
-                self.fail("%s, %.2f s after the table closed: %s (%s)" % (label, delay, "; ".join(wrong), lobby_log))
+            self.judge_ending("%s, %.2f s after the table closed" % (label, delay), lobby_log, plain)
         finally:
             if lobby and lobby.poll() is None:
                 lobby.terminate()
@@ -284,12 +268,7 @@ class Check(CheckRun):
             if not main:
                 return
             time.sleep(delay)
-            if cut:
-                subprocess.run(["xkill", "-id", main[0]], env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, check=False)
-            else:
-                display.process.kill()
-                display.process.wait()
+            self.take_display(env, display, main[0] if cut else None)
             try:
                 lobby.wait(timeout=scaled_timeout(30))
             except subprocess.TimeoutExpired:
@@ -311,7 +290,20 @@ class Check(CheckRun):
             if display.process.poll() is None:
                 display.close()
 
+    @staticmethod
+    def take_display(env, display, window):
+        """Cuts the window's connection alone (xkill), or with no window
+        kills the X server."""
+        if window:
+            subprocess.run(["xkill", "-id", window], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           check=False)
+        else:
+            display.process.kill()
+            display.process.wait()
+
     def judge_ending(self, label, lobby_log, plain):
+        """A problem for anything the client's ending did differently from
+        the plain one: its exit status, Xlib's lines, a sanitizer report."""
         said = read(lobby_log)
         ended = re.search(r"client ended with (-?\d+)", said)
         code = int(ended.group(1)) if ended else None

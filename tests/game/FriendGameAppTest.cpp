@@ -1196,7 +1196,20 @@ protected:
     void TearDown() override
     {
         FriendGameSeated::TearDown();
+        m_x11Video.reset();
         m_state.reset();
+    }
+    // The client seated on the X display the screen reads, its boxes real
+    // windows there; why not, when it cannot be (the test skips).
+    std::optional<std::string> SeatOnTheScreen(const clienttest::ScreenBoxes& screen)
+    {
+        if (!screen.Connected())
+            return "no X display (the test runs under xvfb-run)";
+        m_x11Video.emplace("SDL_VIDEODRIVER", "x11");
+        if (!Seat())
+            return "no video driver";
+        platform::SetMessageBoxAnswer(std::nullopt);
+        return std::nullopt;
     }
     // Lines of the client's library log that hold the text, over every
     // day's file (a run may cross midnight).
@@ -1294,6 +1307,7 @@ protected:
 
 private:
     std::optional<ScopedEnv> m_state; // the client's log, in the test's directory
+    std::optional<ScopedEnv> m_x11Video; // the screen's tests: SDL on X, whatever the suite runs with
 };
 
 // Seat lists (211028, 211700) that would move the own player off the
@@ -1701,12 +1715,8 @@ TEST_F(SeatedTable, AnOversizedServerBoxIsShownCutAndTheTablePlaysOn)
 TEST_F(SeatedTable, OnAScreenABoxWrappedPastItsLinesIsShownAndSoAreTheBoxesAfterIt)
 {
     clienttest::ScreenBoxes screen;
-    if (!screen.Connected())
-        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
-    ScopedEnv video("SDL_VIDEODRIVER", "x11");
-    if (!Seat())
-        GTEST_SKIP() << "no video driver";
-    platform::SetMessageBoxAnswer(std::nullopt);
+    if (const std::optional<std::string> why = SeatOnTheScreen(screen))
+        GTEST_SKIP() << *why;
     // A line the box wraps, fifteen blank lines, and a line past the bound.
     auto pastTheBound = [](const std::string& piece, const char* blank) {
         std::string text;
@@ -1766,12 +1776,8 @@ TEST_F(SeatedTable, OnAScreenABoxWrappedPastItsLinesIsShownAndSoAreTheBoxesAfter
 TEST_F(SeatedTable, OnAScreenTheMainWindowGoingEndsTheServerBoxesWaiting)
 {
     clienttest::ScreenBoxes screen;
-    if (!screen.Connected())
-        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
-    ScopedEnv video("SDL_VIDEODRIVER", "x11");
-    if (!Seat())
-        GTEST_SKIP() << "no video driver";
-    platform::SetMessageBoxAnswer(std::nullopt);
+    if (const std::optional<std::string> why = SeatOnTheScreen(screen))
+        GTEST_SKIP() << *why;
     Deliver({ { 210530, "第四条通知" }, { 210530, "第五条通知" } });
     ASSERT_TRUE(PumpUntil([&] { return screen.Shown().size() == 1; })) << "no box on the screen";
     testing::internal::CaptureStderr();
@@ -1790,12 +1796,8 @@ TEST_F(SeatedTable, OnAScreenTheMainWindowGoingEndsTheServerBoxesWaiting)
 TEST_F(SeatedTable, OnAScreenABoxThatCannotBeOpenedGivesTheBoxWaitingItsTurn)
 {
     clienttest::ScreenBoxes screen;
-    if (!screen.Connected())
-        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
-    ScopedEnv video("SDL_VIDEODRIVER", "x11");
-    if (!Seat())
-        GTEST_SKIP() << "no video driver";
-    platform::SetMessageBoxAnswer(std::nullopt);
+    if (const std::optional<std::string> why = SeatOnTheScreen(screen))
+        GTEST_SKIP() << *why;
     // The second is opened as the first is answered, with the third waiting.
     Deliver({ { 210530, "第六条通知" }, { 210530, "第七条通知" }, { 210530, "第八条通知" } });
     std::vector<unsigned long> shown;
