@@ -83,12 +83,12 @@ def exit_code(returncode):
 
 
 class Check(CheckRun):
-    def __init__(self, build, out, timeout, runs, seed, deal_count, parallel):
+    def __init__(self, build, out, timeout, runs, seed, deal_count, parallel, series):
         super().__init__(build, out, timeout)
         self.runs = runs
         self.deal_count = deal_count
         self.parallel = parallel
-        self.series = "all"
+        self.series = series
         self.seed = seed
         self.random = random.Random(seed)
 
@@ -369,7 +369,7 @@ def main():
     parser.add_argument("--timeout", type=int, default=120)
     parser.add_argument("--runs", type=int, default=8, help="X server kills with and without a box, each")
     parser.add_argument("--deal-runs", type=int, default=24,
-                        help="runs losing the display while a deal is played or its result shown")
+                        help="runs losing the display while a deal is played")
     parser.add_argument("--parallel", type=int, default=5, help="deal runs at a time")
     parser.add_argument("--series", choices=("all", "close", "deal"), default="all",
                         help="only the runs as the table closes, or only those during a deal")
@@ -377,8 +377,7 @@ def main():
     args = parser.parse_args()
     seed = args.seed if args.seed is not None else int(time.time())
     check = Check(args.build_dir, args.out, scaled_timeout(args.timeout), args.runs, seed, args.deal_runs,
-                  max(1, args.parallel))
-    check.series = args.series
+                  max(1, args.parallel), args.series)
     check.run()
     if check.problems:
         print("%d problem(s); seed %d; logs in %s" % (len(check.problems), seed, check.out))
