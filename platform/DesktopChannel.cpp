@@ -1,7 +1,8 @@
 #include "platform/DesktopChannel.h"
 
-#include "platform/HandleSpace.h"
 #include "platform/Bytes.h"
+#include "platform/HandleSpace.h"
+#include "platform/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,27 +42,6 @@ constexpr uint32_t kMaxCopyDataWaitMs = 60000;
 constexpr uint32_t kCopyDataSliceMs = 50;
 constexpr uint32_t kCopyDataGuardMs = 50;
 constexpr int kListenBacklog = 64;
-
-// Closes a descriptor when the scope ends.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : m_fd(fd) { }
-    ~UniqueFd() { Reset(); }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    int Get() const { return m_fd; }
-    int Release() { return std::exchange(m_fd, -1); }
-    void Reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd = -1;
-};
 
 uint64_t MonotonicNs()
 {

@@ -2,12 +2,15 @@
 
 #include "platform/Files.h"
 #include "platform/Gbk.h"
+#include "platform/UniqueFd.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -151,6 +154,43 @@ std::string Unquote(std::string_view value)
     return std::string(value);
 }
 
+// Puts text in place of the file at target (a native path) as one whole:
+// written aside under a name no other writer uses, then renamed over it.
+// Two programs that share a folder may save the same file at the same
+// moment; each one's rename then puts one whole file in place, never the
+// other's half-written one. False leaves the old file as it was and no
+// file aside.
+bool ReplaceFile(const std::string& target, const std::string& text)
+{
+    static std::atomic<uint32_t> s_serial { 0 };
+    std::string temp;
+    UniqueFd file;
+    for (int attempt = 0; attempt < 16 && file.Get() < 0; ++attempt) {
+        temp.assign(target).append(".").append(std::to_string(::getpid())).append("-");
+        temp.append(std::to_string(s_serial++)).append(".tmp");
+        file.Reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (file.Get() < 0 && errno != EEXIST)
+            return false;
+    }
+    if (file.Get() < 0)
+        return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(file.Get(), text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    const bool written = done == text.size() && ::close(file.Release()) == 0;
+    if (!written || std::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 IniSnapshot::IniSnapshot(const std::string& path)
@@ -271,21 +311,7 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
         out += line.text;
         out += eol;
     }
-    std::string target = NativePath(m_path);
-    std::string temp = target + ".tmp";
-    {
-        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        if (!file)
-            return false;
-        file.write(out.data(), static_cast<std::streamsize>(out.size()));
-        if (!file.flush())
-            return false;
-    }
-    if (std::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceFile(NativePath(m_path), out);
 }
 
 bool IniFile::WriteInt(std::string_view section, std::string_view key, int value) const

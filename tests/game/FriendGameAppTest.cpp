@@ -50,7 +50,6 @@
 #include "tests/game/ScreenBoxes.h"
 #include "tests/support/FileText.h"
 #include "tests/support/LeBytes.h"
-#include "tests/support/ProcessChannelDir.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestTimeouts.h"
 #include "tests/frame/ui/SidePaneHost.h"
@@ -763,18 +762,15 @@ std::string Word(int32_t value)
 // behind it. By default nothing runs at the table and the player may leave.
 class FriendGameSeated : public FriendGameAppTest {
 protected:
-    // The channel is the program's own: the desktop's channel is fixed at
-    // its first use for the whole process, so every suite of the program
-    // that meets a lobby finds the same directory, and it outlives them.
+    // The lobby and the client meet on the test program's own channel
+    // (tests/support/TestMain.cpp).
     static void SetUpTestSuite()
     {
-        s_runtime.emplace("XDG_RUNTIME_DIR", testsupport::ProcessChannelDir());
         s_audio.emplace("SDL_AUDIODRIVER", "dummy", testsupport::IfUnset::kYes);
     }
     static void TearDownTestSuite()
     {
         s_audio.reset();
-        s_runtime.reset();
     }
 
     void SetUp() override
@@ -863,7 +859,6 @@ protected:
     std::unique_ptr<TestApp> app;
 
 private:
-    static inline std::optional<testsupport::ScopedEnv> s_runtime;
     static inline std::optional<testsupport::ScopedEnv> s_audio;
 };
 

@@ -31,7 +31,6 @@
 
 #include "tests/game/RecordingWait.h"
 #include "tests/net/ProxyDaemons.h"
-#include "tests/support/ProcessChannelDir.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestTimeouts.h"
 
@@ -119,15 +118,13 @@ protected:
 
     static void SetUpTestSuite()
     {
-        // The client and the stand-in lobby meet on a channel of this
-        // process alone.
-        s_runtime.emplace("XDG_RUNTIME_DIR", testsupport::ProcessChannelDir());
+        // The client and the stand-in lobby meet on the test program's own
+        // channel (tests/support/TestMain.cpp).
         s_drivers.emplace();
     }
     static void TearDownTestSuite()
     {
         s_drivers.reset();
-        s_runtime.reset();
     }
 
     void SetUp() override
@@ -424,7 +421,6 @@ private:
     uint16_t m_webPort = 0;
     std::unique_ptr<proxytest::Daemon> m_web;
     std::deque<testsupport::ScopedEnv> m_env; // never moved: each restores its variable once
-    static inline std::optional<testsupport::ScopedEnv> s_runtime;
     static inline std::optional<testsupport::HeadlessDrivers> s_drivers;
 };
 

@@ -5,6 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -93,6 +98,56 @@ TEST_F(IniFileTest, WritesCreateTheFileAndSectionAndKeepOtherKeys)
 
     platform::IniFile nowhere((m_dir / "missing" / "x.ini").string());
     EXPECT_FALSE(nowhere.WriteInt("A", "b", 1));
+}
+
+// Two programs started from one folder save their settings at the same
+// moment: whatever moment the file is read at, it is one writer's whole
+// file, every save succeeds, and nothing is left aside.
+TEST_F(IniFileTest, TwoProcessesSavingAtOnceLeaveOneWholeFile)
+{
+    constexpr size_t kValueSize = 32 * 1024;
+    constexpr int kSaves = 150;
+    const std::string whole[2] = { "[GAMESET]\nSound=" + std::string(kValueSize, 'a') + "\n",
+        "[GAMESET]\nSound=" + std::string(kValueSize, 'b') + "\n" };
+    WriteFile(whole[0]);
+    pid_t writers[2] = {};
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = ::fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            const platform::IniFile ini(m_path);
+            const std::string value(kValueSize, w == 0 ? 'a' : 'b');
+            bool saved = true;
+            for (int i = 0; i < kSaves; ++i)
+                saved = ini.WriteString("GAMESET", "Sound", value) && saved;
+            ::_exit(saved ? 0 : 1);
+        }
+    }
+    int running = 2;
+    int reads = 0;
+    std::string broken;
+    while (running > 0) {
+        const std::string text = ReadBack();
+        ++reads;
+        if (broken.empty() && text != whole[0] && text != whole[1])
+            broken = text.substr(0, 40) + "... (" + std::to_string(text.size()) + " bytes)";
+        for (pid_t& writer : writers) {
+            int status = 0;
+            if (writer > 0 && ::waitpid(writer, &status, WNOHANG) == writer) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed in writer " << writer;
+                writer = 0;
+                --running;
+            }
+        }
+    }
+    EXPECT_EQ(broken, "") << "after " << reads << " reads";
+    const std::string last = ReadBack();
+    EXPECT_TRUE(last == whole[0] || last == whole[1]);
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+        if (entry.path().filename() != "Test.ini")
+            aside.push_back(entry.path().filename().string());
+    EXPECT_TRUE(aside.empty()) << aside.front();
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 // The run directory of this test program's desktop channel. The program
 // meets its lobbies on the desktop's channel, which is fixed at its first
 // use for the life of the process (platform::DesktopChannel::Desktop()):
-// every test of the program that points XDG_RUNTIME_DIR at a directory of
-// its own must point it at this one, and the directory must outlive them
-// all. It is made at the first call and removed as the process ends.
+// the tests' main points XDG_RUNTIME_DIR at this directory before any test
+// runs, so that the channel is the program's own and outlives every test.
+// It is made at the first call and removed as the process ends.
 
 #include <cstdlib>
 #include <filesystem>

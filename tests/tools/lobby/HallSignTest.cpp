@@ -6,15 +6,12 @@
 #include "frame/core/HallRecords.h"
 #include "frame/core/WebAddresses.h"
 #include "platform/DesktopChannel.h"
-#include "tests/support/ProcessChannelDir.h"
-#include "tests/support/ScopedEnv.h"
 #include "tools/lobby/StandInLobby.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 
 namespace {
 
@@ -29,16 +26,10 @@ public:
     int GetChairCount() const override { return 4; }
 };
 
+// The application finds the lobby on the user's desktop channel: the test
+// program's own (tests/support/TestMain.cpp).
 class HallSignTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The application finds the lobby on the user's desktop channel:
-        // one of this program's own.
-        s_runtime.emplace("XDG_RUNTIME_DIR", testsupport::ProcessChannelDir());
-    }
-    static void TearDownTestSuite() { s_runtime.reset(); }
-
     std::string Sign(bool lobbyAnswers)
     {
         tools::LobbyOptions options;
@@ -56,8 +47,6 @@ protected:
         EXPECT_TRUE(asked);
         return sign;
     }
-
-    static inline std::optional<testsupport::ScopedEnv> s_runtime;
 };
 
 TEST_F(HallSignTest, TheLobbysAnswerReachesTheRequest)
