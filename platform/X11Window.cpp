@@ -168,8 +168,8 @@ bool IsMainWindow(unsigned long window)
 {
     if (g_ending.exchange(true))
         std::_Exit(EXIT_FAILURE);
-    std::fprintf(stderr, "The program's main window (X window 0x%lx) was destroyed by another X client: the program ends.\n",
-        window);
+    std::fprintf(stderr,
+        "The program's main window (X window 0x%lx) was destroyed by another X client: the program ends.\n", window);
     // As a lost display ends it: the window's thread, its frame and SDL
     // would each meet the missing window on any longer way out.
     Application::EndAbruptly(EXIT_FAILURE, AbruptEnd::kMainWindowDestroyed);

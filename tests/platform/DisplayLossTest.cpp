@@ -186,7 +186,8 @@ XServer StartXServer()
 std::optional<Ending> WaitForTheEnd(Child& peer)
 {
     Ending ending;
-    const bool ended = Child::ReadUntil(peer.err, ending.said, "", Clock::now() + testsupport::Timeout(std::chrono::seconds(60)));
+    const auto end = Clock::now() + testsupport::Timeout(std::chrono::seconds(60));
+    const bool ended = Child::ReadUntil(peer.err, ending.said, "", end);
     EXPECT_TRUE(ended) << "the peer did not end: " << ending.said;
     if (!ended)
         return std::nullopt;
@@ -339,14 +340,11 @@ TEST(XErrors, RefusedRequestsAreSaidAFewTimesEachAndPassedOver)
     EXPECT_EQ(Describe(ending->status), "exit 0") << ending->said;
     // Twenty of each kind refused; each kind said three times, in Xlib's
     // words, the last saying no more will be.
-    struct Kind {
-        const char* words;
-    };
-    for (const Kind& kind : { Kind { "BadWindow (invalid Window parameter); major opcode 8 (X_MapWindow)" },
-             Kind { "BadPixmap (invalid Pixmap parameter); major opcode 54 (X_FreePixmap)" } }) {
-        EXPECT_EQ(Count(ending->said, kind.words), 3) << ending->said;
-        EXPECT_EQ(Count(ending->said, std::string(kind.words) + ", minor opcode 0, resource id 0x1: passed over (this kind no more said)"), 1)
-            << ending->said;
+    for (const std::string kind : { "BadWindow (invalid Window parameter); major opcode 8 (X_MapWindow)",
+             "BadPixmap (invalid Pixmap parameter); major opcode 54 (X_FreePixmap)" }) {
+        EXPECT_EQ(Count(ending->said, kind), 3) << ending->said;
+        const std::string last = kind + ", minor opcode 0, resource id 0x1: passed over (this kind no more said)";
+        EXPECT_EQ(Count(ending->said, last), 1) << ending->said;
     }
     EXPECT_EQ(Count(ending->said, "X Error of failed request"), 6) << ending->said;
     ExpectNoSanitizerReport(ending->said);
