@@ -87,10 +87,10 @@ int FriendGameApp::ExitInstance()
     return CardGameApp::ExitInstance();
 }
 
-void FriendGameApp::SaveBeforeAbruptEnd()
+void FriendGameApp::SaveBeforeAbruptEnd(platform::AbruptEnd why)
 {
     SaveSettings();
-    CardGameApp::SaveBeforeAbruptEnd();
+    CardGameApp::SaveBeforeAbruptEnd(why);
 }
 
 void FriendGameApp::FillReplayLaunchArgs()

@@ -85,7 +85,7 @@ protected:
     bool InitInstance() override;
     int ExitInstance() override;
     // The settings, as ExitInstance writes them.
-    void SaveBeforeAbruptEnd() override;
+    void SaveBeforeAbruptEnd(platform::AbruptEnd why) override;
 
 private:
     void FillReplayLaunchArgs();

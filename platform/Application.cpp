@@ -18,10 +18,10 @@ std::atomic<Application*> g_running { nullptr };
 
 } // namespace
 
-void Application::EndAbruptly(int status)
+void Application::EndAbruptly(int status, AbruptEnd why)
 {
     if (Application* running = g_running.exchange(nullptr))
-        running->SaveBeforeAbruptEnd();
+        running->SaveBeforeAbruptEnd(why);
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(status);

@@ -4,15 +4,21 @@
 // succeeded, and always ends with ExitInstance, whose result is the
 // process's exit code (as the message loop's quit code, or the failure's).
 //
-// A process that must end at once instead (its display went from under it)
-// ends through EndAbruptly: no ExitInstance and no destructor, static or
-// not, runs, since its other threads are still at work on what they would
-// free; the running application first writes what a normal end keeps
-// (SaveBeforeAbruptEnd).
+// A process that must end at once instead (its display went from under it,
+// or another X client destroyed its main window) ends through EndAbruptly:
+// no ExitInstance and no destructor, static or not, runs, since its other
+// threads are still at work on what they would free; the running
+// application first writes what a normal end keeps (SaveBeforeAbruptEnd).
 
 #include <string>
 
 namespace platform {
+
+// Why a process ends at once.
+enum class AbruptEnd {
+    kDisplayLost,          // a connection to the X server was lost
+    kMainWindowDestroyed,  // another X client destroyed the main window
+};
 
 class Application {
 public:
@@ -37,7 +43,7 @@ public:
     // application that is running (from InitInstance until ExitInstance
     // begins) saves what it keeps of a normal end, the standard streams
     // are flushed, and the process ends without exit's teardown.
-    [[noreturn]] static void EndAbruptly(int status);
+    [[noreturn]] static void EndAbruptly(int status, AbruptEnd why);
 
 protected:
     // False ends the program: ExitInstance runs, then Run returns.
@@ -50,11 +56,11 @@ protected:
     virtual int RunLoop();
     // What ExitInstance would have written that must outlive the process
     // (the player's settings, say), when the process ends at once instead
-    // (EndAbruptly). It runs on the main thread in the middle of whatever
-    // the loop was doing, while the other threads run on: it may write
-    // files, but must neither wait for another thread nor speak to the
-    // display, and frees nothing. The default writes nothing.
-    virtual void SaveBeforeAbruptEnd() { }
+    // (EndAbruptly, for the reason why). It runs on the main thread in the
+    // middle of whatever the loop was doing, while the other threads run
+    // on: it may write files, but must neither wait for another thread nor
+    // speak to the display, and frees nothing. The default writes nothing.
+    virtual void SaveBeforeAbruptEnd(AbruptEnd /*why*/) { }
 
     int m_exitCode = 0;
 

@@ -385,14 +385,15 @@ public:
     }
 
     // Ends the box: done runs (which may open the next box and retires
-    // this one), so nothing of the box is touched after it.
-    void Answer(int answer)
+    // this one), so nothing of the box is touched after it. how says it on
+    // standard error.
+    void Answer(int answer, const char* how = "answered")
     {
         if (m_answered)
             return;
         m_answered = true;
         MessageLoop::RemoveSource(this);
-        LogBox("answered", m_caption, m_text, answer);
+        LogBox(how, m_caption, m_text, answer);
         MessageBoxDone done = std::move(m_done);
         if (done)
             done(answer);
@@ -462,6 +463,11 @@ private:
         case X11Input::Kind::kOwnerRestacked:
             RaiseBoxesOf(m_ownerHandle);
             return Effect::kNone;
+        case X11Input::Kind::kDestroyed:
+            // Gone before the player answered: as a box that could not be
+            // shown, the caller and the program go on.
+            Answer(0, "destroyed by another X client");
+            return Effect::kAnswered;
         }
         return Effect::kNone;
     }

@@ -7,7 +7,8 @@
 // arrows (the focus), and a close request of the window manager (as Esc).
 // The window's class is "kbzn-box", its title the caption, and its text
 // (as far as it shows it) stands in its "_KBZN_TEXT" property, for tools
-// that read what it says.
+// that read what it says. A box whose window another X client destroys is
+// answered 0, as one that could not be shown.
 //
 // Without a screen (no display, or SDL's offscreen or dummy driver) no box
 // is shown: one line on standard error says so, with the caption and the
@@ -85,7 +86,8 @@ MessageBoxLines LayOutMessageBoxText(std::string_view text, FontRenderer& font);
 int MessageBox(const Window* owner, std::string_view text, std::string_view caption, uint32_t type);
 
 // The answer to a box opened by OpenMessageBox: a button's code, or 0 when
-// no box could be shown or its owner went before it was answered.
+// no box could be shown, or its owner or its window went before it was
+// answered.
 using MessageBoxDone = std::function<void(int answer)>;
 // Opens a box over owner and returns at once: the owner takes no input
 // until it is answered (every box of an owner), while its messages, timers

@@ -2,6 +2,7 @@
 
 #include "platform/Cursor.h"
 #include "platform/MessageQueue.h"
+#include "platform/X11Window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h> // with the X11 driver: Xlib, for the connection the loop sleeps on
@@ -80,11 +81,17 @@ bool SdlVideo::Acquire()
         std::fprintf(stderr, "platform: cannot make the loop's wake descriptor\n");
         return false;
     }
+    // The driver's own error handlers pass on what they do not take to the
+    // one they find as they start: the program's.
+    WatchForDisplayLoss();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "platform: cannot start SDL video: %s\n", SDL_GetError());
         close(wakeFd);
         return false;
     }
+    // For the server's notice of a window destroyed, which SDL does not
+    // pass on otherwise.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     g_wakeFd = wakeFd;
     g_wakePending = false;
     g_driver = DriverLink {};
@@ -161,6 +168,17 @@ void SdlVideo::NoteWindow(SDL_Window* window)
     }
 #else
     (void)window;
+#endif
+}
+
+void SdlVideo::OnSystemEvent(const SDL_Event& event)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const SDL_SysWMmsg* message = event.type == SDL_SYSWMEVENT ? event.syswm.msg : nullptr;
+    if (message && message->subsystem == SDL_SYSWM_X11 && message->msg.x11.event.type == DestroyNotify)
+        EndIfMainWindowDestroyed(message->msg.x11.event.xdestroywindow.window);
+#else
+    (void)event;
 #endif
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace platform {
 
@@ -45,6 +46,12 @@ public:
     // The X window behind a window of the X11 driver; 0 with another
     // driver.
     static unsigned long X11WindowOf(SDL_Window* window);
+    // An event of the window system's own (SDL_SYSWMEVENT, which the
+    // subsystem asks for): the X server's notice that a window was
+    // destroyed ends the program when it was a main window (see
+    // EndIfMainWindowDestroyed), even while nothing asks the window for
+    // anything. Other events pass.
+    static void OnSystemEvent(const SDL_Event& event);
     // Whether windows reach a screen: false for the offscreen and dummy
     // drivers (asked for through SDL_VIDEODRIVER before video runs).
     static bool HasScreen();

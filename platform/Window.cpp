@@ -6,6 +6,7 @@
 #include "platform/HandleSpace.h"
 #include "platform/SdlKeys.h"
 #include "platform/SdlVideo.h"
+#include "platform/X11Window.h"
 
 #include <SDL.h>
 #include <sys/mman.h>
@@ -244,6 +245,8 @@ bool Window::Create(std::string_view title, int width, int height, uint32_t styl
         return false;
     }
     SdlVideo::NoteWindow(m_sdl);
+    // The program cannot go on without it once another client destroys it.
+    WatchMainWindow(SdlVideo::X11WindowOf(m_sdl));
     m_doubleClicks = (style & kWindowDoubleClicks) != 0;
     m_width = width;
     m_height = height;
@@ -297,6 +300,9 @@ void Window::Destroy()
     if (m_capture)
         SDL_CaptureMouse(SDL_FALSE);
     m_capture = false;
+    // Destroyed by the program itself: its errors and the server's notice
+    // of it end nothing.
+    ForgetMainWindow(SdlVideo::X11WindowOf(m_sdl));
     SDL_DestroyWindow(m_sdl);
     m_sdl = nullptr;
     m_shared.reset();
@@ -999,6 +1005,7 @@ bool Window::DispatchSdlEvent(const SDL_Event& event)
     case SDL_KEYDOWN:
     case SDL_KEYUP: id = event.key.windowID; break;
     case SDL_TEXTINPUT: id = event.text.windowID; break;
+    case SDL_SYSWMEVENT: SdlVideo::OnSystemEvent(event); return false;
     default: return false;
     }
     Window* target = nullptr;

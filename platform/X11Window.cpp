@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -122,7 +123,7 @@ void SayConnectionLost(Display* display, int error)
     if (g_ending.exchange(true))
         std::_Exit(EXIT_FAILURE);
     SayConnectionLost(display, error);
-    Application::EndAbruptly(EXIT_FAILURE); // Xlib's status for a lost connection
+    Application::EndAbruptly(EXIT_FAILURE, AbruptEnd::kDisplayLost); // Xlib's status for a lost connection
 }
 
 [[noreturn]] void WaitForTheEnd()
@@ -147,22 +148,162 @@ int OnDisplayLost(Display* display)
     WaitForTheEnd();
 }
 
-// Put back with every window made, in case another library took Xlib's
-// process-wide handler since: its end would be exit's. (Xlib serialises
-// the setting itself.)
-void WatchForDisplayLoss()
+// The main windows (WatchMainWindow), 0 for a free place: read by the
+// error handler on any thread, so plain atomics that need no teardown. A
+// program has one; windows past the places are not watched.
+std::array<std::atomic<unsigned long>, 8> g_mainWindows {};
+// A main window that another thread's connection was told is gone, for the
+// main thread to end the process on.
+std::atomic<unsigned long> g_mainWindowGoneElsewhere { 0 };
+
+bool IsMainWindow(unsigned long window)
 {
-    XSetIOErrorHandler(OnDisplayLost);
+    if (window == 0)
+        return false;
+    return std::any_of(g_mainWindows.begin(), g_mainWindows.end(),
+        [window](const std::atomic<unsigned long>& place) { return place.load() == window; });
+}
+
+[[noreturn]] void EndForMainWindow(unsigned long window)
+{
+    if (g_ending.exchange(true))
+        std::_Exit(EXIT_FAILURE);
+    std::fprintf(stderr,
+        "The program's main window (X window 0x%lx) was destroyed by another X client: the program ends.\n", window);
+    // As a lost display ends it: the window's thread, its frame and SDL
+    // would each meet the missing window on any longer way out.
+    Application::EndAbruptly(EXIT_FAILURE, AbruptEnd::kMainWindowDestroyed);
+}
+
+// The kinds of refused requests said so far (error, request and minor
+// code) and how often each came: each is said a few times at most, so a
+// request the program repeats on a window gone does not flood the log.
+// Past the table's places, new kinds share its last one.
+struct ErrorKind {
+    unsigned char error = 0;
+    unsigned char request = 0;
+    unsigned char minor = 0;
+    unsigned count = 0;
+};
+constexpr unsigned kErrorSayings = 3;
+std::array<ErrorKind, 32> g_errorKinds {};
+size_t g_errorKindCount = 0;
+std::mutex g_errorKindsLock;
+
+// How many times this kind came, this one included.
+unsigned CountErrorKind(const XErrorEvent& error)
+{
+    std::lock_guard lock(g_errorKindsLock);
+    for (size_t i = 0; i < g_errorKindCount; ++i) {
+        ErrorKind& kind = g_errorKinds[i];
+        if (kind.error == error.error_code && kind.request == error.request_code && kind.minor == error.minor_code)
+            return ++kind.count;
+    }
+    ErrorKind& place = g_errorKinds[std::min(g_errorKindCount, g_errorKinds.size() - 1)];
+    if (g_errorKindCount < g_errorKinds.size()) {
+        ++g_errorKindCount;
+        place = { error.error_code, error.request_code, error.minor_code, 0 };
+    }
+    return ++place.count;
+}
+
+// Xlib's words for a refused request, on one line: the error's name and
+// what it means, the request's major (with its name for the core
+// protocol's) and minor opcode, and the resource it named. Only what Xlib
+// holds itself: an error handler must not wait for the server.
+void SayPassedOver(Display* display, const XErrorEvent& error)
+{
+    const unsigned count = CountErrorKind(error);
+    if (count > kErrorSayings)
+        return;
+    char what[160] = "";
+    XGetErrorText(display, error.error_code, what, sizeof what);
+    char request[80] = "";
+    if (error.request_code < 128) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%d", error.request_code);
+        XGetErrorDatabaseText(display, "XRequest", number, "", request, sizeof request);
+    }
+    std::fprintf(stderr,
+        "X Error of failed request:  %s; major opcode %d%s%s%s, minor opcode %d, resource id 0x%lx: passed over%s\n",
+        what, error.request_code, *request ? " (" : "", request, *request ? ")" : "", error.minor_code,
+        error.resourceid, count == kErrorSayings ? " (this kind no more said)" : "");
+}
+
+// A request the server refused. One that named a main window, gone, ends
+// the program (here on the main thread, from any other by the main
+// thread's loop); any other concerns what is gone already, or what the
+// program can do without, and is passed over: Xlib's own handler would
+// end the process through exit for each.
+int OnXError(Display* display, XErrorEvent* error)
+{
+    const bool missing = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (missing && IsMainWindow(error->resourceid)) {
+        EndIfMainWindowDestroyed(error->resourceid);
+        return 0;
+    }
+    SayPassedOver(display, *error);
+    return 0;
 }
 
 } // namespace
 
+// Both handlers every time: another library may have taken either since,
+// and its end would be exit's. (Xlib serialises the setting itself.) SDL's
+// X11 driver keeps the error handler it finds as it starts and passes it
+// every error its own does not take (its handler for the whole process,
+// and those it sets for a moment around a check and puts back: MIT-SHM's
+// attachment, the window manager's window); it puts the one it found back
+// as it stops. Should a window's thread set ours in such a moment, the
+// check's own error comes here instead and is passed over as well.
+void WatchForDisplayLoss()
+{
+    XSetIOErrorHandler(OnDisplayLost);
+    XSetErrorHandler(OnXError);
+}
+
+void WatchMainWindow(unsigned long window)
+{
+    if (window == 0 || IsMainWindow(window))
+        return;
+    for (std::atomic<unsigned long>& place : g_mainWindows) {
+        unsigned long none = 0;
+        if (place.compare_exchange_strong(none, window))
+            return;
+    }
+}
+
+void ForgetMainWindow(unsigned long window)
+{
+    if (window == 0)
+        return;
+    for (std::atomic<unsigned long>& place : g_mainWindows) {
+        unsigned long watched = window;
+        place.compare_exchange_strong(watched, 0);
+    }
+}
+
+void EndIfMainWindowDestroyed(unsigned long window)
+{
+    if (!IsMainWindow(window))
+        return;
+    if (OnMainThread())
+        EndForMainWindow(window);
+    // The main thread's loop ends the process at its next turn; this
+    // thread goes on until then.
+    unsigned long none = 0;
+    g_mainWindowGoneElsewhere.compare_exchange_strong(none, window);
+    SdlVideo::Wake();
+}
+
 void EndIfDisplayLost()
 {
-    Display* display = g_lostElsewhere.load(std::memory_order_acquire);
-    if (!display || !OnMainThread())
+    if (!OnMainThread())
         return;
-    EndProcess(display, g_lostElsewhereErrno.load(std::memory_order_relaxed));
+    if (Display* display = g_lostElsewhere.load(std::memory_order_acquire))
+        EndProcess(display, g_lostElsewhereErrno.load(std::memory_order_relaxed));
+    if (const unsigned long window = g_mainWindowGoneElsewhere.load())
+        EndForMainWindow(window);
 }
 
 struct X11Window::Impl {
@@ -175,6 +316,8 @@ struct X11Window::Impl {
     int width = 0;
     int height = 0;
     bool shown = false;
+    // Destroyed by another client: no request names the window again.
+    bool destroyed = false;
     bool takesInput = false;
     ::Window owner = 0; // watched for being mapped or restacked
     Atom deleteWindow = None;
@@ -193,7 +336,7 @@ struct X11Window::Impl {
         }
         if (gc)
             XFreeGC(display, gc);
-        if (window)
+        if (window && !destroyed)
             XDestroyWindow(display, window);
         if (display)
             XCloseDisplay(display);
@@ -362,7 +505,7 @@ bool X11Window::Create(
 
 void X11Window::SetTextProperty(const std::string& name, const std::string& text)
 {
-    if (!m_impl)
+    if (!m_impl || m_impl->destroyed)
         return;
     const std::string utf8 = Gbk::ToUtf8(text);
     XChangeProperty(m_impl->display, m_impl->window, m_impl->Intern(name.c_str()), m_impl->Intern("UTF8_STRING"), 8,
@@ -382,7 +525,7 @@ unsigned long X11Window::NativeId() const
 
 bool X11Window::IsShown() const
 {
-    return m_impl && m_impl->shown;
+    return m_impl && m_impl->shown && !m_impl->destroyed;
 }
 
 int X11Window::ConnectionFd() const
@@ -400,7 +543,7 @@ bool X11Window::HasQueuedEvents() const
 
 void X11Window::Show()
 {
-    if (!m_impl)
+    if (!m_impl || m_impl->destroyed)
         return;
     Impl& x = *m_impl;
     if (!x.shown) {
@@ -417,7 +560,7 @@ void X11Window::Show()
 
 void X11Window::Hide()
 {
-    if (!m_impl || !m_impl->shown)
+    if (!m_impl || !m_impl->shown || m_impl->destroyed)
         return;
     // Withdrawn, so that a window manager forgets it until it is shown again.
     XWithdrawWindow(m_impl->display, m_impl->window, m_impl->screen);
@@ -427,7 +570,7 @@ void X11Window::Hide()
 
 void X11Window::Present(const uint32_t* pixels, int width, int height)
 {
-    if (!m_impl || !m_impl->shown || !pixels)
+    if (!m_impl || !m_impl->shown || m_impl->destroyed || !pixels)
         return;
     Impl& x = *m_impl;
     if (!x.EnsureImage())
@@ -484,6 +627,15 @@ bool X11Window::ProcessEvents(std::vector<X11Input>* input)
             break;
         case KeyPress:
             report({ X11Input::Kind::kKey, 0, 0, 0, XLookupKeysym(&event.xkey, 0) });
+            break;
+        case DestroyNotify:
+            if (event.xdestroywindow.window == x.window && !x.destroyed) {
+                x.destroyed = true;
+                report({ X11Input::Kind::kDestroyed, 0, 0, 0, 0 });
+            } else if (x.owner && event.xdestroywindow.window == x.owner) {
+                // Told before the owner's own client, perhaps.
+                EndIfMainWindowDestroyed(x.owner);
+            }
             break;
         case ClientMessage:
             if (static_cast<Atom>(event.xclient.data.l[0]) == x.deleteWindow)

@@ -17,6 +17,17 @@
 // before the end no longer speak to the server. A window's thread that
 // finds its connection lost first hands the loss to the main thread (see
 // EndIfDisplayLost) and waits there for the end.
+//
+// An X protocol error (a request the server refused) ends nothing by
+// itself: one whose request named a window already gone or a resource the
+// server does not know concerns nothing the program still needs, and is
+// said on one line of standard error in Xlib's words (each kind of error a
+// few times at most) and passed over. Only the loss of a main window (a
+// window of the window layer, see WatchMainWindow) ends the program, as a
+// lost display does (status 1, without exit's teardown), once, on the main
+// thread: named by an error on any connection, or by the server's notice
+// that the window was destroyed, which comes even while the program asks
+// nothing of the window.
 
 #include <cstdint>
 #include <memory>
@@ -27,17 +38,39 @@ namespace platform {
 
 // On the main thread, once another thread's window found the X server
 // gone: ends the process as a loss found there does (Xlib's line, exit
-// status 1), even if the main thread's own connection still stands. Nothing on any
-// other thread, or before such a loss. The user-interface loop calls it at
+// status 1), even if the main thread's own connection still stands; and
+// the same once another thread's connection was told a main window is
+// gone. Nothing on any other thread, or before such a loss. The user-interface loop calls it at
 // every turn and Application::Run before it returns, so a main thread that
 // was waiting for the lost thread ends the process once it is done waiting.
 void EndIfDisplayLost();
 
+// Sets the process's handlers of Xlib's errors (lost connections and
+// refused requests; Xlib keeps one of each for the whole process). Before
+// any connection is opened, so that every handler a library puts in later
+// and chains to the one it found (SDL's X11 driver does, for the error)
+// reaches these; and again with each window made, in case a library took
+// them since.
+void WatchForDisplayLoss();
+
+// The X windows the program cannot go on without (the window layer's: a
+// program's frame has one), watched from their making until the program
+// destroys them itself. Any thread.
+void WatchMainWindow(unsigned long window);
+void ForgetMainWindow(unsigned long window);
+// For each window the X server says was destroyed (or a refused request
+// says is missing), on any thread: a main window still watched was
+// destroyed by another client, and the program ends, on the main thread
+// at once, from any other at the main thread loop's next turn (see
+// EndIfDisplayLost). Nothing for any other window.
+void EndIfMainWindowDestroyed(unsigned long window);
+
 // What a window that takes input reports (see ProcessEvents).
 struct X11Input {
     // kOwnerRestacked: the window it belongs to was mapped or restacked
-    // (see Options::transientFor).
-    enum class Kind { kButtonDown, kButtonUp, kMotion, kKey, kClose, kOwnerRestacked };
+    // (see Options::transientFor). kDestroyed: another client destroyed
+    // the window; it shows nothing more.
+    enum class Kind { kButtonDown, kButtonUp, kMotion, kKey, kClose, kOwnerRestacked, kDestroyed };
     Kind kind = Kind::kMotion;
     int x = 0; // window coordinates, for the pointer's events
     int y = 0;
@@ -97,7 +130,7 @@ public:
     // Handles every event that has arrived without waiting; true when part
     // of the window was uncovered and must be presented again. A window
     // that takes input appends the pointer's, the keys' and the close
-    // requests to input, when given.
+    // requests to input, when given, and its destruction by another client.
     bool ProcessEvents(std::vector<X11Input>* input = nullptr);
 
     struct Impl;

@@ -119,9 +119,12 @@ int CGameFrameApp::ExitInstance()
     return platform::Application::ExitInstance();
 }
 
-void CGameFrameApp::SaveBeforeAbruptEnd()
+void CGameFrameApp::SaveBeforeAbruptEnd(platform::AbruptEnd why)
 {
-    net::LogMessage("the display went: the program ends at once");
+    if (why == platform::AbruptEnd::kMainWindowDestroyed)
+        net::LogMessage("the main window was destroyed by another X client: the program ends at once");
+    else
+        net::LogMessage("the display went: the program ends at once");
 }
 
 int CGameFrameApp::ConnectServer()

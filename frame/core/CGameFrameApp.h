@@ -306,7 +306,7 @@ protected:
     bool InitInstance() override;
     int ExitInstance() override;
     // Says in the log why it ends there.
-    void SaveBeforeAbruptEnd() override;
+    void SaveBeforeAbruptEnd(platform::AbruptEnd why) override;
     // Starts the video subsystem for the start-up, before the program starts
     // any thread of its own (InitInstance calls it first; a game that starts
     // a thread before InitInstance calls it before that). Video's start

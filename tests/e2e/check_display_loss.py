@@ -21,11 +21,20 @@ platform's tests, measured first): the same exit status, as many of Xlib's
   cut alone, by turns, each at a random moment of the deal's first
   seconds, a few runs at a time. Here a run also fails on a client still
   running 30 s after, and on a client whose log lacks the line its
-  application writes as it ends at once.
+  application writes as it ends at once;
+- and, the X server standing, while a deal is played: the main window
+  destroyed by another X client (xdotool windowclose) at a random moment;
+  in every other run a server message box is up first and is destroyed
+  alone at a random moment: the box goes, answered as one never shown, the
+  client plays on with its main window up, and then the main window goes
+  too. The client must end once, as a lost display ends it (status 1,
+  its one line saying so and the log's line of an end at once, no
+  sanitizer report, neither Xlib's own report of a refused request nor
+  its lines of a lost connection) within 30 s.
 
     check_display_loss.py --build-dir DIR --out DIR [--timeout S]
-        [--runs N] [--deal-runs N] [--parallel N] [--series all|close|deal]
-        [--seed S]
+        [--runs N] [--deal-runs N] [--windowclose-runs N] [--parallel N]
+        [--series all|close|deal|windowclose] [--seed S]
 
 Until the server goes, the clients' stale-drawing switch holds their
 screens against their objects (stale-check.txt in the output directory).
@@ -59,6 +68,17 @@ BOX_TEXT = "服务器通知：本桌即将关闭。"
 TABLE_CLOSED = "00000000" + "01000000" + "00" * 20
 # What the client's log says as it ends at once, its settings saved.
 ABRUPT_END = "the display went: the program ends at once"
+# The client's line on standard error, and its log's, when another X client
+# destroyed its main window.
+WINDOW_DESTROYED = "was destroyed by another X client: the program ends."
+WINDOW_DESTROYED_LOG = "the main window was destroyed by another X client: the program ends at once"
+# Xlib's own handler of a refused request writes this among its lines
+# before it ends the process through exit.
+XLIB_ERROR_EXIT = "Major opcode of failed request"
+# The server's message box of the window-close runs, and the client's line
+# for a box whose window another client destroyed (answered 0).
+CLOSED_BOX_TEXT = "服务器通知：请勿关闭本窗口。"
+BOX_DESTROYED = "message box destroyed by another X client"
 # The X11 windows' class names (WM_CLASS res_name); the main window is
 # SDL's, named after the program.
 WINDOWS = {"box": "kbzn-box", "wait": "kbzn-wait", "main": "KbZn"}
@@ -83,10 +103,11 @@ def exit_code(returncode):
 
 
 class Check(CheckRun):
-    def __init__(self, build, out, timeout, runs, seed, deal_count, parallel, series):
+    def __init__(self, build, out, timeout, runs, seed, deal_count, parallel, series, windowclose_count):
         super().__init__(build, out, timeout)
         self.runs = runs
         self.deal_count = deal_count
+        self.windowclose_count = windowclose_count
         self.parallel = parallel
         self.series = series
         self.seed = seed
@@ -216,7 +237,7 @@ class Check(CheckRun):
             if display.process.poll() is None:
                 display.close()
 
-    def start_table_server(self, run_dir):
+    def start_table_server(self, run_dir, extra=()):
         """A table server of the run's own: three robots fill the table
         and the deals follow one another on a short clock, so the server
         keeps sending plays."""
@@ -224,7 +245,7 @@ class Check(CheckRun):
         process = subprocess.Popen(
             [os.path.join(self.build, "tools", "tableserver", "table-server"), "--listen", "127.0.0.1:0",
              "--auto-start", "1", "--turn-seconds", "1", "--grace", "0", "--robot-delay", "150",
-             "--deal-show", "1000"],
+             "--deal-show", "1000"] + list(extra),
             stdout=open(log, "w"), stderr=subprocess.STDOUT)
         listening = re.compile(r"listening on [0-9.]+:(\d+)")
         if not self.wait_for("the table server did not listen", lambda: listening.search(read(log))):
@@ -325,6 +346,137 @@ class Check(CheckRun):
             for done in [pool.submit(self.deal_run, *run, plain) for run in runs]:
                 done.result()
 
+    def windowclose_run(self, number, box, box_delay, delay, plain):
+        """The client seated at a table where the deal is being played,
+        its X server standing: with box, a server message box is up and
+        another X client destroys it after box_delay, and the client must
+        play on without it; then (delay into the deal, or after the box)
+        another X client destroys the main window, and the client must end
+        once, as a lost display ends it."""
+        label = "window-close run %d (%sthe main window destroyed %.2f s %s)" % (
+            number, "a box destroyed %.2f s after it showed, " % box_delay if box else "", delay,
+            "after" if box else "into the deal")
+        run_dir = os.path.join(self.tmp, "windowclose%d" % number)
+        os.makedirs(run_dir)
+        display = Display(run_dir, "1024x768x24")
+        server = lobby = None
+        lobby_log = os.path.join(self.out, "windowclose-lobby-%d.log" % number)
+        try:
+            env = self.environment(display, run_dir)
+            for name in ("XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"):
+                env[name] = os.path.join(run_dir, name.lower())
+            server, port, server_log = self.start_table_server(
+                run_dir, ("--message-box", CLOSED_BOX_TEXT) if box else ())
+            if not server:
+                return
+            lobby = subprocess.Popen(
+                [os.path.join(self.build, "tools", "lobby", "stand-in-lobby"), "--client", self.client,
+                 "--server", "127.0.0.1:" + port, "--root", os.path.join(run_dir, "tree"), "--table", "1",
+                 "--timeout", str(self.timeout)],
+                env=env, stdout=open(lobby_log, "w"), stderr=subprocess.STDOUT)
+            if not self.wait_for("%s: no deal started at the table server" % label,
+                                 lambda: "deal 1 starts" in read(server_log) or lobby.poll() is not None, limit=120):
+                return
+            main = self.wait_for("%s: no main window" % label,
+                                 lambda: self.windows(env, WINDOWS["main"], True) or lobby.poll() is not None)
+            if not main or lobby.poll() is not None:
+                self.fail("%s: the client ended before any window was destroyed (%s)" % (label, lobby_log))
+                return
+            if box and not self.box_destroyed(label, env, lobby, lobby_log, server_log, box_delay):
+                return
+            time.sleep(delay)
+            if lobby.poll() is not None:
+                self.fail("%s: the client ended before its main window was destroyed (%s)" % (label, lobby_log))
+                return
+            subprocess.run(["xdotool", "windowclose", main[0]], env=env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=False)
+            try:
+                lobby.wait(timeout=scaled_timeout(30))
+            except subprocess.TimeoutExpired:
+                self.fail("%s: the client was still running 30 s after (%s)" % (label, lobby_log))
+                return
+            self.judge_window_destroyed(label, lobby_log, env, plain)
+        finally:
+            if lobby and lobby.poll() is None:
+                lobby.terminate()
+                lobby.wait(timeout=scaled_timeout(20))
+            if server:
+                server.terminate()
+                server.wait(timeout=scaled_timeout(20))
+            if display.process.poll() is None:
+                display.close()
+
+    def box_destroyed(self, label, env, lobby, lobby_log, server_log, delay):
+        """The server's box destroyed by another client a while after it
+        showed: it goes, answered as a box never shown, and the client
+        plays on with its main window up. False (a problem said) if not."""
+        box = self.wait_for("%s: no box on the screen" % label,
+                            lambda: self.windows(env, WINDOWS["box"], True) or lobby.poll() is not None)
+        if not box or lobby.poll() is not None:
+            self.fail("%s: the client ended before its box showed (%s)" % (label, lobby_log))
+            return False
+        time.sleep(delay)
+        subprocess.run(["xdotool", "windowclose", box[0]], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=False)
+        answered = "%s [KbZn]: %s -> 0" % (BOX_DESTROYED, CLOSED_BOX_TEXT)
+        if not self.wait_for("%s: the client did not take its box as gone, answered 0 (%s)" % (label, lobby_log),
+                             lambda: answered in read(lobby_log) or lobby.poll() is not None):
+            return False
+        # The table plays on: more moves at the server, the client there
+        # to see them with its main window up.
+        moves = read(server_log).count("state ")
+        if not self.wait_for("%s: the deal did not go on after the box was destroyed" % label,
+                             lambda: read(server_log).count("state ") >= moves + 4 or lobby.poll() is not None):
+            return False
+        if lobby.poll() is not None:
+            self.fail("%s: the client ended after its box was destroyed (%s)" % (label, lobby_log))
+            return False
+        if not self.windows(env, WINDOWS["main"], True) or self.windows(env, WINDOWS["box"], False):
+            self.fail("%s: after the box was destroyed, the main window is not up or a box is still there (%s)"
+                      % (label, lobby_log))
+            return False
+        if read(lobby_log).count(BOX_DESTROYED) != 1:
+            self.fail("%s: the box's destruction said %d times, not once (%s)"
+                      % (label, read(lobby_log).count(BOX_DESTROYED), lobby_log))
+            return False
+        return True
+
+    def judge_window_destroyed(self, label, lobby_log, env, plain):
+        """A problem for anything the client's end after its main window
+        was destroyed did otherwise than a lost display's end: status 1
+        as there, one line saying the window went, the log's line of an end
+        at once (not exit's), no line of a lost connection nor Xlib's own
+        report of the refused request, no sanitizer report."""
+        said = read(lobby_log)
+        ended = re.search(r"client ended with (-?\d+)", said)
+        code = int(ended.group(1)) if ended else None
+        wrong = []
+        if code != plain[0]:
+            wrong.append("ended with %s, not %s" % (code, plain[0]))
+        if said.count(WINDOW_DESTROYED) != 1:
+            wrong.append("%d lines saying the main window was destroyed, not 1" % said.count(WINDOW_DESTROYED))
+        if XLIB_ERROR_EXIT in said:
+            wrong.append("Xlib's own report of a refused request (its end is exit's)")
+        if lost_lines(said):
+            wrong.append("%d of Xlib's lines of a lost connection" % lost_lines(said))
+        if sanitizer_report(said):
+            wrong.append("a sanitizer report")
+        logs = glob.glob(os.path.join(env["XDG_STATE_HOME"], "kbzn", "Game*.log"))
+        if not any(WINDOW_DESTROYED_LOG in read_gbk(path) for path in logs):
+            wrong.append("no \"%s\" in the client's log (%s)" % (WINDOW_DESTROYED_LOG, ", ".join(logs) or "none"))
+        if wrong:
+            self.fail("%s: %s (%s)" % (label, "; ".join(wrong), lobby_log))
+
+    def windowclose_runs(self, plain):
+        """The main window destroyed alone, and after a box destroyed
+        first, by turns, at random moments, a few runs at a time."""
+        runs = [(number, number % 2 == 1, self.random.uniform(0.2, 3.0),
+                 self.random.uniform(0.2, 3.0) if number % 2 == 1 else self.random.uniform(1.5, 9.0))
+                for number in range(self.windowclose_count)]
+        with concurrent.futures.ThreadPoolExecutor(max_workers=self.parallel) as pool:
+            for done in [pool.submit(self.windowclose_run, *run, plain) for run in runs]:
+                done.result()
+
     def run(self):
         os.makedirs(self.out, exist_ok=True)
         self.tmp = tempfile.mkdtemp(prefix="kbzn-display-loss-")
@@ -350,6 +502,8 @@ class Check(CheckRun):
                     self.one_run(number, servers[box], box, cut, plain)
             if self.series in ("all", "deal"):
                 self.deal_runs(plain)
+            if self.series in ("all", "windowclose"):
+                self.windowclose_runs(plain)
             for problem in stale_problems(self.stale):
                 self.fail(problem)
         finally:
@@ -370,14 +524,17 @@ def main():
     parser.add_argument("--runs", type=int, default=8, help="X server kills with and without a box, each")
     parser.add_argument("--deal-runs", type=int, default=24,
                         help="runs losing the display while a deal is played")
-    parser.add_argument("--parallel", type=int, default=5, help="deal runs at a time")
-    parser.add_argument("--series", choices=("all", "close", "deal"), default="all",
-                        help="only the runs as the table closes, or only those during a deal")
+    parser.add_argument("--windowclose-runs", type=int, default=10,
+                        help="runs destroying the main window (every other one a box first) while a deal is played")
+    parser.add_argument("--parallel", type=int, default=5, help="deal and window-close runs at a time")
+    parser.add_argument("--series", choices=("all", "close", "deal", "windowclose"), default="all",
+                        help="only the runs as the table closes, only those losing the display during a deal, "
+                             "or only those destroying windows during a deal")
     parser.add_argument("--seed", type=int, default=None)
     args = parser.parse_args()
     seed = args.seed if args.seed is not None else int(time.time())
     check = Check(args.build_dir, args.out, scaled_timeout(args.timeout), args.runs, seed, args.deal_runs,
-                  max(1, args.parallel), args.series)
+                  max(1, args.parallel), args.series, args.windowclose_runs)
     check.run()
     if check.problems:
         print("%d problem(s); seed %d; logs in %s" % (len(check.problems), seed, check.out))

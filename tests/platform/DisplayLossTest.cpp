@@ -5,6 +5,12 @@
 // box are up. Which connection finds the server gone first is a race
 // (the box's own, or the window's, when the box's is then closed on the
 // way out), so the box's case runs many times.
+//
+// With the server standing, the peer meets another client's work and
+// requests the server refuses: its window destroyed by another client
+// while it asks nothing of it (the program ends as a lost display ends
+// it), and a stream of refused requests (each said a few times, and the
+// program goes on).
 
 #include "tests/support/TestTimeouts.h"
 
@@ -19,6 +25,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -147,22 +154,56 @@ struct Ending {
     std::string said; // standard error
 };
 
-// One run: an X server, the peer (with a box or not), the server killed
-// once both are up; how the peer ended.
-std::optional<Ending> RunAndLoseTheDisplay(bool withBox)
+// An X server of the test's own and its display's name; null (a failure
+// said) when it did not start.
+struct XServer {
+    std::unique_ptr<Child> process;
+    std::string display;
+};
+
+XServer StartXServer()
 {
+    XServer server;
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0)
-        return std::nullopt;
-    Child server({ "Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp" }, Environment(), ready[1]);
+        return server;
+    server.process = std::make_unique<Child>(
+        std::vector<std::string> { "Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp" },
+        Environment(), ready[1]);
     ::close(ready[1]);
     std::string number;
     const bool started = Child::ReadUntil(ready[0], number, "\n", Clock::now() + testsupport::Timeout(std::chrono::seconds(60)));
     ::close(ready[0]);
     EXPECT_TRUE(started) << "Xvfb did not start";
     if (!started)
+        server.process.reset();
+    else
+        server.display = ":" + number.substr(0, number.find('\n'));
+    return server;
+}
+
+// The peer's whole standard error once it ended, and its status.
+std::optional<Ending> WaitForTheEnd(Child& peer)
+{
+    Ending ending;
+    const auto end = Clock::now() + testsupport::Timeout(std::chrono::seconds(60));
+    const bool ended = Child::ReadUntil(peer.err, ending.said, "", end);
+    EXPECT_TRUE(ended) << "the peer did not end: " << ending.said;
+    if (!ended)
         return std::nullopt;
-    const std::string display = ":" + number.substr(0, number.find('\n'));
+    ::waitpid(peer.pid, &ending.status, 0);
+    peer.pid = -1;
+    return ending;
+}
+
+// One run: an X server, the peer (with a box or not), the server killed
+// once both are up; how the peer ended.
+std::optional<Ending> RunAndLoseTheDisplay(bool withBox)
+{
+    XServer server = StartXServer();
+    if (!server.process)
+        return std::nullopt;
+    const std::string display = server.display;
 
     std::vector<std::string> env = Environment();
     env.push_back("DISPLAY=" + display);
@@ -177,29 +218,31 @@ std::optional<Ending> RunAndLoseTheDisplay(bool withBox)
         EXPECT_TRUE(shown) << "no box on the screen";
     }
 
-    ::kill(server.pid, SIGKILL);
-    ::waitpid(server.pid, nullptr, 0);
-    server.pid = -1;
-
-    Ending ending;
-    const bool ended = Child::ReadUntil(peer.err, ending.said, "", Clock::now() + testsupport::Timeout(std::chrono::seconds(60)));
-    EXPECT_TRUE(ended) << "the peer did not end without its display";
-    if (!ended)
-        return std::nullopt;
-    ::waitpid(peer.pid, &ending.status, 0);
-    peer.pid = -1;
-    return ending;
+    ::kill(server.process->pid, SIGKILL);
+    ::waitpid(server.process->pid, nullptr, 0);
+    server.process->pid = -1;
+    return WaitForTheEnd(peer);
 }
 
 // Xlib's lines saying a connection was lost: one for a program that ends
 // at once, more when it spoke to the lost server again on its way out.
-int LostLines(const std::string& said)
+int Count(const std::string& said, const std::string& mark)
 {
     int count = 0;
-    for (const char* mark : { "X connection to", "XIO:" })
-        for (size_t at = said.find(mark); at != std::string::npos; at = said.find(mark, at + 1))
-            ++count;
+    for (size_t at = said.find(mark); at != std::string::npos; at = said.find(mark, at + 1))
+        ++count;
     return count;
+}
+
+int LostLines(const std::string& said)
+{
+    return Count(said, "X connection to") + Count(said, "XIO:");
+}
+
+void ExpectNoSanitizerReport(const std::string& said)
+{
+    for (const char* mark : { "Sanitizer", "runtime error:" })
+        EXPECT_EQ(said.find(mark), std::string::npos) << said;
 }
 
 std::string Describe(int status)
@@ -226,11 +269,85 @@ TEST(DisplayLost, TheProgramEndsAsCleanlyWithABoxUpAsWithout)
         EXPECT_EQ(Describe(boxed->status), Describe(plain->status)) << boxed->said;
         EXPECT_EQ(LostLines(boxed->said), LostLines(plain->said)) << "it spoke to the lost server again:\n"
                                                                   << boxed->said;
-        for (const char* mark : { "Sanitizer", "runtime error:" })
-            EXPECT_EQ(boxed->said.find(mark), std::string::npos) << boxed->said;
+        ExpectNoSanitizerReport(boxed->said);
         if (HasFailure())
             return;
     }
+}
+
+// The peer started on a server of the test's own and up (its window's X id
+// read from what it says), in mode.
+struct RunningPeer {
+    XServer server;
+    std::unique_ptr<Child> peer;
+    unsigned long window = 0;
+};
+
+RunningPeer StartPeer(const char* mode)
+{
+    RunningPeer running;
+    running.server = StartXServer();
+    if (!running.server.process)
+        return running;
+    std::vector<std::string> env = Environment();
+    env.push_back("DISPLAY=" + running.server.display);
+    running.peer = std::make_unique<Child>(std::vector<std::string> { KBZN_DISPLAY_LOSS_PEER, mode }, env);
+    std::string out;
+    const auto end = Clock::now() + testsupport::Timeout(std::chrono::seconds(60));
+    // The two lines come in one write.
+    const bool up = Child::ReadUntil(running.peer->out, out, "up\nwindow ", end)
+        && out.find('\n', out.find("window ")) != std::string::npos;
+    EXPECT_TRUE(up) << "the peer did not come up: " << out;
+    if (up)
+        running.window = std::stoul(out.substr(out.find("window ") + 7), nullptr, 16);
+    return running;
+}
+
+TEST(XErrors, AnIdleProgramEndsOnceWhenAnotherClientDestroysItsWindow)
+{
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no Xvfb";
+    RunningPeer running = StartPeer("window");
+    ASSERT_NE(running.window, 0u);
+    // The peer asks nothing of its window from now on: only the server's
+    // notice of the window destroyed can tell it.
+    Display* other = XOpenDisplay(running.server.display.c_str());
+    ASSERT_NE(other, nullptr);
+    XDestroyWindow(other, running.window);
+    XSync(other, False);
+    const std::optional<Ending> ending = WaitForTheEnd(*running.peer);
+    XCloseDisplay(other);
+    ASSERT_TRUE(ending);
+    // As a lost display ends it (Xlib's status), with one line saying why.
+    EXPECT_EQ(Describe(ending->status), "exit 1") << ending->said;
+    EXPECT_EQ(Count(ending->said, "was destroyed by another X client"), 1) << ending->said;
+    EXPECT_EQ(LostLines(ending->said), 0) << ending->said;
+    ExpectNoSanitizerReport(ending->said);
+}
+
+TEST(XErrors, RefusedRequestsAreSaidAFewTimesEachAndPassedOver)
+{
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no Xvfb";
+    RunningPeer running = StartPeer("errors");
+    ASSERT_NE(running.window, 0u);
+    std::string out;
+    EXPECT_TRUE(Child::ReadUntil(running.peer->out, out, "went on\n",
+        Clock::now() + testsupport::Timeout(std::chrono::seconds(60))))
+        << "the peer did not go on past the refused requests";
+    const std::optional<Ending> ending = WaitForTheEnd(*running.peer);
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(Describe(ending->status), "exit 0") << ending->said;
+    // Twenty of each kind refused; each kind said three times, in Xlib's
+    // words, the last saying no more will be.
+    for (const std::string kind : { "BadWindow (invalid Window parameter); major opcode 8 (X_MapWindow)",
+             "BadPixmap (invalid Pixmap parameter); major opcode 54 (X_FreePixmap)" }) {
+        EXPECT_EQ(Count(ending->said, kind), 3) << ending->said;
+        const std::string last = kind + ", minor opcode 0, resource id 0x1: passed over (this kind no more said)";
+        EXPECT_EQ(Count(ending->said, last), 1) << ending->said;
+    }
+    EXPECT_EQ(Count(ending->said, "X Error of failed request"), 6) << ending->said;
+    ExpectNoSanitizerReport(ending->said);
 }
 
 } // namespace
