@@ -31,7 +31,14 @@ BackgroundWork::~BackgroundWork()
 
 BackgroundWork& BackgroundWork::Process()
 {
-    static auto* work = new BackgroundWork;
+    static BackgroundWork* const work = [] {
+        auto* made = new BackgroundWork;
+        // A process that exits without the application's end (a test
+        // program) still stops and joins its jobs, as far as the bound
+        // allows; after the application's end this finds none.
+        std::atexit([] { Process().End(kEndLimit); });
+        return made;
+    }();
     return *work;
 }
 

@@ -34,7 +34,9 @@ public:
     BackgroundWork& operator=(const BackgroundWork&) = delete;
 
     // The process's registry, which the application's end stops; it is
-    // never destroyed, so a job still running at the end keeps it.
+    // never destroyed, so a job still running at the end keeps it. A
+    // process that exits without that end (a test program) ends its jobs
+    // in an exit handler.
     static BackgroundWork& Process();
 
     // Runs body(const StopTest&) on a thread of its own until it returns;
