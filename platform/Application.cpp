@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/BackgroundWork.h"
 #include "platform/Gbk.h"
 #include "platform/MessageLoop.h"
 #include "platform/X11Window.h"
@@ -64,6 +65,9 @@ int Application::Run(std::string commandLine)
     // A thread whose display connection was lost while this one ended
     // waits for the main thread to end the process as the loss does.
     EndIfDisplayLost();
+    // The threads nobody waits for stop before exit's teardown begins; one
+    // that does not ends the process here, without that teardown.
+    BackgroundWork::EndProcessWork(exitCode);
     return exitCode;
 }
 

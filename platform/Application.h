@@ -3,6 +3,9 @@
 // InitInstance, runs the user-interface thread's message loop while it
 // succeeded, and always ends with ExitInstance, whose result is the
 // process's exit code (as the message loop's quit code, or the failure's).
+// Then the background work (platform/BackgroundWork.h) is stopped and joined
+// within a bound; when some is still at work, the process ends there with
+// that exit code, without exit's teardown.
 //
 // A process that must end at once instead (its display went from under it,
 // or another X client destroyed its main window) ends through EndAbruptly:

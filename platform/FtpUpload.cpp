@@ -57,6 +57,12 @@ std::string EncodePath(const std::string& path)
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
+int OnUploadProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* cancelled = static_cast<const std::function<bool()>*>(context);
+    return (*cancelled)() ? 1 : 0;
+}
+
 struct CurlCleanup {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
@@ -64,7 +70,7 @@ struct CurlCleanup {
 } // namespace
 
 bool FtpUpload(const std::string& host, uint16_t port, const std::string& user, const std::string& password,
-    const std::string& localFile, const std::string& remotePath)
+    const std::string& localFile, const std::string& remotePath, const std::function<bool()>& cancelled)
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -104,6 +110,11 @@ bool FtpUpload(const std::string& host, uint16_t port, const std::string& user, 
     curl_easy_setopt(c, CURLOPT_ACCEPTTIMEOUT_MS, 30000L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+    if (cancelled) {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnUploadProgress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &cancelled);
+    }
     return curl_easy_perform(c) == CURLE_OK;
 }
 

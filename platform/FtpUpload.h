@@ -2,6 +2,7 @@
 // Upload of one file to an FTP server.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -14,8 +15,10 @@ constexpr uint16_t kFtpPort = 21;
 // Texts are bytes as the program holds them. Blocks until done; true when
 // the server took the whole file. False for a host that is not a plain
 // name or address, a local file that cannot be read, a refused login, an
-// unreachable server or a failed transfer.
+// unreachable server, a failed transfer, or a cancel test that answered
+// true (polled on the calling thread while the transfer runs, waits
+// included; empty: never).
 bool FtpUpload(const std::string& host, uint16_t port, const std::string& user, const std::string& password,
-    const std::string& localFile, const std::string& remotePath);
+    const std::string& localFile, const std::string& remotePath, const std::function<bool()>& cancelled = {});
 
 } // namespace platform

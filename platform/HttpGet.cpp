@@ -50,7 +50,7 @@ std::string InfoText(CURL* curl, CURLINFO what)
 
 } // namespace
 
-bool HttpGet(const std::string& url, const HttpSink& sink, int timeoutSec)
+bool HttpGet(const std::string& url, const HttpSink& sink, int timeoutSec, const std::function<bool()>& cancelled)
 {
     if (!IsWebAddress(url) || !sink)
         return false;
@@ -70,6 +70,11 @@ bool HttpGet(const std::string& url, const HttpSink& sink, int timeoutSec)
     curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, OnBlock);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &sink);
+    if (cancelled) {
+        curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, OnProgress);
+        curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &cancelled);
+    }
     return curl_easy_perform(curl.get()) == CURLE_OK;
 }
 

@@ -14,9 +14,11 @@ using HttpSink = std::function<bool(const char* data, size_t size)>;
 // Fetches the address (GBK text; only http and https are taken) and hands
 // the body to the sink. Blocks the calling thread for at most timeoutSec.
 // True when the whole body arrived with a 2xx status; false for another
-// scheme, an unreachable host, an HTTP error status, a time-out, or a sink
-// that stopped.
-bool HttpGet(const std::string& url, const HttpSink& sink, int timeoutSec);
+// scheme, an unreachable host, an HTTP error status, a time-out, a sink
+// that stopped, or a cancel test that answered true (polled on the calling
+// thread while the transfer runs, waits included; empty: never).
+bool HttpGet(const std::string& url, const HttpSink& sink, int timeoutSec,
+    const std::function<bool()>& cancelled = {});
 
 // One request whose caller sees redirects and error statuses itself, as a
 // browser does: redirects are reported, never followed.

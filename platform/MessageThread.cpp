@@ -66,10 +66,13 @@ bool MessageThread::Join(int timeoutMs)
         m_changed.wait(guard, [this] { return m_finished; });
     else if (!m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] { return m_finished; }))
         return false;
+    // Another caller that waited beside this one may have taken the thread
+    // to join it already.
     std::thread finished = std::move(m_thread);
     m_threadId = 0;
     guard.unlock();
-    finished.join();
+    if (finished.joinable())
+        finished.join();
     return true;
 }
 

@@ -32,8 +32,9 @@ public:
 
     // Waits up to timeoutMs (kInfinite: no limit) for the body to return,
     // then joins; true when the thread has ended and been joined (also when
-    // none was started). On false the thread keeps running and owns
-    // everything it uses.
+    // none was started; with several callers at once, one joins and the
+    // others answer true once the body has returned). On false the thread
+    // keeps running and owns everything it uses.
     bool Join(int timeoutMs);
 
     // 0 when no thread runs.

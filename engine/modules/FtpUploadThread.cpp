@@ -1,8 +1,10 @@
 #include "engine/modules/FtpUploadThread.h"
 
+#include "platform/BackgroundWork.h"
 #include "platform/MessageQueue.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,12 +31,16 @@ void DisposeJob(const platform::Message& m)
     delete reinterpret_cast<FtpUploadJob*>(m.wParam);
 }
 
-void RunUpload(std::unique_ptr<FtpUploadJob> job, bool textsFit, uint16_t port)
+void RunUpload(std::unique_ptr<FtpUploadJob> job, bool textsFit, uint16_t port,
+    const std::function<bool()>& cancelled = {})
 {
     int result = 0;
     if (textsFit) {
         std::string remotePath = std::string(job->remoteDirectory) + job->remoteName;
-        result = platform::FtpUpload(job->server, port, job->user, job->password, job->localFile, remotePath) ? 1 : 0;
+        result = platform::FtpUpload(job->server, port, job->user, job->password, job->localFile, remotePath,
+                     cancelled)
+            ? 1
+            : 0;
     }
     job->done = 1;
     if (job->receiver == 0)
@@ -46,23 +52,44 @@ void RunUpload(std::unique_ptr<FtpUploadJob> job, bool textsFit, uint16_t port)
         delete raw; // the receiver has gone
 }
 
+// The job of one upload; fit tells whether every text fitted its field.
+std::unique_ptr<FtpUploadJob> MakeJob(std::string_view localFile, std::string_view server,
+    std::string_view remoteDirectory, std::string_view remoteName, std::string_view user, std::string_view password,
+    uint32_t receiver, uint32_t message, bool& fit)
+{
+    auto job = std::make_unique<FtpUploadJob>();
+    std::memset(job.get(), 0, sizeof(FtpUploadJob));
+    job->receiver = receiver;
+    job->message = message;
+    fit = CopyField(job->server, server);
+    fit = CopyField(job->remoteDirectory, remoteDirectory) && fit;
+    fit = CopyField(job->remoteName, remoteName) && fit;
+    fit = CopyField(job->localFile, localFile) && fit;
+    fit = CopyField(job->user, user) && fit;
+    fit = CopyField(job->password, password) && fit;
+    return job;
+}
+
 } // namespace
 
 std::thread FtpUploadThread(std::string_view localFile, std::string_view server, std::string_view remoteDirectory,
     std::string_view remoteName, std::string_view user, std::string_view password, uint32_t receiver,
     uint32_t message, uint16_t port)
 {
-    auto job = std::make_unique<FtpUploadJob>();
-    std::memset(job.get(), 0, sizeof(FtpUploadJob));
-    job->receiver = receiver;
-    job->message = message;
-    bool fit = CopyField(job->server, server);
-    fit = CopyField(job->remoteDirectory, remoteDirectory) && fit;
-    fit = CopyField(job->remoteName, remoteName) && fit;
-    fit = CopyField(job->localFile, localFile) && fit;
-    fit = CopyField(job->user, user) && fit;
-    fit = CopyField(job->password, password) && fit;
-    return std::thread(RunUpload, std::move(job), fit, port);
+    bool fit = false;
+    auto job = MakeJob(localFile, server, remoteDirectory, remoteName, user, password, receiver, message, fit);
+    return std::thread([job = std::move(job), fit, port]() mutable { RunUpload(std::move(job), fit, port); });
+}
+
+bool StartFtpUpload(std::string_view localFile, std::string_view server, std::string_view remoteDirectory,
+    std::string_view remoteName, std::string_view user, std::string_view password, uint16_t port)
+{
+    bool fit = false;
+    auto job = MakeJob(localFile, server, remoteDirectory, remoteName, user, password, 0, 0, fit);
+    return platform::BackgroundWork::Process().Start(
+        [job = std::move(job), fit, port](const platform::BackgroundWork::StopTest& stopRequested) mutable {
+            RunUpload(std::move(job), fit, port, stopRequested);
+        });
 }
 
 } // namespace engine

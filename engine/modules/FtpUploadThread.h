@@ -38,4 +38,12 @@ struct FtpUploadJob {
     std::string_view remoteDirectory, std::string_view remoteName, std::string_view user, std::string_view password,
     uint32_t receiver, uint32_t message, uint16_t port = platform::kFtpPort);
 
+// The same upload with no one to tell, as the process's background work:
+// the program's end stops the transfer and waits for the thread before
+// exit's teardown. False when the thread cannot start or the program is
+// ending.
+bool StartFtpUpload(std::string_view localFile, std::string_view server, std::string_view remoteDirectory,
+    std::string_view remoteName, std::string_view user, std::string_view password,
+    uint16_t port = platform::kFtpPort);
+
 } // namespace engine

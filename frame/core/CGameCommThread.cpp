@@ -1,6 +1,8 @@
 #include "frame/core/CGameCommThread.h"
 
 #include "net/NetMessage.h"
+#include "platform/BackgroundWork.h"
+#include "platform/Event.h"
 #include "platform/Gbk.h"
 
 #include <cstdio>
@@ -29,12 +31,13 @@ void DisposeText(const platform::Message& m)
     delete reinterpret_cast<std::string*>(m.wParam);
 }
 
-// Threads that did not stop in time. They are never destroyed: destroying
-// one would wait for it, and the process is ending anyway. Holding them here
-// keeps them reachable, so that nothing they use counts as leaked.
-std::vector<std::unique_ptr<platform::MessageThread>>& AbandonedThreads()
+// Threads that did not stop in time. The list is never destroyed: holding
+// them here keeps them reachable, so that nothing they use counts as
+// leaked. Each is shared with a background job that waits for its end, so
+// the program's end waits for it too before exit's teardown.
+std::vector<std::shared_ptr<platform::MessageThread>>& AbandonedThreads()
 {
-    static auto* threads = new std::vector<std::unique_ptr<platform::MessageThread>>;
+    static auto* threads = new std::vector<std::shared_ptr<platform::MessageThread>>;
     return *threads;
 }
 
@@ -70,14 +73,17 @@ bool CGameCommThread::Stop(int timeoutMs)
     platform::PostThreadMessage(thread->ThreadId(), WM_COMM_QUIT, 0, 0);
     if (thread->Join(timeoutMs))
         return true;
-    AbandonedThreads().push_back(std::move(thread));
+    std::shared_ptr<platform::MessageThread> abandoned = std::move(thread);
+    AbandonedThreads().push_back(abandoned);
+    platform::BackgroundWork::Process().Start(
+        [abandoned](const platform::BackgroundWork::StopTest&) { abandoned->Join(platform::kInfinite); });
     return false;
 }
 
 size_t CGameCommThread::ReapAbandoned(int timeoutMs)
 {
     auto& threads = AbandonedThreads();
-    std::erase_if(threads, [timeoutMs](const std::unique_ptr<platform::MessageThread>& thread) {
+    std::erase_if(threads, [timeoutMs](const std::shared_ptr<platform::MessageThread>& thread) {
         return thread->Join(timeoutMs);
     });
     return threads.size();

@@ -64,8 +64,8 @@ public:
     // Posts WM_COMM_QUIT and waits up to timeoutMs. True when the thread
     // ended (or none ran). A thread that does not end in time cannot be
     // ended safely from outside: it is left to finish on its own, keeping
-    // what it uses, and false is returned. Either way this object no longer
-    // has a thread.
+    // what it uses (the program's end waits for it as background work),
+    // and false is returned. Either way this object no longer has a thread.
     bool Stop(int timeoutMs = kStopTimeoutMs);
     bool IsRunning() const { return m_thread != nullptr; }
     // Joins the threads Stop had to leave running that end within

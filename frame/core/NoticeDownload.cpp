@@ -1,11 +1,11 @@
 #include "frame/core/NoticeDownload.h"
 
+#include "platform/BackgroundWork.h"
 #include "platform/Files.h"
 #include "platform/HttpGet.h"
 
 #include <cstdio>
 #include <strings.h>
-#include <thread>
 
 namespace frame {
 
@@ -32,7 +32,7 @@ std::unique_ptr<NotifyDownloadRequest> MakeNotifyRequest(platform::WindowHandle 
     return job;
 }
 
-void DownloadNotice(NotifyDownloadRequest& job)
+void DownloadNotice(NotifyDownloadRequest& job, const std::function<bool()>& cancelled)
 {
     job.downloaded = false;
     // The marker is judged on the first eight bytes received, however the
@@ -55,7 +55,7 @@ void DownloadNotice(NotifyDownloadRequest& job)
         return std::fwrite(data, 1, size, file.get()) == size;
     };
     const std::string url = "http://" + job.host + "/" + job.path;
-    const bool complete = platform::HttpGet(url, sink, kDownloadTimeoutSec);
+    const bool complete = platform::HttpGet(url, sink, kDownloadTimeoutSec, cancelled);
     if (!file)
         return; // refused, empty, shorter than the marker, or unreachable
     const bool closed = std::fclose(file.release()) == 0;
@@ -80,15 +80,13 @@ void DeliverNotice(std::unique_ptr<NotifyDownloadRequest> job)
 
 bool StartNotifyDownload(std::unique_ptr<NotifyDownloadRequest> job)
 {
-    try {
-        std::thread([job = std::move(job)]() mutable {
-            DownloadNotice(*job);
+    // Background work: the program's end stops the download and waits for
+    // the thread before exit's teardown frees what it posts to.
+    return platform::BackgroundWork::Process().Start(
+        [job = std::move(job)](const platform::BackgroundWork::StopTest& stopRequested) mutable {
+            DownloadNotice(*job, stopRequested);
             DeliverNotice(std::move(job));
-        }).detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
+        });
 }
 
 } // namespace frame

@@ -5,6 +5,7 @@
 
 #include "platform/Window.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,14 +27,16 @@ std::unique_ptr<NotifyDownloadRequest> MakeNotifyRequest(platform::WindowHandle 
 
 // Runs the download on the calling thread: "http://<host>/<path>" into the
 // local file, which is written only when the body begins with "<notify>"
-// (any case). The download's outcome is in job.downloaded.
-void DownloadNotice(NotifyDownloadRequest& job);
+// (any case). The download's outcome is in job.downloaded. A cancel test
+// that answers true ends the transfer (not downloaded).
+void DownloadNotice(NotifyDownloadRequest& job, const std::function<bool()>& cancelled = {});
 
 // Posts the finished job to its window, which takes it over; when the
 // window is gone the job is freed here.
 void DeliverNotice(std::unique_ptr<NotifyDownloadRequest> job);
 
-// Starts DownloadNotice and DeliverNotice on a thread of its own. The thread owns the job
+// Starts DownloadNotice and DeliverNotice on a thread of its own, as the
+// process's background work (the program's end stops it). The thread owns the job
 // until the window takes it (WM_FRAME_NOTIFYFILE, wParam = the job, freed
 // by whoever handles or drops the message); when the window is gone the
 // thread frees it.

@@ -2,12 +2,11 @@
 
 #include "frame/core/FrameConfig.h"
 #include "frame/core/WaitCursor.h"
+#include "platform/BackgroundWork.h"
 #include "platform/IniFile.h"
 #include "platform/OpenExternal.h"
 
 #include <strings.h>
-#include <system_error>
-#include <thread>
 
 namespace frame {
 
@@ -164,15 +163,13 @@ bool StartBrowserOpen(std::unique_ptr<BrowserOpenRequest> job)
 {
     if (!job)
         return false;
-    try {
-        std::thread([job = std::move(job)]() mutable {
+    // Background work: the program's end waits for the launch before
+    // exit's teardown frees the window registry it posts to.
+    return platform::BackgroundWork::Process().Start(
+        [job = std::move(job)](const platform::BackgroundWork::StopTest&) mutable {
             LaunchBrowser(*job);
             DeliverBrowserOpen(std::move(job));
-        }).detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
+        });
 }
 
 } // namespace frame

@@ -115,9 +115,10 @@ void LaunchBrowser(BrowserOpenRequest& job);
 // window has gone) the request is freed here.
 void DeliverBrowserOpen(std::unique_ptr<BrowserOpenRequest> job);
 
-// LaunchBrowser and DeliverBrowserOpen on a detached thread that owns the
-// request until the post succeeds. False (the request freed) when the
-// thread cannot start.
+// LaunchBrowser and DeliverBrowserOpen on a thread of the process's
+// background work (which the program's end waits for), owning the request
+// until the post succeeds. False (the request freed) when the thread
+// cannot start or the program is ending.
 bool StartBrowserOpen(std::unique_ptr<BrowserOpenRequest> job);
 
 // The frame window's side of WM_FRAME_URLOPENED: the request back from the

@@ -17,9 +17,8 @@ namespace {
 
 void StartUploadThread(const ReplayUpload& upload)
 {
-    engine::FtpUploadThread(upload.localFile, upload.server, upload.remoteDirectory, upload.remoteName, upload.user,
-        upload.password, 0, 0, upload.port)
-        .detach();
+    engine::StartFtpUpload(upload.localFile, upload.server, upload.remoteDirectory, upload.remoteName, upload.user,
+        upload.password, upload.port);
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 //   --root DIR        where to lay out the system and lobby directories
 //                     (default: a new temporary directory, removed at exit)
 //   --timeout S       give up after S seconds (600)
+//   --wait-end 0|1    after the close notice, wait for the client to end
+//                     (until the time-out) and print its exit status (0)
 //
 // Registers the lobby window on the user's desktop channel, lays out the
 // files, starts the client with the lobby argument and prints one line per
@@ -64,6 +66,7 @@ struct Arguments {
     std::string client;
     std::string root;
     int timeoutSeconds = 600;
+    bool waitForEnd = false;
     std::optional<tools::LobbyProxy> proxy;
     tools::LobbyOptions options;
 };
@@ -74,7 +77,8 @@ int Usage(const char* program)
         "usage: %s --client <program> --server <host:port> [--user N] [--table T] [--chair C]\n"
         "       [--lookon 0|1] [--game G] [--title TEXT] [--options A,B,C] [--sign TEXT]\n"
         "       [--advert-host HOST[:PORT]] [--notify-host HOST[:PORT]]\n"
-        "       [--proxy TYPE:HOST:PORT[:USER:PASSWORD]] [--root DIR] [--timeout S]\n",
+        "       [--proxy TYPE:HOST:PORT[:USER:PASSWORD]] [--root DIR] [--timeout S]\n"
+        "       [--wait-end 0|1]\n",
         program);
     return 2;
 }
@@ -148,6 +152,8 @@ bool ParseArguments(int argc, char** argv, Arguments& out)
             out.root = value;
         } else if (name == "--timeout") {
             out.timeoutSeconds = number;
+        } else if (name == "--wait-end") {
+            out.waitForEnd = number != 0;
         } else {
             return false;
         }
@@ -204,6 +210,26 @@ void ReadCommands(tools::StandInLobby& lobby, std::string& pending, bool& inputO
     }
 }
 
+// After the close notice: the client's own end, however long it takes
+// until the deadline, and its exit status. 0 once it ended, 1 at the
+// deadline, 4 when stopped.
+int AwaitClientEnd(tools::StandInLobby& lobby, std::chrono::steady_clock::time_point deadline, std::mutex& printLock)
+{
+    while (lobby.ClientRunning()) {
+        if (g_stop || std::chrono::steady_clock::now() >= deadline) {
+            std::lock_guard guard(printLock);
+            std::printf(g_stop ? "stopped\n" : "timed out: the client did not end after its close notice\n");
+            std::fflush(stdout);
+            return g_stop ? 4 : 1;
+        }
+        ::usleep(10000);
+    }
+    std::lock_guard guard(printLock);
+    std::printf("client ended with %d after its close notice\n", lobby.ClientExitCode().value_or(-1));
+    std::fflush(stdout);
+    return 0;
+}
+
 int Run(const Arguments& args, const std::string& root)
 {
     const platform::DesktopChannel& channel = platform::DesktopChannel::Desktop();
@@ -249,6 +275,8 @@ int Run(const Arguments& args, const std::string& root)
             return 4;
         }
         if (lobby.WaitForEvent(isClose, 0)) {
+            if (args.waitForEnd)
+                return AwaitClientEnd(lobby, deadline, printLock);
             // The client closes after its notice; let it end on its own.
             for (int i = 0; i < 300 && lobby.ClientRunning(); ++i)
                 ::usleep(10000);
