@@ -2,6 +2,7 @@
 
 #include "platform/Cursor.h"
 #include "platform/MessageQueue.h"
+#include "platform/X11Window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h> // with the X11 driver: Xlib, for the connection the loop sleeps on
@@ -80,6 +81,10 @@ bool SdlVideo::Acquire()
         std::fprintf(stderr, "platform: cannot make the loop's wake descriptor\n");
         return false;
     }
+    // The X11 driver opens its connections here and chains its own error
+    // handlers to those in place as its device is made: ours must be set
+    // first, or a loss would end the process through Xlib's exit.
+    WatchForDisplayLoss();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "platform: cannot start SDL video: %s\n", SDL_GetError());
         close(wakeFd);

@@ -147,15 +147,13 @@ int OnDisplayLost(Display* display)
     WaitForTheEnd();
 }
 
-// Put back with every window made, in case another library took Xlib's
-// process-wide handler since: its end would be exit's. (Xlib serialises
-// the setting itself.)
+} // namespace
+
+// Xlib serialises the setting itself, so any thread may call it.
 void WatchForDisplayLoss()
 {
     XSetIOErrorHandler(OnDisplayLost);
 }
-
-} // namespace
 
 void EndIfDisplayLost()
 {
@@ -324,6 +322,7 @@ bool X11Window::Create(
     Destroy();
     if (width <= 0 || height <= 0)
         return false;
+    // Again, in case another library took the handler since the start.
     WatchForDisplayLoss();
     auto impl = std::make_unique<Impl>();
     impl->display = XOpenDisplay(nullptr);

@@ -25,6 +25,16 @@
 
 namespace platform {
 
+// Makes a lost connection end the process as described above, for every
+// connection of the process to the X server, whoever opened it (Xlib's
+// handler is process-wide). Called before any connection opens
+// (Application::Run before InitInstance; SdlVideo::Acquire before SDL's X11
+// driver, which chains handlers of its own to those in place as its device
+// is made), and again with every window made here, in case another library
+// took the handler since: a connection lost under Xlib's own handler ends
+// through exit's teardown. The one place the process's X handlers are set.
+void WatchForDisplayLoss();
+
 // On the main thread, once another thread's window found the X server
 // gone: ends the process as a loss found there does (Xlib's line, exit
 // status 1), even if the main thread's own connection still stands. Nothing on any

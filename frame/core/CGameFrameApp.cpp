@@ -31,6 +31,10 @@ namespace {
 
 CGameFrameApp* g_current = nullptr;
 
+// The client's log: "Game<date>.log", lines ending CR LF, written to the file.
+constexpr const char* kLogStem = "Game";
+constexpr uint32_t kLogOptions = 0xA001D;
+
 // The [CommColors] keys of the skin and their defaults, in accessor order.
 struct ColorKey {
     const char* key;
@@ -95,7 +99,7 @@ void CGameFrameApp::HoldVideoForStart()
 bool CGameFrameApp::InitInstance()
 {
     HoldVideoForStart();
-    net::LogInit("Game", 0xA001D);
+    net::LogInit(kLogStem, kLogOptions);
     if (!IsStandAlone() && !ParseHallArgs(CommandLine())) {
         Fail(StartFailure::kNotFromLobby);
         const int answer = platform::MessageBox(nullptr, "该程序必须从游戏大厅中启动,是否启动游戏大厅？\r\n\r\n(dedur2.0)",
@@ -121,6 +125,9 @@ int CGameFrameApp::ExitInstance()
 
 void CGameFrameApp::SaveBeforeAbruptEnd()
 {
+    // The display may go before InitInstance names the log; the line
+    // belongs in the client's log all the same.
+    net::LogInit(kLogStem, kLogOptions);
     net::LogMessage("the display went: the program ends at once");
 }
 

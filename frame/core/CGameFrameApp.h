@@ -305,7 +305,8 @@ public:
 protected:
     bool InitInstance() override;
     int ExitInstance() override;
-    // Says in the log why it ends there.
+    // Says in the log why it ends there (in the client's log, even before
+    // InitInstance named it).
     void SaveBeforeAbruptEnd() override;
     // Starts the video subsystem for the start-up, before the program starts
     // any thread of its own (InitInstance calls it first; a game that starts
