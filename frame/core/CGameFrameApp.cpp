@@ -24,6 +24,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <thread>
 
@@ -108,6 +109,8 @@ bool CGameFrameApp::InitInstance()
             StartHall();
         return false;
     }
+    if (!ReachesScreen())
+        return false;
     if (!StartCommThread()) {
         Fail(StartFailure::kCommThread);
         return false;
@@ -129,6 +132,32 @@ void CGameFrameApp::SaveBeforeAbruptEnd()
     // belongs in the client's log all the same.
     net::LogInit(kLogStem, kLogOptions);
     net::LogMessage("the display went: the program ends at once");
+}
+
+bool CGameFrameApp::ReachesScreen()
+{
+    // SDL falls back to its offscreen driver when no display answers at the
+    // start ($DISPLAY unset, or its X server gone by then). Asked for
+    // (SDL_VIDEODRIVER, as tests and headless runs do), it is what the
+    // caller wants; otherwise the client would take its seat and play on
+    // unseen, a player the lobby and the table count who sees nothing.
+    if (!m_startVideo || !platform::SdlVideo::FellBackToNoScreen())
+        return true;
+    Fail(StartFailure::kNoScreen);
+    const char* display = std::getenv("DISPLAY");
+    const std::string line = (display && *display)
+        ? frame::FormatLine("no screen to show the game on: the display \"%s\" cannot be reached (SDL's %s driver "
+                            "instead); the program ends",
+              display, platform::SdlVideo::DriverName())
+        : frame::FormatLine("no screen to show the game on: DISPLAY is not set (SDL's %s driver instead); the program "
+                            "ends",
+              platform::SdlVideo::DriverName());
+    std::fprintf(stderr, "%s: %s\n", GetGameName().c_str(), line.c_str());
+    net::LogWriteLine(line.c_str());
+    // The lobby started the client for its seat: told at once, as when the
+    // server cannot be reached, it counts the player gone.
+    NotifyHallClosing(0);
+    return false;
 }
 
 int CGameFrameApp::ConnectServer()

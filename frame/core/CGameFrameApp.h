@@ -54,6 +54,7 @@ enum class StartFailure {
     kServer,         // the server could not be reached, or the hello failed
     kVersion,        // the version check refused
     kMainWindow,     // the main window could not be made
+    kNoScreen,       // video found no screen to show the table on
 };
 
 class CGameFrameApp : public platform::Application, public frame::FrameRecordStore {
@@ -322,6 +323,10 @@ protected:
 
 private:
     void ReadCommColors();
+    // False, having said so on standard error and in the log and told the
+    // lobby the client is closing, when the start's video found no screen
+    // and none was asked for (SdlVideo::FellBackToNoScreen).
+    bool ReachesScreen();
     bool MayAttach(const engine::EngineObject& view) const;
     template <class T>
     T* PaneChild(const frame::ObjectHandle<T>& handle) const;
