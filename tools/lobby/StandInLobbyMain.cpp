@@ -249,16 +249,27 @@ int Run(const Arguments& args, const std::string& root)
             return 4;
         }
         if (lobby.WaitForEvent(isClose, 0)) {
-            // The client closes after its notice; let it end on its own.
-            for (int i = 0; i < 300 && lobby.ClientRunning(); ++i)
+            // The client closes after its notice; let it end on its own
+            // (a sanitizer build's end may take seconds on a crowded
+            // machine) and say how it ended.
+            while (lobby.ClientRunning() && !g_stop && std::chrono::steady_clock::now() < deadline)
                 ::usleep(10000);
+            if (lobby.ClientRunning())
+                continue; // stopped, or the time is up
+            std::lock_guard guard(printLock);
+            std::printf("client ended with %d after its close notice\n", lobby.ClientExitCode().value_or(-1));
+            std::fflush(stdout);
             return 0;
         }
         if (!lobby.ClientRunning()) {
             // A close notice sent just before the end still counts.
-            if (lobby.WaitForEvent(isClose, 200))
-                return 0;
+            const bool noticed = lobby.WaitForEvent(isClose, 200).has_value();
             std::lock_guard guard(printLock);
+            if (noticed) {
+                std::printf("client ended with %d after its close notice\n", lobby.ClientExitCode().value_or(-1));
+                std::fflush(stdout);
+                return 0;
+            }
             std::printf("client ended with %d without a close notice\n", lobby.ClientExitCode().value_or(-1));
             return 3;
         }
