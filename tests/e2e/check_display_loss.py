@@ -704,7 +704,7 @@ def main():
     parser.add_argument("--runs", type=int, default=8, help="X server kills with and without a box, each")
     parser.add_argument("--deal-runs", type=int, default=24,
                         help="runs losing the display while a deal is played")
-    parser.add_argument("--start-runs", type=int, default=25,
+    parser.add_argument("--start-runs", type=int, default=35,
                         help="runs losing the display during the client's start")
     parser.add_argument("--parallel", type=int, default=5, help="deal and start runs at a time")
     parser.add_argument("--series", choices=("all", "close", "deal", "start"), default="all",
