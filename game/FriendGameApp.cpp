@@ -112,11 +112,13 @@ void FriendGameApp::FillReplayLaunchArgs()
 void FriendGameApp::LoadSettings()
 {
     m_settings = LoadGameSettings(GetGameIniPath());
+    m_settingsRead = true;
 }
 
 void FriendGameApp::SaveSettings()
 {
-    SaveGameSettings(GetGameIniPath(), m_settings);
+    if (m_settingsRead)
+        SaveGameSettings(GetGameIniPath(), m_settings);
 }
 
 void FriendGameApp::DecodeEntryPicturesAhead()

@@ -70,7 +70,9 @@ public:
     void SetExitAgreed() override { m_exitAgreed = true; }
 
     // Section GAMESET: read (missing keys are 0) and written (failures
-    // ignored).
+    // ignored). Settings never read are never written: an end before the
+    // start read them (its display lost) would put defaults over the
+    // player's.
     void LoadSettings();
     void SaveSettings() override;
     GameSettings& Settings() override { return m_settings; }
@@ -94,6 +96,7 @@ private:
     void DecodeEntryPicturesAhead();
 
     GameSettings m_settings;
+    bool m_settingsRead = false;
     FriendGameConnection m_connection;
     FriendNotifyHandler m_notifyHandler;
     FriendGameData m_data;

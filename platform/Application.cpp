@@ -47,6 +47,10 @@ int Application::Run(int argc, char** argv)
 int Application::Run(std::string commandLine)
 {
     m_commandLine = std::move(commandLine);
+    // Before any connection to the X server opens: a display lost at any
+    // moment of the start ends the process as one lost later does, never
+    // through exit's teardown under the threads the start has begun.
+    WatchForDisplayLoss();
     {
         // Until ExitInstance, which writes what the application keeps
         // itself (and on an exception's way out).

@@ -10,7 +10,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -81,8 +83,9 @@ bool SdlVideo::Acquire()
         std::fprintf(stderr, "platform: cannot make the loop's wake descriptor\n");
         return false;
     }
-    // The driver's own error handlers pass on what they do not take to the
-    // one they find as they start: the program's.
+    // The X11 driver opens its connections here and chains its own error
+    // handlers to those in place as its device is made: ours must be set
+    // first, or a loss would end the process through Xlib's exit.
     WatchForDisplayLoss();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "platform: cannot start SDL video: %s\n", SDL_GetError());
@@ -206,6 +209,39 @@ bool SdlVideo::HasScreen()
         return true;
     const std::string_view name(wanted);
     return name != "offscreen" && name != "dummy";
+}
+
+bool SdlVideo::FellBackToNoScreen()
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || DriverHasEvents())
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* wanted = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || !wanted)
+        return true;
+    // SDL takes a list, separated by commas, and names without regard to
+    // case.
+    const auto sameLetter = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    const std::string_view list(wanted);
+    const std::string_view name(driver);
+    for (size_t start = 0; start <= list.size();) {
+        size_t end = list.find(',', start);
+        if (end == std::string_view::npos)
+            end = list.size();
+        const std::string_view item = list.substr(start, end - start);
+        if (std::equal(item.begin(), item.end(), name.begin(), name.end(), sameLetter))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+const char* SdlVideo::DriverName()
+{
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    return driver ? driver : "";
 }
 
 int SdlVideo::EventFd() { return g_driver.fd; }

@@ -55,6 +55,14 @@ public:
     // Whether windows reach a screen: false for the offscreen and dummy
     // drivers (asked for through SDL_VIDEODRIVER before video runs).
     static bool HasScreen();
+    // True while video runs on a driver without a screen that
+    // SDL_VIDEODRIVER did not name: SDL fell back to it because no display
+    // could be reached ($DISPLAY unset, or its X server gone), and whatever
+    // the program shows, no one sees.
+    static bool FellBackToNoScreen();
+    // The driver video runs on ("x11", "offscreen"...), empty when it does
+    // not run.
+    static const char* DriverName();
     // The descriptor the driver's events arrive on (the X connection), -1
     // for drivers without one.
     static int EventFd();

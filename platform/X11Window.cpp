@@ -467,6 +467,7 @@ bool X11Window::Create(
     Destroy();
     if (width <= 0 || height <= 0)
         return false;
+    // Again, in case another library took the handler since the start.
     WatchForDisplayLoss();
     auto impl = std::make_unique<Impl>();
     impl->display = XOpenDisplay(nullptr);

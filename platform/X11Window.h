@@ -46,11 +46,14 @@ namespace platform {
 void EndIfDisplayLost();
 
 // Sets the process's handlers of Xlib's errors (lost connections and
-// refused requests; Xlib keeps one of each for the whole process). Before
-// any connection is opened, so that every handler a library puts in later
-// and chains to the one it found (SDL's X11 driver does, for the error)
-// reaches these; and again with each window made, in case a library took
-// them since.
+// refused requests; Xlib keeps one of each for the whole process, whoever
+// opened the connection). The one place they are set. Called before any
+// connection opens (Application::Run before InitInstance; SdlVideo::Acquire
+// before SDL's X11 driver, which chains handlers of its own to those in
+// place as its device is made), so that every moment of the start ends as
+// described above, and again with each window made, in case a library took
+// them since: under Xlib's own handlers the process ends through exit's
+// teardown.
 void WatchForDisplayLoss();
 
 // The X windows the program cannot go on without (the window layer's: a

@@ -24,12 +24,17 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <thread>
 
 namespace {
 
 CGameFrameApp* g_current = nullptr;
+
+// The client's log: "Game<date>.log", lines ending CR LF, written to the file.
+constexpr const char* kLogStem = "Game";
+constexpr uint32_t kLogOptions = 0xA001D;
 
 // The [CommColors] keys of the skin and their defaults, in accessor order.
 struct ColorKey {
@@ -95,7 +100,7 @@ void CGameFrameApp::HoldVideoForStart()
 bool CGameFrameApp::InitInstance()
 {
     HoldVideoForStart();
-    net::LogInit("Game", 0xA001D);
+    net::LogInit(kLogStem, kLogOptions);
     if (!IsStandAlone() && !ParseHallArgs(CommandLine())) {
         Fail(StartFailure::kNotFromLobby);
         const int answer = platform::MessageBox(nullptr, "该程序必须从游戏大厅中启动,是否启动游戏大厅？\r\n\r\n(dedur2.0)",
@@ -104,6 +109,8 @@ bool CGameFrameApp::InitInstance()
             StartHall();
         return false;
     }
+    if (!ReachesScreen())
+        return false;
     if (!StartCommThread()) {
         Fail(StartFailure::kCommThread);
         return false;
@@ -121,10 +128,39 @@ int CGameFrameApp::ExitInstance()
 
 void CGameFrameApp::SaveBeforeAbruptEnd(platform::AbruptEnd why)
 {
+    // The display may go before InitInstance names the log; the line
+    // belongs in the client's log all the same.
+    net::LogInit(kLogStem, kLogOptions);
     if (why == platform::AbruptEnd::kMainWindowDestroyed)
         net::LogMessage("the main window was destroyed by another X client: the program ends at once");
     else
         net::LogMessage("the display went: the program ends at once");
+}
+
+bool CGameFrameApp::ReachesScreen()
+{
+    // SDL falls back to its offscreen driver when no display answers at the
+    // start ($DISPLAY unset, or its X server gone by then). Asked for
+    // (SDL_VIDEODRIVER, as tests and headless runs do), it is what the
+    // caller wants; otherwise the client would take its seat and play on
+    // unseen, a player the lobby and the table count who sees nothing.
+    if (!m_startVideo || !platform::SdlVideo::FellBackToNoScreen())
+        return true;
+    Fail(StartFailure::kNoScreen);
+    const char* display = std::getenv("DISPLAY");
+    const std::string line = (display && *display)
+        ? frame::FormatLine("no screen to show the game on: the display \"%s\" cannot be reached (SDL's %s driver "
+                            "instead); the program ends",
+              display, platform::SdlVideo::DriverName())
+        : frame::FormatLine("no screen to show the game on: DISPLAY is not set (SDL's %s driver instead); the program "
+                            "ends",
+              platform::SdlVideo::DriverName());
+    std::fprintf(stderr, "%s: %s\n", GetGameName().c_str(), line.c_str());
+    net::LogWriteLine(line.c_str());
+    // The lobby started the client for its seat: told at once, as when the
+    // server cannot be reached, it counts the player gone.
+    NotifyHallClosing(0);
+    return false;
 }
 
 int CGameFrameApp::ConnectServer()

@@ -54,6 +54,7 @@ enum class StartFailure {
     kServer,         // the server could not be reached, or the hello failed
     kVersion,        // the version check refused
     kMainWindow,     // the main window could not be made
+    kNoScreen,       // video found no screen to show the table on
 };
 
 class CGameFrameApp : public platform::Application, public frame::FrameRecordStore {
@@ -305,7 +306,8 @@ public:
 protected:
     bool InitInstance() override;
     int ExitInstance() override;
-    // Says in the log why it ends there.
+    // Says in the log why it ends there (in the client's log, even before
+    // InitInstance named it).
     void SaveBeforeAbruptEnd(platform::AbruptEnd why) override;
     // Starts the video subsystem for the start-up, before the program starts
     // any thread of its own (InitInstance calls it first; a game that starts
@@ -321,6 +323,10 @@ protected:
 
 private:
     void ReadCommColors();
+    // False, having said so on standard error and in the log and told the
+    // lobby the client is closing, when the start's video found no screen
+    // and none was asked for (SdlVideo::FellBackToNoScreen).
+    bool ReachesScreen();
     bool MayAttach(const engine::EngineObject& view) const;
     template <class T>
     T* PaneChild(const frame::ObjectHandle<T>& handle) const;

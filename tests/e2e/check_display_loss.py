@@ -30,11 +30,24 @@ platform's tests, measured first): the same exit status, as many of Xlib's
   too. The client must end once, as a lost display ends it (status 1,
   its one line saying so and the log's line of an end at once, no
   sanitizer report, neither Xlib's own report of a refused request nor
-  its lines of a lost connection) within 30 s.
+  its lines of a lost connection) within 30 s;
+- and during the client's start, the lobby starting it and its settings
+  file holding values of the player's: the X server killed at random
+  moments from just after the client's process started to just after its
+  main window appeared, spread over the start's parts as the lobby's, the
+  X server's and the game server's logs show them, a few runs at a time;
+  and a start with DISPLAY unset, and one with DISPLAY naming a server that
+  has gone. The client ends at once as above, its log saying so (Xlib's
+  own handler says the same words and ends with the same status, but
+  through exit, whose teardown writes no such line), or, finding no screen
+  as its video starts, says so on standard error and in its log, tells the
+  lobby and ends with status 1. A run fails on anything else, on a
+  sanitizer report, on a client still running 30 s after (seated at its
+  table with no screen) and on a settings file not left as it was.
 
     check_display_loss.py --build-dir DIR --out DIR [--timeout S]
-        [--runs N] [--deal-runs N] [--windowclose-runs N] [--parallel N]
-        [--series all|close|deal|windowclose] [--seed S]
+        [--runs N] [--deal-runs N] [--windowclose-runs N] [--start-runs N]
+        [--parallel N] [--series all|close|deal|windowclose|start] [--seed S]
 
 Until the server goes, the clients' stale-drawing switch holds their
 screens against their objects (stale-check.txt in the output directory).
@@ -46,6 +59,7 @@ logs land in the output directory.
 import argparse
 import concurrent.futures
 import glob
+import itertools
 import os
 import random
 import re
@@ -53,6 +67,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from e2e_support import (SOURCE, STALE_SWITCH, CheckRun, Display, read, sanitizer_report, scaled_timeout,
@@ -82,6 +97,24 @@ BOX_DESTROYED = "message box destroyed by another X client"
 # The X11 windows' class names (WM_CLASS res_name); the main window is
 # SDL's, named after the program.
 WINDOWS = {"box": "kbzn-box", "wait": "kbzn-wait", "main": "KbZn"}
+# What the client says, on standard error and in its log, when its start
+# reaches no screen, and ends.
+NO_SCREEN = "no screen to show the game on"
+# The player's settings each start run gives its client (KbZn.ini beside
+# the program), in the layout the client writes them: a save of the
+# settings it read leaves the same bytes, defaults written over them do
+# not.
+START_SETTINGS = ("[Test]\nIsMatch=0\n\n[GAMESET]\nSoundEffect=1\nMusic=0\nRejectKanPaiAsk=1\nRejectPassSound=1\n"
+                  "RejectDialect=1\n")
+# What the stand-in lobby writes as it starts its client, and when the
+# client's main window tells it the game is ready.
+CLIENT_STARTED = "client started with"
+GAME_READY = "(game ready)"
+# The marks of the client's start, in order, and where a display lost after
+# each finds the start.
+START_MARKS = ("started", "video", "linked", "window")
+START_PARTS = {"started": "before its first X connection", "video": "between its first X connection and its server link",
+               "linked": "between its server link and its main window", "window": "just after its main window appeared"}
 
 
 def read_gbk(path):
@@ -96,6 +129,47 @@ def lost_lines(text):
     return sum(text.count(mark) for mark in XLIB_LOST)
 
 
+class AuditedDisplay(Display):
+    """An Xvfb of our own that writes each client's connection to a file
+    (`audit`), so that a run sees the moment a client first connects, on a
+    display number no other of the check's servers had: a client whose
+    server was killed before it connected must find nothing there, not a
+    server another run started on the number freed (as Xvfb's -displayfd,
+    taking the lowest free number, would). The numbers start high, away
+    from those other programs take, at a place of the process's own."""
+
+    numbers = itertools.count(1000 + os.getpid() % 1000 * 20)
+    numbers_lock = threading.Lock()
+
+    def __init__(self, tmp, screen):
+        self.tmp = tmp
+        self.audit = os.path.join(tmp, "xvfb-audit.log")
+        for _ in range(100):
+            with self.numbers_lock:
+                number = next(self.numbers)
+            read_end, write_end = os.pipe()
+            self.process = subprocess.Popen(
+                ["Xvfb", ":%d" % number, "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp",
+                 "-audit", "2"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=open(self.audit, "w"))
+            os.close(write_end)
+            with os.fdopen(read_end) as pipe:
+                said = pipe.readline().strip()
+            if said == str(number):
+                self.name = ":%d" % number
+                return
+            # The number is taken: Xvfb ended without one.
+            self.process.wait()
+        raise RuntimeError("Xvfb did not start")
+
+    def remove_leftovers(self):
+        """A killed server leaves its socket file behind."""
+        if self.process.poll() is not None:
+            try:
+                os.remove("/tmp/.X11-unix/X" + self.name[1:])
+            except OSError:
+                pass
+
+
 def exit_code(returncode):
     """A process's end as the lobby reports its client's: the exit code,
     or 128 plus the signal."""
@@ -103,11 +177,16 @@ def exit_code(returncode):
 
 
 class Check(CheckRun):
-    def __init__(self, build, out, timeout, runs, seed, deal_count, parallel, series, windowclose_count):
+    def __init__(self, build, out, timeout, runs, seed, deal_count, parallel, series, windowclose_count,
+                 start_count):
         super().__init__(build, out, timeout)
         self.runs = runs
         self.deal_count = deal_count
         self.windowclose_count = windowclose_count
+        self.start_count = start_count
+        # The lengths of the client's start's parts the start runs saw.
+        self.start_seen = {part: [] for part in START_MARKS[:-1]}
+        self.start_lock = threading.Lock()
         self.parallel = parallel
         self.series = series
         self.seed = seed
@@ -477,6 +556,260 @@ class Check(CheckRun):
             for done in [pool.submit(self.windowclose_run, *run, plain) for run in runs]:
                 done.result()
 
+    # ---- the display lost during the client's start ---------------------
+
+    def program_dir(self, run_dir):
+        """The client as a program directory of the run's own (hard links,
+        copies across file systems), so that its settings file, beside the
+        program, is the run's: KbZn.ini holding START_SETTINGS."""
+        source = os.path.dirname(self.client)
+        target = os.path.join(run_dir, "bin")
+        os.makedirs(target)
+
+        def link(src, dst):
+            try:
+                os.link(src, dst)
+            except OSError:
+                shutil.copy2(src, dst)
+
+        link(self.client, os.path.join(target, os.path.basename(self.client)))
+        for entry in os.listdir(source):
+            path = os.path.join(source, entry)
+            if os.path.isdir(path) and entry not in ("CMakeFiles", "temp"):
+                shutil.copytree(path, os.path.join(target, entry), copy_function=link)
+        with open(os.path.join(target, "KbZn.ini"), "w", newline="\n") as f:
+            f.write(START_SETTINGS)
+        return target
+
+    def start_scripted(self, run_dir):
+        """A scripted server of the run's own that lets the client in and
+        seats it (the enter request, 200110, is the seat taken)."""
+        lines = ["listen 127.0.0.1 0",
+                 "reply 201001 0 hex=01000000010000000000000000000000000000000000000000000000",
+                 "reply 200110 210200", "reply 201130 0 hex=00000000", "reply 201125 0"]
+        script = os.path.join(run_dir, "server.script")
+        with open(script, "w", encoding="gb18030") as f:
+            f.write("\n".join(lines) + "\n")
+        log = os.path.join(run_dir, "server.log")
+        process = subprocess.Popen([os.path.join(self.build, "tools", "scripted", "scripted-server"), script],
+                                   stdout=open(log, "w"), stderr=subprocess.STDOUT)
+        listening = re.compile(r"listening on [0-9.]+:(\d+)")
+        if not self.wait_for("the scripted server did not listen", lambda: listening.search(read(log))):
+            process.kill()
+            process.wait()
+            return None, None, log
+        return process, listening.search(read(log)).group(1), log
+
+    def start_run(self, number, moment, plain):
+        """The stand-in lobby starts the client and the display goes at a
+        moment of its start (kill_during_start): the X server killed, or
+        none there from the first (moment "unset": no DISPLAY; "gone":
+        DISPLAY names a server that has gone). The client must end the new
+        way within 30 s: at once, as a one-window program does, its log
+        saying so; or, having reached no screen, saying that and ending with
+        status 1. Never seated with no screen, never through exit's
+        teardown, its settings file never written over. Returns where the
+        start was when the display went, and the lengths of the start's
+        parts it saw whole."""
+        kind, fraction = moment
+        run_dir = os.path.join(self.tmp, "start%d" % number)
+        os.makedirs(run_dir)
+        display = AuditedDisplay(run_dir, "1024x768x24")
+        server = lobby = None
+        lobby_log = os.path.join(self.out, "start-lobby-%d.log" % number)
+        label = "start run %d (%s)" % (number, {"unset": "DISPLAY unset",
+                                                "gone": "DISPLAY naming a server that has gone"}.get(kind, kind))
+        stage, seen = None, {}
+        try:
+            env = self.environment(display, run_dir)
+            for name in ("XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"):
+                env[name] = os.path.join(run_dir, name.lower())
+            if kind == "unset":
+                env.pop("DISPLAY")
+            if kind in ("unset", "gone"):
+                self.take_display(env, display, None)
+            program = self.program_dir(run_dir)
+            server, port, server_log = self.start_scripted(run_dir)
+            if not server:
+                return stage, seen
+            lobby = subprocess.Popen(
+                [os.path.join(self.build, "tools", "lobby", "stand-in-lobby"), "--client",
+                 os.path.join(program, os.path.basename(self.client)), "--server", "127.0.0.1:" + port,
+                 "--root", os.path.join(run_dir, "tree"), "--table", "1", "--timeout", str(self.timeout)],
+                env=env, stdout=open(lobby_log, "w"), stderr=subprocess.STDOUT)
+            if kind in START_MARKS:
+                stage, seen = self.kill_during_start(label, lobby, lobby_log, server_log, kind, fraction, display, env)
+                if not stage:
+                    return stage, seen
+                label = "start run %d (the X server killed %s)" % (number, stage)
+            entered_before = read(server_log).count("request 200110")
+            try:
+                lobby.wait(timeout=scaled_timeout(30))
+            except subprocess.TimeoutExpired:
+                seated = read(server_log).count("request 200110") > entered_before
+                self.fail("%s: the client was still running 30 s after%s (%s)"
+                          % (label, ", seated at its table with no screen" if seated else "", lobby_log))
+                return stage, seen
+            self.judge_start_ending(label, lobby_log, server_log, env, program, plain)
+            return stage, seen
+        finally:
+            if lobby and lobby.poll() is None:
+                lobby.terminate()
+                lobby.wait(timeout=scaled_timeout(20))
+            if server:
+                server.terminate()
+                server.wait(timeout=scaled_timeout(20))
+            if display.process.poll() is None:
+                display.close()
+            display.remove_leftovers()
+
+    def kill_during_start(self, label, lobby, lobby_log, server_log, kind, fraction, display, env):
+        """Kills the X server at the run's moment of the client's start,
+        watching the start's marks (START_MARKS): the lobby's log (the
+        client started, its main window up), the X server's (the client's
+        first connection: its video starting) and the server's (the
+        client's link). `kind` names the mark of the part the moment falls
+        in, `fraction` how far into that part (by the parts' lengths the
+        runs so far saw), and the next mark ends the wait, as the window
+        ends any: "started" (the process loading and starting up), "video"
+        (SDL's start, the workers, the settings, the communication thread
+        and its window), "linked" (the version check, the window made),
+        "window" (just after the window appeared). Returns a description of
+        the moment (None when the run failed before it) and the lengths of
+        the parts it saw whole."""
+        marks = {}
+        looks = {"video": (display.audit, "connected"), "linked": (server_log, "client connected"),
+                 "window": (lobby_log, GAME_READY)}
+
+        def look():
+            for mark, (path, text) in looks.items():
+                if mark not in marks and text in read(path):
+                    marks[mark] = time.monotonic()
+            return time.monotonic()
+
+        # Looked for often: the earliest moments are the start's first few
+        # hundredths of a second.
+        limit = time.monotonic() + scaled_timeout(60)
+        while CLIENT_STARTED not in read(lobby_log) and lobby.poll() is None and time.monotonic() < limit:
+            time.sleep(0.005)
+        marks["started"] = time.monotonic()
+        if CLIENT_STARTED not in read(lobby_log):
+            self.fail("%s: the lobby did not start the client (%s)" % (label, lobby_log))
+            return None, {}
+        limit = marks["started"] + scaled_timeout(120)
+
+        def wait_until(done):
+            while not done(look()) and "window" not in marks and lobby.poll() is None:
+                if time.monotonic() > limit:
+                    return False
+                time.sleep(0.005)
+            return True
+
+        reached = wait_until(lambda now: kind in marks)
+        if reached and kind != "window" and "window" not in marks:
+            following = START_MARKS[START_MARKS.index(kind) + 1]
+            planned = marks[kind] + fraction * self.start_spans().get(kind, 0.0)
+            reached = wait_until(lambda now: now >= planned or following in marks)
+        if not reached:
+            self.fail("%s: the client's start did not come that far (%s)" % (label, lobby_log))
+            return None, {}
+        if lobby.poll() is not None:
+            self.fail("%s: the client ended before its display went (%s)" % (label, lobby_log))
+            return None, {}
+        if "window" in marks:
+            time.sleep(self.random.uniform(0.0, 0.3))
+        now = look()
+        self.take_display(env, display, None)
+        seen = {}
+        for part, following in zip(START_MARKS, START_MARKS[1:]):
+            if part in marks and following in marks:
+                seen[part] = marks[following] - marks[part]
+        last = max(marks, key=START_MARKS.index)
+        return "%.2f s into the start, %s" % (now - marks["started"], START_PARTS[last]), seen
+
+    def judge_start_ending(self, label, lobby_log, server_log, env, program, plain):
+        """A problem for an ending during the start other than the two the
+        client has: at once as its display went (the plain ending's status
+        and Xlib's lines, the abrupt end's line in its log), or for want of
+        a screen (its line on standard error and in its log, status 1,
+        none of Xlib's lines, and the lobby told). Xlib's own handler prints
+        the same words and status as the abrupt end, but ends through exit,
+        whose teardown writes no line in the client's log."""
+        said = read(lobby_log)
+        ended = re.search(r"client ended with (-?\d+)", said)
+        code = int(ended.group(1)) if ended else None
+        logs = glob.glob(os.path.join(env["XDG_STATE_HOME"], "kbzn", "Game*.log"))
+        logged = "".join(read_gbk(path) for path in logs)
+        wrong = []
+        if NO_SCREEN in said:
+            if code != 1:
+                wrong.append("ended for want of a screen with %s, not 1" % code)
+            if NO_SCREEN not in logged:
+                wrong.append("no \"%s\" in its log" % NO_SCREEN)
+            if lost_lines(said):
+                wrong.append("%d of Xlib's lines beside it" % lost_lines(said))
+            if "(closed)" not in said:
+                wrong.append("the lobby was not told the client is closing")
+            if "request 200110" in read(server_log):
+                wrong.append("it took its seat first")
+        else:
+            if code != plain[0]:
+                wrong.append("ended with %s, not %s" % (code, plain[0]))
+            if lost_lines(said) != lost_lines(plain[1]):
+                wrong.append("%d of Xlib's lines, not %d" % (lost_lines(said), lost_lines(plain[1])))
+            if ABRUPT_END not in logged:
+                wrong.append("no \"%s\" in its log (%s), as an end through exit's teardown leaves it"
+                             % (ABRUPT_END, ", ".join(logs) or "none"))
+        if sanitizer_report(said):
+            wrong.append("a sanitizer report")
+        settings = os.path.join(program, "KbZn.ini")
+        if read(settings) != START_SETTINGS:
+            wrong.append("its settings file was written over: %r" % read(settings))
+        if wrong:
+            self.fail("%s: %s (%s)" % (label, "; ".join(wrong), lobby_log))
+
+    def start_spans(self):
+        """The medians of the start's parts (named by the mark each begins
+        with) as the runs so far saw them whole."""
+        with self.start_lock:
+            return {part: sorted(seen)[len(seen) // 2] for part, seen in self.start_seen.items() if seen}
+
+    def start_runs(self, plain):
+        """The X server killed at moments spread over the client's start, a
+        few runs at a time: a first batch just after the main window
+        appears, which measures the start's parts on this machine at this
+        load, then the rest at moments spread over them (kill_during_start),
+        the parts where the start's threads and connections begin more
+        often; and the two starts that find no X server at all."""
+        count = max(self.start_count, self.parallel)
+        where = {}
+
+        def note(result):
+            stage, seen = result
+            if stage:
+                part = stage.split(", ", 1)[1]
+                where[part] = where.get(part, 0) + 1
+            with self.start_lock:
+                for part, span in seen.items():
+                    self.start_seen[part].append(span)
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=self.parallel) as pool:
+            first = [(number, ("window", 0.0)) for number in range(self.parallel)]
+            for done in [pool.submit(self.start_run, *run, plain) for run in first]:
+                note(done.result())
+            if len(self.start_spans()) < len(START_MARKS) - 1:
+                self.fail("no start run saw all of the client's start")
+                return
+            kinds = ("started", "started", "video", "video", "video", "linked", "window")
+            rest = [(number, (self.random.choice(kinds), self.random.random())) for number in range(self.parallel, count)]
+            rest += [(count, ("unset", 0.0)), (count + 1, ("gone", 0.0))]
+            for done in [pool.submit(self.start_run, *run, plain) for run in rest]:
+                note(done.result())
+        spans = self.start_spans()
+        print("start runs: the start's parts took %s (medians); the X server killed %s"
+              % (", ".join("%.2f s from %s" % (spans[part], part) for part in START_MARKS[:-1] if part in spans),
+                 ", ".join("%s %d" % item for item in sorted(where.items()))))
+
     def run(self):
         os.makedirs(self.out, exist_ok=True)
         self.tmp = tempfile.mkdtemp(prefix="kbzn-display-loss-")
@@ -502,6 +835,8 @@ class Check(CheckRun):
                     self.one_run(number, servers[box], box, cut, plain)
             if self.series in ("all", "deal"):
                 self.deal_runs(plain)
+            if self.series in ("all", "start"):
+                self.start_runs(plain)
             if self.series in ("all", "windowclose"):
                 self.windowclose_runs(plain)
             for problem in stale_problems(self.stale):
@@ -526,20 +861,23 @@ def main():
                         help="runs losing the display while a deal is played")
     parser.add_argument("--windowclose-runs", type=int, default=10,
                         help="runs destroying the main window (every other one a box first) while a deal is played")
-    parser.add_argument("--parallel", type=int, default=5, help="deal and window-close runs at a time")
-    parser.add_argument("--series", choices=("all", "close", "deal", "windowclose"), default="all",
-                        help="only the runs as the table closes, only those losing the display during a deal, "
-                             "or only those destroying windows during a deal")
+    parser.add_argument("--start-runs", type=int, default=35,
+                        help="runs losing the display during the client's start")
+    parser.add_argument("--parallel", type=int, default=5, help="deal, window-close and start runs at a time")
+    parser.add_argument("--series", choices=("all", "close", "deal", "windowclose", "start"), default="all",
+                        help="only the runs as the table closes, those losing the display during a deal, those "
+                             "destroying windows during a deal, or those during the start")
     parser.add_argument("--seed", type=int, default=None)
     args = parser.parse_args()
     seed = args.seed if args.seed is not None else int(time.time())
     check = Check(args.build_dir, args.out, scaled_timeout(args.timeout), args.runs, seed, args.deal_runs,
-                  max(1, args.parallel), args.series, args.windowclose_runs)
+                  max(1, args.parallel), args.series, args.windowclose_runs, args.start_runs)
     check.run()
     if check.problems:
         print("%d problem(s); seed %d; logs in %s" % (len(check.problems), seed, check.out))
         return 1
-    print("the client ended as a one-window program does in every run; logs in %s" % check.out)
+    print("the client ended as a one-window program does, or said it had no screen, in every run; logs in %s"
+          % check.out)
     return 0
 
 

@@ -205,7 +205,7 @@ class Check(CheckRun):
         lobby = subprocess.Popen(
             [os.path.join(self.build, "tools", "lobby", "stand-in-lobby"), "--client", self.client, "--server",
              "127.0.0.1:" + server_port, "--notify-host", host, "--root", os.path.join(self.tmp, "tree%d" % number),
-             "--timeout", str(self.timeout), "--wait-end", "1"],
+             "--timeout", str(self.timeout)],
             env=env, stdout=open(lobby_log, "w"), stderr=subprocess.STDOUT)
         try:
             if not self.wait_for("%s: the client never entered its table" % label,

@@ -25,6 +25,14 @@ public:
         if (!m_saved || ifUnset == IfUnset::kNo)
             setenv(name, value.c_str(), 1);
     }
+    // Removes the variable for the scope.
+    ScopedEnv(const char* name, std::nullopt_t)
+        : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_saved = old;
+        unsetenv(name);
+    }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
     ~ScopedEnv()

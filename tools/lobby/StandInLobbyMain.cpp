@@ -18,8 +18,6 @@
 //   --root DIR        where to lay out the system and lobby directories
 //                     (default: a new temporary directory, removed at exit)
 //   --timeout S       give up after S seconds (600)
-//   --wait-end 0|1    after the close notice, wait for the client to end
-//                     (until the time-out) and print its exit status (0)
 //
 // Registers the lobby window on the user's desktop channel, lays out the
 // files, starts the client with the lobby argument and prints one line per
@@ -66,7 +64,6 @@ struct Arguments {
     std::string client;
     std::string root;
     int timeoutSeconds = 600;
-    bool waitForEnd = false;
     std::optional<tools::LobbyProxy> proxy;
     tools::LobbyOptions options;
 };
@@ -77,8 +74,7 @@ int Usage(const char* program)
         "usage: %s --client <program> --server <host:port> [--user N] [--table T] [--chair C]\n"
         "       [--lookon 0|1] [--game G] [--title TEXT] [--options A,B,C] [--sign TEXT]\n"
         "       [--advert-host HOST[:PORT]] [--notify-host HOST[:PORT]]\n"
-        "       [--proxy TYPE:HOST:PORT[:USER:PASSWORD]] [--root DIR] [--timeout S]\n"
-        "       [--wait-end 0|1]\n",
+        "       [--proxy TYPE:HOST:PORT[:USER:PASSWORD]] [--root DIR] [--timeout S]\n",
         program);
     return 2;
 }
@@ -152,8 +148,6 @@ bool ParseArguments(int argc, char** argv, Arguments& out)
             out.root = value;
         } else if (name == "--timeout") {
             out.timeoutSeconds = number;
-        } else if (name == "--wait-end") {
-            out.waitForEnd = number != 0;
         } else {
             return false;
         }
@@ -275,18 +269,20 @@ int Run(const Arguments& args, const std::string& root)
             return 4;
         }
         if (lobby.WaitForEvent(isClose, 0)) {
-            if (args.waitForEnd)
-                return AwaitClientEnd(lobby, deadline, printLock);
-            // The client closes after its notice; let it end on its own.
-            for (int i = 0; i < 300 && lobby.ClientRunning(); ++i)
-                ::usleep(10000);
-            return 0;
+            // The client closes after its notice; let it end on its own
+            // (a sanitizer build's end may take seconds on a crowded
+            // machine) and say how it ended.
+            return AwaitClientEnd(lobby, deadline, printLock);
         }
         if (!lobby.ClientRunning()) {
             // A close notice sent just before the end still counts.
-            if (lobby.WaitForEvent(isClose, 200))
-                return 0;
+            const bool noticed = lobby.WaitForEvent(isClose, 200).has_value();
             std::lock_guard guard(printLock);
+            if (noticed) {
+                std::printf("client ended with %d after its close notice\n", lobby.ClientExitCode().value_or(-1));
+                std::fflush(stdout);
+                return 0;
+            }
             std::printf("client ended with %d without a close notice\n", lobby.ClientExitCode().value_or(-1));
             return 3;
         }

@@ -143,6 +143,9 @@ protected:
         return texts->Take();
     }
 
+    // Asked for, as a headless run asks: a start that falls back to a
+    // headless driver by itself ends for want of a screen.
+    testsupport::HeadlessDrivers m_drivers;
     tools::ScriptedServer m_server;
     fs::path m_root;
     std::optional<testsupport::ScopedEnv> m_systemDir;
@@ -203,6 +206,25 @@ TEST_F(StartupTest, WithoutTheLobbysArgumentNothingStarts)
         EXPECT_EQ(boxes[0].text, "该程序必须从游戏大厅中启动,是否启动游戏大厅？\r\n\r\n(dedur2.0)");
         EXPECT_EQ(boxes[0].type, platform::kMbYesNo | platform::kMbIconInformation);
     }
+    EXPECT_EQ(m_server.Connections(), 0);
+}
+
+// With no screen to reach (DISPLAY names no server) and no driver asked
+// for, SDL falls back to its offscreen driver: the start ends there, before
+// it reaches the server, instead of seating a player who sees nothing.
+TEST_F(StartupTest, NoScreenToReachEndsTheStartBeforeTheServer)
+{
+    const testsupport::ScopedEnv driver("SDL_VIDEODRIVER", std::nullopt);
+    const testsupport::ScopedEnv display("DISPLAY", ":65534");
+    ServerVersion(1, 1);
+    auto texts = std::make_shared<Texts>();
+    TestApp app(texts);
+    const int code = app.Run(LobbyArgument(m_server.Port()));
+    if (app.GetStartFailure() == StartFailure::kMainWindow)
+        GTEST_SKIP() << "SDL has no driver to fall back to";
+    EXPECT_EQ(app.GetStartFailure(), StartFailure::kNoScreen);
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(texts->Take().empty()) << "no connection was attempted";
     EXPECT_EQ(m_server.Connections(), 0);
 }
 
