@@ -58,6 +58,7 @@ logs land in the output directory.
 
 import argparse
 import concurrent.futures
+import contextlib
 import glob
 import itertools
 import os
@@ -69,6 +70,7 @@ import sys
 import tempfile
 import threading
 import time
+import types
 
 from e2e_support import (SOURCE, STALE_SWITCH, CheckRun, Display, read, sanitizer_report, scaled_timeout,
                          stale_check_file, stale_problems)
@@ -333,6 +335,55 @@ class Check(CheckRun):
             return None, None, log
         return process, listening.search(read(log)).group(1), log
 
+    @contextlib.contextmanager
+    def seated_at_deal(self, kind, number, label, server_args=()):
+        """A run of its own at a table where a deal is being played: its own
+        X server, table server (with server_args) and stand-in lobby, which
+        starts the client; each run's client has its own logs and settings.
+        Yields the run once the deal started at the table server, or None
+        (the problem said) when none started; stops what is still running
+        as the run ends."""
+        run_dir = os.path.join(self.tmp, "%s%d" % (kind, number))
+        os.makedirs(run_dir)
+        run = types.SimpleNamespace(display=Display(run_dir, "1024x768x24"), server=None, lobby=None,
+                                    lobby_log=os.path.join(self.out, "%s-lobby-%d.log" % (kind, number)))
+        try:
+            run.env = self.environment(run.display, run_dir)
+            for name in ("XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"):
+                run.env[name] = os.path.join(run_dir, name.lower())
+            run.server, port, run.server_log = self.start_table_server(run_dir, server_args)
+            if not run.server:
+                yield None
+                return
+            run.lobby = subprocess.Popen(
+                [os.path.join(self.build, "tools", "lobby", "stand-in-lobby"), "--client", self.client,
+                 "--server", "127.0.0.1:" + port, "--root", os.path.join(run_dir, "tree"), "--table", "1",
+                 "--timeout", str(self.timeout)],
+                env=run.env, stdout=open(run.lobby_log, "w"), stderr=subprocess.STDOUT)
+            started = self.wait_for("%s: no deal started at the table server" % label,
+                                    lambda: "deal 1 starts" in read(run.server_log) or run.lobby.poll() is not None,
+                                    limit=120)
+            yield run if started else None
+        finally:
+            if run.lobby and run.lobby.poll() is None:
+                run.lobby.terminate()
+                run.lobby.wait(timeout=scaled_timeout(20))
+            if run.server:
+                run.server.terminate()
+                run.server.wait(timeout=scaled_timeout(20))
+            if run.display.process.poll() is None:
+                run.display.close()
+
+    def client_ended_within(self, label, run):
+        """Whether the client ended within 30 s of what was done to it (a
+        problem said if not)."""
+        try:
+            run.lobby.wait(timeout=scaled_timeout(30))
+            return True
+        except subprocess.TimeoutExpired:
+            self.fail("%s: the client was still running 30 s after (%s)" % (label, run.lobby_log))
+            return False
+
     def deal_run(self, number, cut, delay, plain):
         """The client seated at a table where the deal is being played, its
         X server killed (cut False) or its main window's connection cut
@@ -340,55 +391,25 @@ class Check(CheckRun):
         differently from the plain one, or for a client still running."""
         label = "deal run %d (%s %.2f s into the deal)" % (
             number, "the main window's connection cut" if cut else "the X server killed", delay)
-        run_dir = os.path.join(self.tmp, "deal%d" % number)
-        os.makedirs(run_dir)
-        display = Display(run_dir, "1024x768x24")
-        server = lobby = None
-        lobby_log = os.path.join(self.out, "deal-lobby-%d.log" % number)
-        try:
-            env = self.environment(display, run_dir)
-            # Each run's client has its own logs and settings.
-            for name in ("XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"):
-                env[name] = os.path.join(run_dir, name.lower())
-            server, port, server_log = self.start_table_server(run_dir)
-            if not server:
+        with self.seated_at_deal("deal", number, label) as run:
+            if not run:
                 return
-            lobby = subprocess.Popen(
-                [os.path.join(self.build, "tools", "lobby", "stand-in-lobby"), "--client", self.client,
-                 "--server", "127.0.0.1:" + port, "--root", os.path.join(run_dir, "tree"), "--table", "1",
-                 "--timeout", str(self.timeout)],
-                env=env, stdout=open(lobby_log, "w"), stderr=subprocess.STDOUT)
-            if not self.wait_for("%s: no deal started at the table server" % label,
-                                 lambda: "deal 1 starts" in read(server_log) or lobby.poll() is not None, limit=120):
+            if run.lobby.poll() is not None:
+                self.fail("%s: the client ended before its display went (%s)" % (label, run.lobby_log))
                 return
-            if lobby.poll() is not None:
-                self.fail("%s: the client ended before its display went (%s)" % (label, lobby_log))
-                return
-            main = self.wait_for("%s: no main window" % label, lambda: self.windows(env, WINDOWS["main"], True))
+            main = self.wait_for("%s: no main window" % label, lambda: self.windows(run.env, WINDOWS["main"], True))
             if not main:
                 return
             time.sleep(delay)
-            self.take_display(env, display, main[0] if cut else None)
-            try:
-                lobby.wait(timeout=scaled_timeout(30))
-            except subprocess.TimeoutExpired:
-                self.fail("%s: the client was still running 30 s after (%s)" % (label, lobby_log))
+            self.take_display(run.env, run.display, main[0] if cut else None)
+            if not self.client_ended_within(label, run):
                 return
-            self.judge_ending(label, lobby_log, plain)
+            self.judge_ending(label, run.lobby_log, plain)
             # The client ended as its display went, not by some other way
             # out: the application's last save wrote its line.
-            logs = glob.glob(os.path.join(env["XDG_STATE_HOME"], "kbzn", "Game*.log"))
+            logs = glob.glob(os.path.join(run.env["XDG_STATE_HOME"], "kbzn", "Game*.log"))
             if not any(ABRUPT_END in read_gbk(path) for path in logs):
                 self.fail("%s: no \"%s\" in the client's log (%s)" % (label, ABRUPT_END, ", ".join(logs) or "none"))
-        finally:
-            if lobby and lobby.poll() is None:
-                lobby.terminate()
-                lobby.wait(timeout=scaled_timeout(20))
-            if server:
-                server.terminate()
-                server.wait(timeout=scaled_timeout(20))
-            if display.process.poll() is None:
-                display.close()
 
     @staticmethod
     def take_display(env, display, window):
@@ -435,33 +456,17 @@ class Check(CheckRun):
         label = "window-close run %d (%sthe main window destroyed %.2f s %s)" % (
             number, "a box destroyed %.2f s after it showed, " % box_delay if box else "", delay,
             "after" if box else "into the deal")
-        run_dir = os.path.join(self.tmp, "windowclose%d" % number)
-        os.makedirs(run_dir)
-        display = Display(run_dir, "1024x768x24")
-        server = lobby = None
-        lobby_log = os.path.join(self.out, "windowclose-lobby-%d.log" % number)
-        try:
-            env = self.environment(display, run_dir)
-            for name in ("XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"):
-                env[name] = os.path.join(run_dir, name.lower())
-            server, port, server_log = self.start_table_server(
-                run_dir, ("--message-box", CLOSED_BOX_TEXT) if box else ())
-            if not server:
+        with self.seated_at_deal("windowclose", number, label,
+                                 ("--message-box", CLOSED_BOX_TEXT) if box else ()) as run:
+            if not run:
                 return
-            lobby = subprocess.Popen(
-                [os.path.join(self.build, "tools", "lobby", "stand-in-lobby"), "--client", self.client,
-                 "--server", "127.0.0.1:" + port, "--root", os.path.join(run_dir, "tree"), "--table", "1",
-                 "--timeout", str(self.timeout)],
-                env=env, stdout=open(lobby_log, "w"), stderr=subprocess.STDOUT)
-            if not self.wait_for("%s: no deal started at the table server" % label,
-                                 lambda: "deal 1 starts" in read(server_log) or lobby.poll() is not None, limit=120):
-                return
+            env, lobby, lobby_log = run.env, run.lobby, run.lobby_log
             main = self.wait_for("%s: no main window" % label,
                                  lambda: self.windows(env, WINDOWS["main"], True) or lobby.poll() is not None)
             if not main or lobby.poll() is not None:
                 self.fail("%s: the client ended before any window was destroyed (%s)" % (label, lobby_log))
                 return
-            if box and not self.box_destroyed(label, env, lobby, lobby_log, server_log, box_delay):
+            if box and not self.box_destroyed(label, env, lobby, lobby_log, run.server_log, box_delay):
                 return
             time.sleep(delay)
             if lobby.poll() is not None:
@@ -469,21 +474,9 @@ class Check(CheckRun):
                 return
             subprocess.run(["xdotool", "windowclose", main[0]], env=env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, check=False)
-            try:
-                lobby.wait(timeout=scaled_timeout(30))
-            except subprocess.TimeoutExpired:
-                self.fail("%s: the client was still running 30 s after (%s)" % (label, lobby_log))
+            if not self.client_ended_within(label, run):
                 return
             self.judge_window_destroyed(label, lobby_log, env, plain)
-        finally:
-            if lobby and lobby.poll() is None:
-                lobby.terminate()
-                lobby.wait(timeout=scaled_timeout(20))
-            if server:
-                server.terminate()
-                server.wait(timeout=scaled_timeout(20))
-            if display.process.poll() is None:
-                display.close()
 
     def box_destroyed(self, label, env, lobby, lobby_log, server_log, delay):
         """The server's box destroyed by another client a while after it
