@@ -6,6 +6,7 @@
 #include "platform/X11Window.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -51,6 +52,12 @@ int Application::Run(std::string commandLine)
     // moment of the start ends the process as one lost later does, never
     // through exit's teardown under the threads the start has begun.
     WatchForDisplayLoss();
+    // A write to a peer that went (the X server killed, whichever
+    // connection writes first) fails with EPIPE, which the lost display's
+    // own end then takes, instead of killing the process with SIGPIPE
+    // before that end can run. Programs the process starts get the default
+    // back (platform/Process.cpp, platform/OpenExternal.cpp).
+    std::signal(SIGPIPE, SIG_IGN);
     {
         // Until ExitInstance, which writes what the application keeps
         // itself (and on an exception's way out).
